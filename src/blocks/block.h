@@ -1,0 +1,78 @@
+// The block record and the block list.
+//
+// One `block` describes a track block or one of its structure parts; a
+// structure part is a record that carries its block's name and follows it in
+// the list.  The list is the chain of records through their own `prev` and
+// `next` links, held by a pointer to its first record; null is the empty
+// list.  Every operation that can change the first record returns it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The cross track or one turnout.
+struct side_track {
+    std::int16_t exists;     // 1 = present, 0 = absent
+    std::int16_t signal;     // 1 = CTC, 0 = ABS
+    std::int16_t speed;      // mph, 5 to 60; 0 when absent
+    std::int16_t direction;  // 1 top to bottom, 2 bottom to top, 3 both; 0 for CTC or absent
+};
+
+// One block or structure part.  The field order is the data file's column
+// order, less the two links.
+struct block {
+    char name[12];                   // upper-case word, at most 11 characters
+    float length;                    // in `unit`, 100.0 to 10000.0 when typed
+    char unit[8];                    // "FEET" or "METER"
+    std::int16_t through_signal;     // 1 = CTC, 0 = ABS
+    std::int16_t through_speed;      // mph, 5 to 60
+    std::int16_t through_direction;  // 1 left to right, 2 right to left, 3 both; 0 for CTC
+    block* prev;                     // null for the first record
+    block* next;                     // null for the last record
+    std::int16_t left_part;          // flags: 1 when something adjoins that side
+    std::int16_t right_part;
+    std::int16_t top_part;
+    std::int16_t bottom_part;
+    side_track cross;
+    side_track left_to_top;
+    side_track right_to_top;
+    side_track left_to_bottom;
+    side_track right_to_bottom;
+};
+
+static_assert(sizeof(block::name) == 12, "a name holds 11 characters and its terminator");
+static_assert(sizeof(block::unit) == 8, "a unit holds 7 characters and its terminator");
+static_assert(sizeof(float) == 4 && sizeof(block::length) == 4, "the length is a 32-bit real");
+static_assert(sizeof(side_track) == 8, "a side track is four 16-bit fields");
+static_assert(offsetof(block, length) > offsetof(block, name) &&
+                  offsetof(block, unit) > offsetof(block, length) &&
+                  offsetof(block, through_signal) > offsetof(block, unit) &&
+                  offsetof(block, prev) > offsetof(block, through_direction) &&
+                  offsetof(block, left_part) > offsetof(block, next) &&
+                  offsetof(block, cross) > offsetof(block, bottom_part) &&
+                  offsetof(block, right_to_top) > offsetof(block, left_to_top) &&
+                  offsetof(block, left_to_bottom) > offsetof(block, right_to_top) &&
+                  offsetof(block, right_to_bottom) > offsetof(block, left_to_bottom),
+              "fields stand in the data file's column order");
+
+// Allocates one record from the heap, every field zero and both links null.
+// The caller owns it and releases it with `delete` (or through
+// `free_blocks`).  When no memory is left, writes "\n\aError: out of
+// memory." and a line feed to standard output and returns null.
+block* new_block();
+
+// Puts `record` at the end of the list that starts at `first` and returns the
+// list's first record: `record` itself when the list was empty, otherwise
+// `first`.  The list takes over `record`.  Walks the whole list, so an append
+// costs time in proportion to the list's length.  This function can't fail.
+block* append_block(block* record, block* first);
+
+// Returns the first record from `from` onwards (following `next`) whose name
+// equals `name` byte for byte, or null when there is none or `from` is null.
+// Records before `from` are never looked at.  This function can't fail.
+block* find_block(const char* name, block* from);
+
+// Releases every record of the list that starts at `first`; null does
+// nothing.  Every pointer into the list dangles afterwards.  This function
+// can't fail.
+void free_blocks(block* first);

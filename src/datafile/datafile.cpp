@@ -1,0 +1,496 @@
+#include "datafile/datafile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "diagram/diagram.h"
+#include "dialogue/prompt.h"
+#include "platform/textfile.h"
+
+static bool is_space(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+static bool is_name_start(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+char* ask_file_name(char* buffer)
+{
+    for (;;) {
+        clear_screen();
+        std::fputs("\n\n\t\t\tEnter the name of a data file\n\t\t\t-----------------------------\n\n\n"
+                   "Please enter a file name, \nor press Return for default file: ",
+                   stdout);
+        if (read_line(buffer) == 0) {
+            return nullptr;
+        }
+        if (is_name_start(buffer[0])) {
+            return buffer;
+        }
+        if (buffer[0] == '\0') {
+            std::strcpy(buffer, DEFAULT_FILE_NAME);
+            return buffer;
+        }
+        std::fputs("\n\aError: Please enter a valid file name.\n", stdout);
+        wait_for_enter();
+        if (input_ended() != 0) {
+            return nullptr;
+        }
+    }
+}
+
+// The name the file has on disk: the default name's trailing blank, which the
+// original file system ignored, is left out; any other name is used as typed.
+static const char* disk_name(const char* name)
+{
+    return std::strcmp(name, DEFAULT_FILE_NAME) == 0 ? "RAILDATA.DAT" : name;
+}
+
+// Writes a file name into a message with control characters shown as '?',
+// so that a name can never send commands to the terminal.
+static void put_file_name(const char* name)
+{
+    for (const char* p = name; *p != '\0'; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        std::fputc((c < 32 || c == 127) ? '?' : c, stdout);
+    }
+}
+
+static void report_file_error(const char* what, const char* name, int error, const char* tail = "")
+{
+    std::fputs("\n\aError: The data file '", stdout);
+    put_file_name(name);
+    std::fprintf(stdout, "' %s: %s.%s\n", what, std::strerror(error), tail);
+}
+
+static std::FILE* refuse_file(const char* what, const char* name, int error)
+{
+    report_file_error(what, name, error);
+    wait_for_enter();
+    return nullptr;
+}
+
+std::FILE* open_data_file(const char* name)
+{
+    const char* path = disk_name(name);
+    std::FILE* stream = std::fopen(path, "r");
+    if (stream != nullptr) {
+        struct stat info{};
+        if (fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
+            std::fclose(stream);
+            return refuse_file("cannot be read", path, EISDIR);
+        }
+        return stream;
+    }
+    if (errno != ENOENT) {
+        return refuse_file("cannot be read", path, errno);
+    }
+    // O_EXCL: create the file only when it really does not exist.
+    int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return refuse_file("cannot be created", path, errno);
+    }
+    stream = fdopen(fd, "r+");
+    if (stream == nullptr) {
+        int error = errno;
+        close(fd);
+        return refuse_file("cannot be created", path, error);
+    }
+    return stream;
+}
+
+// ---- scanning one line ------------------------------------------------------
+
+static const char* skip_space(const char* p)
+{
+    while (is_space(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+// "%s" into a field of `size` bytes: a word up to white space, cut to the
+// field, the rest of the word skipped.
+static bool scan_word(const char** cursor, char* dest, std::size_t size)
+{
+    const char* p = skip_space(*cursor);
+    if (*p == '\0') {
+        return false;
+    }
+    std::size_t length = 0;
+    for (; *p != '\0' && !is_space(*p); ++p) {
+        if (length + 1 < size) {
+            dest[length++] = *p;
+        }
+    }
+    dest[length] = '\0';
+    *cursor = p;
+    return true;
+}
+
+// "%f": a decimal real; one beyond single precision does not match, so that
+// no infinity is ever stored and written.
+static bool scan_real(const char** cursor, float* dest)
+{
+    const char* p = skip_space(*cursor);
+    float value = 0.0F;
+    int in_range = 1;
+    const char* end = convert_decimal(p, &value, &in_range);
+    if (end == p || std::isinf(value)) {
+        return false;
+    }
+    *dest = value;
+    *cursor = end;
+    return true;
+}
+
+static int digit_value(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return 99;
+}
+
+// "%i": optional sign, then hexadecimal after 0x, octal after 0, else
+// decimal; the value wraps and its low 16 bits are stored.
+static bool scan_integer(const char** cursor, std::int16_t* dest)
+{
+    const char* p = skip_space(*cursor);
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-') {
+        ++p;
+    }
+    int base = 10;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digit_value(p[2]) < 16) {
+        base = 16;
+        p += 2;
+    } else if (p[0] == '0') {
+        base = 8;
+    }
+    const char* digits = p;
+    std::uint32_t value = 0;
+    for (; digit_value(*p) < base; ++p) {
+        value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit_value(*p));
+    }
+    if (p == digits) {
+        return false;
+    }
+    if (negative) {
+        value = 0U - value;
+    }
+    *dest = static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFU));
+    *cursor = p;
+    return true;
+}
+
+int scan_line(const char* line, block* record)
+{
+    std::int16_t* integers[27] = {
+        &record->through_signal, &record->through_speed, &record->through_direction,
+        &record->left_part, &record->right_part, &record->top_part, &record->bottom_part};
+    side_track* sides[5] = {&record->cross, &record->left_to_top, &record->right_to_top,
+                            &record->left_to_bottom, &record->right_to_bottom};
+    for (int i = 0; i < 5; ++i) {
+        integers[7 + 4 * i] = &sides[i]->exists;
+        integers[8 + 4 * i] = &sides[i]->signal;
+        integers[9 + 4 * i] = &sides[i]->speed;
+        integers[10 + 4 * i] = &sides[i]->direction;
+    }
+    const char* cursor = line;
+    if (!scan_word(&cursor, record->name, sizeof record->name)) {
+        return 0;
+    }
+    if (!scan_real(&cursor, &record->length)) {
+        return 1;
+    }
+    if (!scan_word(&cursor, record->unit, sizeof record->unit)) {
+        return 2;
+    }
+    for (int i = 0; i < 27; ++i) {
+        if (!scan_integer(&cursor, integers[i])) {
+            return 3 + i;
+        }
+    }
+    return 30;
+}
+
+block* load_blocks(std::FILE* stream, int* complete)
+{
+    block* first = nullptr;
+    block* last = nullptr;
+    int whole = 1;
+    char line[LINE_SIZE];
+    while (text_read_line(stream, line, sizeof line) > 0) {
+        block* record = new_block();
+        if (record == nullptr) {
+            whole = 0;
+            break;
+        }
+        scan_line(line, record);
+        // Appending behind the last record keeps loading linear in the file's length.
+        if (first == nullptr) {
+            first = append_block(record, nullptr);
+        } else {
+            append_block(record, last);
+        }
+        last = record;
+    }
+    if (std::ferror(stream) != 0) {
+        whole = 0;
+    }
+    if (complete != nullptr) {
+        *complete = whole;
+    }
+    return first;
+}
+
+// ---- writing ----------------------------------------------------------------
+
+// Copies a text field so that it reads back as the same single word.
+static char* put_word(char* out, const char* text)
+{
+    if (text[0] == '\0') {
+        *out++ = '-';
+        return out;
+    }
+    for (const char* p = text; *p != '\0'; ++p) {
+        *out++ = (is_space(*p) || *p == TEXT_EOF_MARK) ? '_' : *p;
+    }
+    return out;
+}
+
+static char* put_unsigned(char* out, std::uint64_t value)
+{
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10U);
+        value /= 10U;
+    } while (value != 0);
+    while (count > 0) {
+        *out++ = digits[--count];
+    }
+    return out;
+}
+
+static char* put_integer(char* out, std::int16_t value)
+{
+    *out++ = ' ';
+    if (value < 0) {
+        *out++ = '-';
+        return put_unsigned(out, static_cast<std::uint64_t>(-static_cast<std::int32_t>(value)));
+    }
+    return put_unsigned(out, static_cast<std::uint64_t>(value));
+}
+
+// "%8.2f" of the length: the product with 100 is exact in double precision,
+// so rounding it to an integer (ties to even) rounds as formatted output does.
+static char* put_length(char* out, float length)
+{
+    if (!std::isfinite(length) || std::signbit(length) || length >= 1e15F) {
+        int written = std::snprintf(out, 64, "%8.2f", static_cast<double>(length));
+        return out + (written > 0 ? written : 0);
+    }
+    auto hundredths = static_cast<std::uint64_t>(std::nearbyint(static_cast<double>(length) * 100.0));
+    char text[32];
+    char* end = put_unsigned(text, hundredths / 100U);
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + hundredths % 100U / 10U);
+    *end++ = static_cast<char>('0' + hundredths % 10U);
+    auto width = static_cast<std::size_t>(end - text);
+    for (std::size_t pad = width; pad < 8; ++pad) {
+        *out++ = ' ';
+    }
+    std::memcpy(out, text, width);
+    return out + width;
+}
+
+static std::size_t format_record(const block* record, char* out)
+{
+    char* p = put_word(out, record->name);
+    *p++ = ' ';
+    p = put_length(p, record->length);
+    *p++ = ' ';
+    p = put_word(p, record->unit);
+    const std::int16_t head[7] = {record->through_signal, record->through_speed,
+                                  record->through_direction, record->left_part,
+                                  record->right_part, record->top_part, record->bottom_part};
+    for (std::int16_t value : head) {
+        p = put_integer(p, value);
+    }
+    const side_track* sides[5] = {&record->cross, &record->left_to_top, &record->right_to_top,
+                                  &record->left_to_bottom, &record->right_to_bottom};
+    for (const side_track* side : sides) {
+        p = put_integer(p, side->exists);
+        p = put_integer(p, side->signal);
+        p = put_integer(p, side->speed);
+        p = put_integer(p, side->direction);
+    }
+    *p++ = '\n';
+    return static_cast<std::size_t>(p - out);
+}
+
+void write_blocks(std::FILE* stream, const block* first)
+{
+    // Longest line: 11 + 1 + 64 + 1 + 7 + 27 * 7 + 1 characters.
+    char line[320];
+    for (const block* record = first; record != nullptr; record = record->next) {
+        std::size_t length = format_record(record, line);
+        if (text_write(stream, line, length) == 0) {
+            return;
+        }
+    }
+}
+
+// ---- saving -----------------------------------------------------------------
+
+// The file that the save replaces: a symbolic link's target, so the link
+// stays a link.
+static bool resolve_target(const char* path, char* target)
+{
+    struct stat info{};
+    if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
+        return realpath(path, target) != nullptr;
+    }
+    if (std::strlen(path) >= PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::strcpy(target, path);
+    return true;
+}
+
+static void folder_of(const char* path, char* folder)
+{
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        std::strcpy(folder, ".");
+        return;
+    }
+    if (slash == path) {
+        std::strcpy(folder, "/");
+        return;
+    }
+    auto length = static_cast<std::size_t>(slash - path);
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+}
+
+static bool sync_folder(const char* folder)
+{
+    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool synced = fsync(fd) == 0;
+    int error = errno;
+    close(fd);
+    errno = error;
+    return synced;
+}
+
+// Writes the list into the new file `temporary` (open on `fd`) and flushes it
+// to disk.  Closes `fd` in every case.
+static bool write_new_file(int fd, const block* first, mode_t mode)
+{
+    if (fchmod(fd, mode) != 0) {
+        int error = errno;
+        close(fd);
+        errno = error;
+        return false;
+    }
+    std::FILE* stream = fdopen(fd, "w");
+    if (stream == nullptr) {
+        int error = errno;
+        close(fd);
+        errno = error;
+        return false;
+    }
+    write_blocks(stream, first);
+    bool written = std::ferror(stream) == 0 && std::fflush(stream) == 0 && fsync(fd) == 0;
+    int error = errno;
+    bool closed = std::fclose(stream) == 0;
+    if (!written) {
+        errno = error;
+    }
+    return written && closed;
+}
+
+// The permission bits the saved file gets: the old file's, or what a new
+// file would get.
+static mode_t file_mode(const char* target)
+{
+    struct stat info{};
+    if (stat(target, &info) == 0) {
+        return info.st_mode & 07777;
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+static int replace_file(const char* path, const block* first)
+{
+    char target[PATH_MAX];
+    if (!resolve_target(path, target)) {
+        return errno;
+    }
+    char temporary[PATH_MAX + 16];
+    std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", target);
+    int fd = mkstemp(temporary);
+    if (fd < 0) {
+        return errno;
+    }
+    if (!write_new_file(fd, first, file_mode(target)) || std::rename(temporary, target) != 0) {
+        int error = errno;
+        unlink(temporary);
+        return error;
+    }
+    char folder[PATH_MAX];
+    folder_of(target, folder);
+    // The new file is in place by now, so a folder that cannot be synced is
+    // no reason to report the save as failed.
+    (void)sync_folder(folder);
+    return 0;
+}
+
+int save_blocks(const char* name, std::FILE* stream, const block* first)
+{
+    if (stream != nullptr) {
+        std::fclose(stream);
+    }
+    const char* path = disk_name(name);
+    // A signal that ends the program must not leave the new file behind.
+    sigset_t endings;
+    sigset_t previous;
+    sigemptyset(&endings);
+    sigaddset(&endings, SIGINT);
+    sigaddset(&endings, SIGTERM);
+    sigaddset(&endings, SIGHUP);
+    sigprocmask(SIG_BLOCK, &endings, &previous);
+    int error = replace_file(path, first);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (error != 0) {
+        report_file_error("could not be saved", path, error, " The file is left as it was.");
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,287 @@
+#include "dialogue/prompt.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+static const char* const refusal = "\n\aError:\n";
+
+static bool is_space(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+static bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Upper-cases a to z by code alone, so no locale can change an answer.
+static char ascii_upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+void skip_rest_of_line()
+{
+    int c = std::getchar();
+    while (c != '\n' && c != EOF) {
+        c = std::getchar();
+    }
+}
+
+int read_line(char* buffer)
+{
+    buffer[0] = '\0';
+    std::fflush(stdout);
+    if (std::fgets(buffer, LINE_SIZE, stdin) == nullptr) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    char* end = std::strchr(buffer, '\n');
+    if (end != nullptr) {
+        *end = '\0';
+        return 1;
+    }
+    if (std::feof(stdin) == 0) {
+        skip_rest_of_line();  // the buffer filled before the line ended
+    }
+    return 1;
+}
+
+int input_ended()
+{
+    return (std::feof(stdin) != 0 || std::ferror(stdin) != 0) ? 1 : 0;
+}
+
+std::int16_t text_to_int(const char* text)
+{
+    while (is_space(*text)) {
+        ++text;
+    }
+    bool negative = false;
+    if (*text == '+' || *text == '-') {
+        negative = *text == '-';
+        ++text;
+    }
+    std::uint32_t value = 0;  // unsigned, so that long numbers wrap instead of overflowing
+    for (; is_digit(*text); ++text) {
+        value = value * 10U + static_cast<std::uint32_t>(*text - '0');
+    }
+    if (negative) {
+        value = 0U - value;
+    }
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFU));
+}
+
+// Writes the prompt, unless input has already ended, and reads the answer.
+static int ask(const char* prompt, char* line)
+{
+    if (input_ended() != 0) {
+        line[0] = '\0';
+        return 0;
+    }
+    std::fputs(prompt, stdout);
+    return read_line(line);
+}
+
+int read_word(const char* prompt, char* dest, int size)
+{
+    char line[LINE_SIZE];
+    dest[0] = '\0';
+    while (ask(prompt, line) != 0) {
+        int length = 0;
+        while (length < size - 1 && line[length] != '\0' && line[length] != ' ') {
+            line[length] = ascii_upper(line[length]);
+            ++length;
+        }
+        if (length > 0) {
+            std::memcpy(dest, line, static_cast<std::size_t>(length));
+            dest[length] = '\0';
+            return length;
+        }
+        std::fputs("\n\aError: Please enter a valid string.\n", stdout);
+    }
+    return 0;
+}
+
+std::int16_t read_int(const char* prompt, std::int16_t low, std::int16_t high)
+{
+    char line[LINE_SIZE];
+    while (ask(prompt, line) != 0) {
+        std::int16_t value = text_to_int(line);
+        if (value >= low && value <= high) {
+            return value;
+        }
+        std::fputs(refusal, stdout);
+    }
+    return low;
+}
+
+// Finds the end of the decimal number at `text`: sign, digits with an
+// optional point, and an exponent only when digits follow the e.  Returns
+// `text` itself when no digit is there.
+static const char* decimal_end(const char* text)
+{
+    const char* p = text;
+    if (*p == '+' || *p == '-') {
+        ++p;
+    }
+    const char* digits = p;
+    while (is_digit(*p)) {
+        ++p;
+    }
+    bool any_digit = p != digits;
+    if (*p == '.') {
+        ++p;
+        const char* fraction = p;
+        while (is_digit(*p)) {
+            ++p;
+        }
+        any_digit = any_digit || p != fraction;
+    }
+    if (!any_digit) {
+        return text;
+    }
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-') {
+            ++q;
+        }
+        if (is_digit(*q)) {
+            while (is_digit(*q)) {
+                ++q;
+            }
+            p = q;
+        }
+    }
+    return p;
+}
+
+// Converts a plain number of at most 7 significant digits and 10 decimals
+// without a full conversion: both operands are exact in single precision, so
+// one division rounds correctly.  Returns false when the text is not that
+// plain.
+static bool quick_decimal(const char* text, const char* end, float* value)
+{
+    static constexpr float powers[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F,
+                                       1e6F, 1e7F, 1e8F, 1e9F, 1e10F};
+    const char* p = text;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-') {
+        ++p;
+    }
+    std::uint32_t mantissa = 0;
+    int decimals = -1;
+    for (; p != end; ++p) {
+        if (*p == '.') {
+            decimals = 0;
+            continue;
+        }
+        if (!is_digit(*p) || mantissa > 1600000U) {
+            return false;  // an exponent, or too many digits to stay exact
+        }
+        mantissa = mantissa * 10U + static_cast<std::uint32_t>(*p - '0');
+        if (decimals >= 0 && ++decimals > 10) {
+            return false;
+        }
+    }
+    if (mantissa > (1U << 24)) {
+        return false;
+    }
+    float result = static_cast<float>(mantissa) / powers[decimals < 0 ? 0 : decimals];
+    *value = negative ? -result : result;
+    return true;
+}
+
+const char* convert_decimal(const char* text, float* value, int* in_range)
+{
+    *value = 0.0F;
+    *in_range = 1;
+    const char* end = decimal_end(text);
+    if (end == text) {
+        return text;
+    }
+    if (quick_decimal(text, end, value)) {
+        return end;
+    }
+    char number[LINE_SIZE];
+    std::size_t length = static_cast<std::size_t>(end - text);
+    if (length >= sizeof number) {
+        length = sizeof number - 1;  // a line never holds more; the digits cut are insignificant
+    }
+    std::memcpy(number, text, length);
+    number[length] = '\0';
+    errno = 0;
+    *value = std::strtof(number, nullptr);
+    if (errno == ERANGE || !std::isfinite(*value) ||
+        (*value != 0.0F && std::fabs(*value) < FLT_MIN)) {
+        *in_range = 0;
+    }
+    return end;
+}
+
+float read_real(const char* prompt, float low, float high)
+{
+    char line[LINE_SIZE];
+    while (ask(prompt, line) != 0) {
+        const char* text = line;
+        while (is_space(*text)) {
+            ++text;
+        }
+        float value = 0.0F;
+        int in_range = 1;
+        convert_decimal(text, &value, &in_range);
+        if (in_range != 0 && value >= low && value <= high) {
+            return value;
+        }
+        std::fputs(refusal, stdout);
+    }
+    return low;
+}
+
+int read_choice(const char* prompt, char yes, char no)
+{
+    char line[LINE_SIZE];
+    while (ask(prompt, line) != 0) {
+        char answer = ascii_upper(line[0]);
+        if (answer == yes) {
+            return 1;
+        }
+        if (answer == no) {
+            return 0;
+        }
+        std::fputs(refusal, stdout);
+    }
+    return 0;
+}
+
+void read_unit(const char* prompt, char* dest)
+{
+    char line[LINE_SIZE];
+    std::strcpy(dest, "FEET");
+    while (ask(prompt, line) != 0) {
+        char answer = ascii_upper(line[0]);
+        if (answer == 'F') {
+            return;
+        }
+        if (answer == 'M') {
+            std::strcpy(dest, "METER");
+            return;
+        }
+        std::fputs(refusal, stdout);
+    }
+}
+
+int wait_for_enter()
+{
+    if (input_ended() != 0) {
+        return EOF;
+    }
+    std::fputs("\nPlease press the Enter key to continue..\n", stdout);
+    std::fflush(stdout);
+    return std::getchar();
+}

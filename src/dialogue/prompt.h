@@ -1,0 +1,80 @@
+// Prompted keyboard input.
+//
+// Every reader writes its prompt to standard output exactly as given, flushes
+// it, reads one line from standard input and judges it; a refused answer gets
+// the reader's message and the prompt again, for as long as it takes.  The
+// caller only ever sees a valid answer, with one exception: once standard
+// input has ended the readers write nothing more and return at once with the
+// fallback each one names, and `input_ended` tells the caller to wind down.
+#pragma once
+
+#include <cstdint>
+
+// Size of every buffer a line of keyboard or file input is read into: 127
+// characters and the terminator.
+inline constexpr int LINE_SIZE = 128;
+
+// Reads one line of standard input into `buffer` (LINE_SIZE bytes) without its
+// line feed, after flushing standard output.  A line longer than 127
+// characters keeps its first 127; the rest of that line is read and dropped.
+// A last line without a line feed counts as a line.  Returns 1, or 0 with
+// `buffer` empty when no line could be read (end of input or a read error).
+int read_line(char* buffer);
+
+// Reads and drops standard input up to and including the next line feed, or
+// to the end of input.  This function can't fail.
+void skip_rest_of_line();
+
+// Returns 1 once standard input has ended or failed, else 0.  This function
+// can't fail.
+int input_ended();
+
+// Converts text as the menu and `read_int` read it: leading white space, one
+// optional sign, decimal digits up to the first non-digit (none give 0); the
+// value wraps as a 32-bit integer and its low 16 bits are the result.  This
+// function can't fail.
+std::int16_t text_to_int(const char* text);
+
+// Converts the decimal number that starts at `text` (no white space is
+// skipped): one optional sign, digits with an optional point, and an exponent
+// (e or E, optional sign, digits) when digits follow the e.  Stores the
+// nearest single-precision value (ties to even) in `*value`, or 0 when there
+// is no number, and sets `*in_range` to 0 when the number overflows single
+// precision or lies, not zero, below its smallest normal value (else 1).
+// Returns the first character after the number, or `text` when there is
+// none.  This function can't fail.
+const char* convert_decimal(const char* text, float* value, int* in_range);
+
+// Asks for a word: upper-cases a to z, ends the word at the first blank, the
+// end of the line or after `size` - 1 characters, and copies it into `dest`
+// (`size` bytes, terminated).  Only a blank ends a word; a tab is part of it.
+// An empty word is refused.  Returns the word's length, or 0 with `dest` empty
+// once input has ended.
+int read_word(const char* prompt, char* dest, int size);
+
+// Asks for an integer between `low` and `high` inclusive, converted as by
+// `text_to_int`.  Returns `low` once input has ended.
+std::int16_t read_int(const char* prompt, std::int16_t low, std::int16_t high);
+
+// Asks for a decimal real (sign, digits, optional point and fraction,
+// optional exponent; no hexadecimal, infinities or NaN), rounded to the
+// nearest single-precision value and accepted when `low` <= x <= `high`.  A
+// number beyond single precision, too large or too small, is refused.
+// Returns `low` once input has ended.
+float read_real(const char* prompt, float low, float high);
+
+// Asks a two-way question: returns 1 when the answer's first character,
+// upper-cased, is `yes`, 0 when it is `no` (both upper-case letters).
+// Returns 0 once input has ended.
+int read_choice(const char* prompt, char yes, char no);
+
+// Asks for a unit and writes "FEET" (answer begins with F or f) or "METER"
+// (M or m) into `dest`, which holds 8 bytes.  Writes "FEET" once input has
+// ended.
+void read_unit(const char* prompt, char* dest);
+
+// Writes the pause "\nPlease press the Enter key to continue.." and a line
+// feed, then reads one character and returns it (EOF at end of input).
+// Whatever else was typed on that line stays in the input for the next
+// reader.  Once input has ended, writes nothing and returns EOF.
+int wait_for_enter();

@@ -1,0 +1,82 @@
+// A stand-in for the PC video BIOS, played on a text terminal.
+//
+// It keeps what the colour adapter kept: the video mode, the colour palette
+// and a 320 x 200 screen of colour indices 0 to 3.  When standard output is a
+// terminal it also shows that screen there: in graphics mode (4) every pixel
+// set redraws its terminal cell at once as a braille character, each of whose
+// 2 x 4 dots stands for a 2 x 2 patch of pixels, so the whole screen fills
+// exactly 80 x 25 cells and text line n of the graphics screen is terminal
+// row n.  When standard output is not a terminal it writes nothing at all,
+// and the picture lives only in its screen, which the inspection functions
+// below read.
+//
+// All output goes through the `stdout` stream, in order with the console
+// text, and so reaches the terminal when the program next flushes it (before
+// every read of the keyboard).
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int SCREEN_ROWS = 200;
+inline constexpr int SCREEN_COLUMNS = 320;
+
+// What the adapter's screen holds, and how many pixel writes it took since
+// the graphics mode was last set.
+struct video_frame {
+    std::uint8_t pixels[SCREEN_ROWS][SCREEN_COLUMNS];
+    unsigned long writes;
+};
+
+// Notes whether standard output is a terminal and, when it is, makes sure the
+// terminal is left sane (attributes reset, cursor shown, the picture cleared)
+// when SIGINT, SIGTERM or SIGHUP ends the program.  Call it once at start-up.
+// This function can't fail.
+void video_start();
+
+// Leaves the terminal sane at the end of a run: resets attributes and shows
+// the cursor; what the screen shows stays.  Writes nothing when standard
+// output is not a terminal.  Safe to call more than once.  This function
+// can't fail.
+void video_finish();
+
+// Makes the stand-in draw on standard output as on a terminal of `rows` x
+// `columns` cells (0 and 0: as when it is not a terminal), whatever standard
+// output really is.  For tests of the drawing itself.  This function can't
+// fail.
+void video_attach_terminal(int rows, int columns);
+
+// Interrupt 10h, function 00h: sets the video mode (2: 80 x 25 text, 4: 320 x
+// 200 graphics), which clears the screen; on a terminal it also resets
+// attributes, clears it and homes the cursor.  This function can't fail.
+void bios_set_mode(std::uint8_t mode);
+
+// Interrupt 10h, function 0Bh: with `id` 1 selects colour palette `value` & 1
+// (0: green, red, brown; 1: cyan, magenta, white); with `id` 0 sets the
+// background colour, which the terminal leaves as it is.  This function
+// can't fail.
+void bios_set_palette(std::uint8_t id, std::uint8_t value);
+
+// Interrupt 10h, function 0Ch: sets the pixel at `row`, `column` to `colour`
+// & 3 in graphics mode.  A pixel outside the 320 x 200 screen, or any pixel
+// in text mode, is ignored.  `page` is accepted and, as on the single-page
+// adapter, has no effect.  This function can't fail.
+void bios_write_pixel(std::uint8_t colour, std::uint8_t page, std::uint16_t column,
+                      std::uint16_t row);
+
+// The current mode and palette.  These functions can't fail.
+std::uint8_t video_mode();
+std::uint8_t video_palette();
+
+// The screen as it is now.  The stand-in owns it; it changes with every
+// call above.  This function can't fail.
+const video_frame* video_screen();
+
+// The screen as it last stood in graphics mode, captured when the mode was
+// last changed away from 4 (all zero before that).  The stand-in owns it.
+// This function can't fail.
+const video_frame* video_last_picture();
+
+// The braille dot mask (0 to 255) that shows the 4 x 8 pixels of terminal
+// cell `cell_row`, `cell_column` of the current screen; 0 outside it.  This
+// function can't fail.
+unsigned video_cell_mask(int cell_row, int cell_column);

@@ -1,0 +1,25 @@
+// Text streams as DOS kept them: a line ends on disk with carriage return and
+// line feed, every carriage return is dropped on reading, and a byte of value
+// 26 (Ctrl-Z) ends the file.  The stream itself is an ordinary `FILE`; these
+// functions only translate.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// The end-of-file mark of a DOS text file.
+inline constexpr int TEXT_EOF_MARK = 26;
+
+// Reads the next line of `stream` into `buffer` (`size` bytes, at least 2):
+// at most `size` - 1 characters, ending with the line feed when it fits,
+// carriage returns left out, and terminated.  A longer line is read in pieces
+// by successive calls.  A Ctrl-Z byte ends the file: it stays unread, so
+// every later call stops at it too.  Returns the number of characters stored,
+// 0 at the end of the file or on a read error (then `buffer` is empty; tell
+// them apart with `ferror`).
+std::size_t text_read_line(std::FILE* stream, char* buffer, std::size_t size);
+
+// Writes `length` bytes of `text` to `stream`, each line feed as carriage
+// return and line feed.  Returns 1, or 0 when a write failed (the stream's
+// error flag is then set and `errno` tells why).
+int text_write(std::FILE* stream, const char* text, std::size_t length);

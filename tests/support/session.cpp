@@ -1,0 +1,169 @@
+#include "support/session.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+static std::string read_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+[[noreturn]] static void start_child(const std::string& folder, const session_options& options,
+                                     int in_fd, int out_fd, int err_fd)
+{
+    dup2(in_fd, STDIN_FILENO);
+    dup2(out_fd, STDOUT_FILENO);
+    dup2(err_fd, STDERR_FILENO);
+    if (chdir(folder.c_str()) != 0) {
+        _exit(126);
+    }
+    if (options.file_size_limit >= 0) {
+        rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::vector<char*> argv;
+    std::string program = RAILBLOCKS_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> arguments = options.arguments;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
+static void close_fd(int* fd)
+{
+    if (*fd >= 0) {
+        close(*fd);
+        *fd = -1;
+    }
+}
+
+session_result run_session(const std::string& input, const session_options& options)
+{
+    session_result result;
+    char folder_template[] = "/tmp/railblocks-session-XXXXXX";
+    const char* folder = mkdtemp(folder_template);
+    if (folder == nullptr) {
+        ADD_FAILURE() << "cannot create a session folder";
+        return result;
+    }
+    for (const auto& [name, contents] : options.files) {
+        std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << contents;
+    }
+    for (const std::string& name : options.folders) {
+        std::filesystem::create_directories(std::filesystem::path(folder) / name);
+    }
+    for (const auto& [name, target] : options.links) {
+        std::filesystem::create_symlink(target, std::filesystem::path(folder) / name);
+    }
+    int in_pipe[2];
+    int out_pipe[2];
+    int err_pipe[2];
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+        ADD_FAILURE() << "cannot create pipes";
+        return result;
+    }
+    auto started = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+        close(in_pipe[1]);
+        close(out_pipe[0]);
+        close(err_pipe[0]);
+        start_child(folder, options, in_pipe[0], out_pipe[1], err_pipe[1]);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    std::signal(SIGPIPE, SIG_IGN);
+    int to_child = in_pipe[1];
+    int from_out = out_pipe[0];
+    int from_err = err_pipe[0];
+    std::size_t written = 0;
+    if (input.empty()) {
+        close_fd(&to_child);
+    }
+    auto deadline = started + std::chrono::seconds(options.timeout_seconds);
+    bool killed = false;
+    while (from_out >= 0 || from_err >= 0) {
+        pollfd fds[3];
+        int count = 0;
+        if (to_child >= 0 && written < input.size()) {
+            fds[count++] = {to_child, POLLOUT, 0};
+        }
+        if (from_out >= 0) {
+            fds[count++] = {from_out, POLLIN, 0};
+        }
+        if (from_err >= 0) {
+            fds[count++] = {from_err, POLLIN, 0};
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            kill(child, SIGKILL);
+            killed = true;
+            break;
+        }
+        if (poll(fds, static_cast<nfds_t>(count), static_cast<int>(left.count())) < 0 && errno != EINTR) {
+            break;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (fds[i].revents == 0) {
+                continue;
+            }
+            if (fds[i].fd == to_child) {
+                ssize_t n = write(to_child, input.data() + written, input.size() - written);
+                if (n > 0) {
+                    written += static_cast<std::size_t>(n);
+                }
+                if (n < 0 || written == input.size()) {
+                    close_fd(&to_child);
+                }
+                continue;
+            }
+            char chunk[4096];
+            ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
+            std::string& sink = fds[i].fd == from_out ? result.output : result.errors;
+            if (n > 0) {
+                sink.append(chunk, static_cast<std::size_t>(n));
+            } else {
+                close_fd(fds[i].fd == from_out ? &from_out : &from_err);
+            }
+        }
+    }
+    close_fd(&to_child);
+    close_fd(&from_out);
+    close_fd(&from_err);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (killed) {
+        ADD_FAILURE() << "the session did not end within " << options.timeout_seconds << " s";
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_regular_file() && !entry.is_symlink()) {
+            result.files[entry.path().filename().string()] = read_file(entry.path());
+        }
+    }
+    std::filesystem::remove_all(folder);
+    return result;
+}
