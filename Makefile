@@ -21,7 +21,7 @@ test:
 lint:
 	cmake --preset sanitize >/dev/null
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
-	clang-tidy -p build/sanitize --quiet $$(git ls-files 'src/*.cpp') 2>&1 | grep -v 'warnings generated' ; test $${PIPESTATUS[0]:-0} -eq 0
+	clang-tidy -p build/sanitize --quiet $$(git ls-files 'src/*.cpp')
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

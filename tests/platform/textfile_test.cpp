@@ -1,1 +1,91 @@
+#include "platform/textfile.h"
+
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+// The lines `text_read_line` gives for a file holding `bytes`.
+static std::vector<std::string> lines_of(const std::string& bytes, std::size_t size = 128)
+{
+    std::FILE* stream = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
+    std::vector<std::string> lines;
+    std::vector<char> buffer(size);
+    while (text_read_line(stream, buffer.data(), size) > 0) {
+        lines.emplace_back(buffer.data());
+    }
+    std::fclose(stream);
+    return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(TextReadLine, ReadsAsADosTextStream)
+{
+    struct {
+        const char* name;
+        std::string bytes;
+        Lines lines;
+    } cases[] = {
+        {"CR LF", "A 1\r\nB 2\r\n", {"A 1\n", "B 2\n"}},
+        {"LF alone", "A\nB\n", {"A\n", "B\n"}},
+        {"stray CRs", "A\r\r 1\rx\r\n\rB\n", {"A 1x\n", "B\n"}},
+        {"no final line feed", "A\nB", {"A\n", "B"}},
+        {"Ctrl-Z at the end", "A\r\n\x1a", {"A\n"}},
+        {"Ctrl-Z in the middle", "A\nB\x1a" "C\nD\n", {"A\n", "B"}},
+        {"Ctrl-Z first", "\x1a" "A\n", {}},
+        {"empty file", "", {}},
+        {"blank lines", "\n\r\n", {"\n", "\n"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lines_of(c.bytes), c.lines) << c.name;
+    }
+}
+
+TEST(TextReadLine, ReadsLongLinesInPiecesOf127)
+{
+    std::string line127(127, 'a');
+    std::string line200(200, 'b');
+    EXPECT_EQ(lines_of(line127 + "\n"), (Lines{line127, "\n"}));
+    EXPECT_EQ(lines_of(std::string(126, 'c') + "\n"), (Lines{std::string(126, 'c') + "\n"}));
+    EXPECT_EQ(lines_of(line200 + "\r\n"), (Lines{std::string(127, 'b'), std::string(73, 'b') + "\n"}));
+    // Carriage returns take no room in a piece.
+    EXPECT_EQ(lines_of(std::string(100, 'd') + std::string(50, '\r') + std::string(26, 'd') + "\n"),
+              (Lines{std::string(126, 'd') + "\n"}));
+}
+
+TEST(TextReadLine, StaysAtCtrlZOnEveryLaterCall)
+{
+    std::string bytes = "A\n\x1a" "B\n";
+    std::FILE* stream = fmemopen(bytes.data(), bytes.size(), "r");
+    char buffer[128];
+    EXPECT_EQ(text_read_line(stream, buffer, sizeof buffer), 2U);
+    EXPECT_EQ(text_read_line(stream, buffer, sizeof buffer), 0U);
+    EXPECT_EQ(text_read_line(stream, buffer, sizeof buffer), 0U);
+    EXPECT_STREQ(buffer, "");
+    std::fclose(stream);
+}
+
+TEST(TextWrite, EndsEveryLineWithCarriageReturnAndLineFeed)
+{
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&data, &size);
+    std::string long_text(2000, 'x');
+    long_text += "\n\n";
+    EXPECT_EQ(text_write(stream, "A 1\nB 2\n", 8), 1);
+    EXPECT_EQ(text_write(stream, long_text.data(), long_text.size()), 1);
+    std::fclose(stream);
+    EXPECT_EQ(std::string(data, size), "A 1\r\nB 2\r\n" + std::string(2000, 'x') + "\r\n\r\n");
+    std::free(data);
+}
+
+TEST(TextWrite, ReportsAFailedWrite)
+{
+    std::FILE* stream = std::fopen("/dev/full", "w");
+    ASSERT_NE(stream, nullptr);
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    EXPECT_EQ(text_write(stream, "A\n", 2), 0);
+    EXPECT_NE(std::ferror(stream), 0);
+    std::fclose(stream);
+}

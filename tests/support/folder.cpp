@@ -1,0 +1,52 @@
+#include "support/folder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+void TempFolder::SetUp()
+{
+    char name[] = "/tmp/railblocks-test-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    folder = name;
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+}
+
+void TempFolder::TearDown()
+{
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+}
+
+void TempFolder::put_file(const std::string& name, const std::string& contents) const
+{
+    std::ofstream(folder / name, std::ios::binary) << contents;
+}
+
+std::string TempFolder::file(const std::string& name) const
+{
+    std::ifstream in(folder / name, std::ios::binary);
+    if (!in) {
+        return "<missing>";
+    }
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+std::string TempFolder::entries() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const std::string& name : names) {
+        joined += (joined.empty() ? "" : " ") + name;
+    }
+    return joined;
+}

@@ -1,0 +1,23 @@
+// A fresh temporary folder that a test works in; removed afterwards.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+class TempFolder : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes `contents` into the file `name` of the folder.
+    void put_file(const std::string& name, const std::string& contents) const;
+    // The bytes of the file `name`, or "<missing>" when there is none.
+    std::string file(const std::string& name) const;
+    // The names of the entries of the folder, sorted.
+    std::string entries() const;
+
+    std::filesystem::path folder;
+    std::filesystem::path previous;
+};
