@@ -1,1 +1,141 @@
+// Installation while record allocations fail, made by a replaced nothrow
+// operator new that fails the k-th allocation, once or from then on.
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "datafile/datafile.h"
+#include "editing/editing.h"
+#include "support/console.h"
+#include "support/lists.h"
+
+namespace {
+long allocations_left = -1;  // -1: never fail
+bool fail_from_then_on = false;
+}  // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (allocations_left == 0) {
+        if (!fail_from_then_on) {
+            allocations_left = -1;
+        }
+        return nullptr;
+    }
+    if (allocations_left > 0) {
+        --allocations_left;
+    }
+    try {
+        return ::operator new(size);  // pairs with the ordinary operator delete
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+static void fail_allocation(long k, bool permanently)
+{
+    allocations_left = k - 1;
+    fail_from_then_on = permanently;
+}
+
+static void stop_failing()
+{
+    allocations_left = -1;
+    fail_from_then_on = false;
+}
+
+static const std::string track = "150\nf\nc\n30\nn\nn\nn\nn\nn\n";
+static const std::string oom = "\n\aError: out of memory.\n";
+
+TEST(AllocationFailure, InstallingABlockWithFourPartsSurvivesEveryFailure)
+{
+    const std::string answers = "b\n" + track + "y\ny\ny\ny\n" + track + track + track + track;
+    const char* titles[] = {"Data entry to the Left Structure of\nB\n", "Data entry to the Right Structure of\nB\n",
+                            "Data entry to the Top Structure of\nB\n", "Data entry to the Bottom Structure of\nB\n"};
+    for (bool permanently : {false, true}) {
+        for (long k = 1; k <= 6; ++k) {
+            SCOPED_TRACE("allocation " + std::to_string(k) + (permanently ? " and all after it" : " once"));
+            block* first = make_list({"OLD"});
+            block* old = first;
+            std::string rest;
+            fail_allocation(k, permanently);
+            std::string output = converse(answers + "after\n", [&] {
+                first = install_block(first);
+                stop_failing();
+                rest = rest_of_input();
+            });
+            ASSERT_EQ(first, old);
+            std::vector<std::string> names = list_names(first);
+            if (k == 1) {
+                // No block: nothing asked, the list as it was, all answers unread.
+                EXPECT_EQ(output, oom);
+                EXPECT_EQ(names, std::vector<std::string>{"OLD"});
+                EXPECT_EQ(rest, answers + "after\n");
+                free_blocks(first);
+                continue;
+            }
+            // The block is there with all four flags; parts k-1 and (when
+            // permanently) all after it are missing and asked nothing.
+            const block* b = first->next;
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->left_part + b->right_part + b->top_part + b->bottom_part, 4);
+            std::vector<int> made;
+            for (int side = 0; side < 4; ++side) {
+                long allocation = side + 2;
+                bool failed = allocation == k || (permanently && allocation > k);
+                if (!failed) {
+                    made.push_back(side);
+                }
+            }
+            ASSERT_EQ(names.size(), 2 + made.size());
+            const block* part = b->next;
+            for (int side : made) {
+                int back[4] = {part->right_part, part->left_part, part->bottom_part, part->top_part};
+                EXPECT_EQ(back[side], 1) << "side " << side;
+                EXPECT_EQ(part->left_part + part->right_part + part->top_part + part->bottom_part, 1);
+                part = part->next;
+            }
+            std::string expected_screens;
+            for (int side = 0; side < 4; ++side) {
+                long allocation = side + 2;
+                bool failed = allocation == k || (permanently && allocation > k);
+                expected_screens += titles[side];
+                if (failed) {
+                    expected_screens += oom;
+                } else {
+                    expected_screens += "Length of block (100.0 to 10000.0): Unit of length (M = Meter or F = Feet): "
+                                        "CTC or ABS system for through track (C/A): Speed restriction on through "
+                                        "track (5 to 60 mph): \nCross track exists (Y/N): \nTurnout from left to top "
+                                        "exists (Y/N): \nTurnout from right to top exists (Y/N): \nTurnout from left "
+                                        "to bottom exists (Y/N): \nTurnout from right to bottom exists (Y/N): ";
+                }
+            }
+            EXPECT_TRUE(output.size() >= expected_screens.size() &&
+                        output.compare(output.size() - expected_screens.size(), std::string::npos,
+                                       expected_screens) == 0)
+                << output;
+            free_blocks(first);
+        }
+    }
+}
+
+TEST(AllocationFailure, ALoadCutShortKeepsWhatItReadAndSaysSo)
+{
+    std::string file;
+    for (int i = 0; i < 5; ++i) {
+        file += "R" + std::to_string(i) + " 100 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    }
+    std::FILE* stream = fmemopen(file.data(), file.size(), "r");
+    block* first = nullptr;
+    int complete = 1;
+    fail_allocation(4, false);
+    std::string output = converse("", [&] { first = load_blocks(stream, &complete); });
+    stop_failing();
+    std::fclose(stream);
+    EXPECT_EQ(output, oom);
+    EXPECT_EQ(complete, 0);
+    EXPECT_EQ(list_names(first), (std::vector<std::string>{"R0", "R1", "R2"}));
+    free_blocks(first);
+}

@@ -1,1 +1,143 @@
+#include "platform/terminal.h"
+
 #include <gtest/gtest.h>
+#include <string>
+
+#include "support/console.h"
+
+class TerminalTest : public ::testing::Test {
+protected:
+    void SetUp() override { video_attach_terminal(25, 80); }
+    void TearDown() override
+    {
+        video_attach_terminal(0, 0);
+        bios_set_mode(2);
+        bios_set_palette(1, 0);
+    }
+};
+
+static const std::string clear = "\x1b[0m\x1b[2J\x1b[H";
+
+// What a pixel's cell is redrawn with: cursor saved, moved, colour, glyph,
+// attributes reset, cursor restored.
+static std::string cell(int row, int column, int colour, const std::string& glyph)
+{
+    return "\x1b" "7\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H\x1b[" +
+           std::to_string(colour) + "m" + glyph + "\x1b[0m\x1b" "8";
+}
+
+TEST_F(TerminalTest, SettingAModeClearsTheTerminalAndTheScreen)
+{
+    std::string output = converse("", [] {
+        bios_set_mode(4);
+        bios_write_pixel(1, 1, 5, 5);
+        bios_set_mode(2);
+    });
+    EXPECT_EQ(output.substr(0, clear.size()), clear);
+    EXPECT_EQ(output.substr(output.size() - clear.size()), clear);
+    EXPECT_EQ(video_screen()->pixels[5][5], 0);
+    EXPECT_EQ(video_last_picture()->pixels[5][5], 1);
+}
+
+// Runs `body` with its terminal output thrown away.
+template <class Body>
+static void quietly(Body&& body)
+{
+    converse("", body);
+}
+
+TEST_F(TerminalTest, EachPixelRedrawsItsCellAsBraille)
+{
+    quietly([] { bios_set_mode(4); });
+    std::string output = converse("", [] {
+        bios_write_pixel(1, 1, 0, 0);      // dot 1 of cell 1,1
+        bios_write_pixel(1, 1, 319, 199);  // the last dot of the last cell
+        bios_write_pixel(1, 1, 3, 1);      // same cell as the first: dots 1 and 4
+    });
+    EXPECT_EQ(output, cell(1, 1, 32, "\u2801") + cell(25, 80, 32, "\u2880") + cell(1, 1, 32, "\u2809"));
+}
+
+TEST_F(TerminalTest, EveryDotStandsForATwoByTwoPatch)
+{
+    const unsigned bits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+    for (int dot_row = 0; dot_row < 4; ++dot_row) {
+        for (int dot_column = 0; dot_column < 2; ++dot_column) {
+            for (int corner = 0; corner < 4; ++corner) {
+                quietly([] { bios_set_mode(4); });
+                int row = 16 + dot_row * 2 + corner / 2;
+                int column = 40 + dot_column * 2 + corner % 2;
+                quietly([&] {
+                    bios_write_pixel(2, 1, static_cast<std::uint16_t>(column), static_cast<std::uint16_t>(row));
+                });
+                EXPECT_EQ(video_cell_mask(2, 10), bits[dot_row][dot_column]) << row << "," << column;
+            }
+        }
+    }
+}
+
+TEST_F(TerminalTest, ColoursFollowThePalette)
+{
+    struct {
+        int palette;
+        int colour;
+        int code;
+    } cases[] = {{0, 1, 32}, {0, 2, 31}, {0, 3, 33}, {1, 1, 36}, {1, 2, 35}, {1, 3, 37}};
+    for (const auto& c : cases) {
+        quietly([] { bios_set_mode(4); });
+        bios_set_palette(1, static_cast<std::uint8_t>(c.palette));
+        std::string output = converse("", [&] { bios_write_pixel(static_cast<std::uint8_t>(c.colour), 1, 0, 0); });
+        EXPECT_EQ(output, cell(1, 1, c.code, "\u2801")) << c.palette << " " << c.colour;
+    }
+}
+
+TEST_F(TerminalTest, ClearingAPixelKeepsTheCellsOtherDots)
+{
+    quietly([] {
+        bios_set_mode(4);
+        bios_write_pixel(1, 1, 0, 0);
+        bios_write_pixel(3, 1, 2, 0);
+    });
+    std::string output = converse("", [] {
+        bios_write_pixel(0, 1, 0, 0);
+        bios_write_pixel(0, 1, 2, 0);
+    });
+    EXPECT_EQ(output, cell(1, 1, 33, "\u2808") + cell(1, 1, 39, " "));
+}
+
+TEST_F(TerminalTest, NothingIsDrawnOffTheScreenOrTheTerminal)
+{
+    video_attach_terminal(10, 40);
+    quietly([] { bios_set_mode(4); });
+    std::string output = converse("", [] {
+        bios_write_pixel(1, 1, 320, 0);
+        bios_write_pixel(1, 1, 0, 200);
+        bios_write_pixel(1, 1, 200, 100);  // on the screen, beyond this terminal
+    });
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(video_screen()->writes, 1U);
+    EXPECT_EQ(video_screen()->pixels[100][200], 1);
+}
+
+TEST_F(TerminalTest, TextModeTakesNoPixelsAndAPipeGetsNoBytes)
+{
+    quietly([] {
+        bios_set_mode(2);
+        bios_write_pixel(1, 1, 0, 0);
+    });
+    EXPECT_EQ(video_screen()->writes, 0U);
+    video_attach_terminal(0, 0);
+    std::string output = converse("", [] {
+        bios_set_mode(4);
+        bios_write_pixel(1, 1, 0, 0);
+        video_finish();
+        bios_set_mode(2);
+    });
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(video_last_picture()->pixels[0][0], 1);
+}
+
+TEST_F(TerminalTest, FinishResetsAttributesAndShowsTheCursor)
+{
+    std::string output = converse("", [] { video_finish(); });
+    EXPECT_EQ(output, "\x1b[0m\x1b[?25h");
+}
