@@ -1,1 +1,244 @@
+// The program on a real terminal: tmux runs it in an 80 x 25 UTF-8 pane, and
+// the captured screen is checked cell by cell against the diagram's pixels.
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "diagram/diagram.h"
+#include "datafile/datafile.h"
+#include "platform/terminal.h"
+#include "support/console.h"
+
+namespace {
+
+// A block with every side track and all four parts, two of them with side
+// tracks of their own.
+const std::string layout =
+    "MAIN  1234.50 FEET 1 40 0 1 1 1 1 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0\r\n"
+    "MAIN   500.00 METER 0 25 3 0 1 0 0 1 1 20 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+    "MAIN   500.00 METER 0 25 3 1 0 0 0 0 0 0 0 1 1 20 0 0 0 0 0 0 0 0 0 1 1 20 0\r\n"
+    "MAIN   500.00 METER 0 25 3 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+    "MAIN   500.00 METER 0 25 3 0 0 1 0 0 0 0 0 0 0 0 0 1 1 20 0 1 1 20 0 0 0 0 0\r\n";
+
+std::string shell(const std::string& command)
+{
+    std::string output;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    std::array<char, 4096> chunk{};
+    std::size_t got = 0;
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
+        output.append(chunk.data(), got);
+    }
+    pclose(pipe);
+    return output;
+}
+
+// Splits captured UTF-8 text into rows of cells, each cell one code point,
+// padded with blanks to 80 cells and 25 rows.
+std::vector<std::u32string> cells_of(const std::string& text)
+{
+    std::vector<std::u32string> rows(1);
+    for (std::size_t i = 0; i < text.size();) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n') {
+            rows.emplace_back();
+            ++i;
+            continue;
+        }
+        char32_t code = byte;
+        std::size_t length = 1;
+        if (byte >= 0xE0 && i + 2 < text.size()) {
+            code = ((byte & 0x0FU) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3FU) << 6) |
+                   (static_cast<unsigned char>(text[i + 2]) & 0x3FU);
+            length = 3;
+        } else if (byte >= 0xC0 && i + 1 < text.size()) {
+            code = ((byte & 0x1FU) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3FU);
+            length = 2;
+        }
+        rows.back().push_back(code);
+        i += length;
+    }
+    rows.resize(25);
+    for (std::u32string& row : rows) {
+        row.resize(80, U' ');
+    }
+    return rows;
+}
+
+bool has_braille(const std::string& text)
+{
+    return text.find("\xe2\xa0") != std::string::npos || text.find("\xe2\xa1") != std::string::npos ||
+           text.find("\xe2\xa2") != std::string::npos || text.find("\xe2\xa3") != std::string::npos;
+}
+
+std::u32string ascii(const std::string& text)
+{
+    std::u32string wide(text.begin(), text.end());
+    wide.resize(80, U' ');
+    return wide;
+}
+
+class TmuxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(shell("command -v tmux"), "") << "tmux is needed for this test (apt-get install tmux)";
+        char name[] = "/tmp/railblocks-tmux-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder = name;
+        socket = "railblocks-test-" + std::to_string(getpid());
+        std::ofstream(folder / "RAILDATA.DAT", std::ios::binary) << layout;
+        std::ofstream(folder / "tmux.conf") << "set -g status off\nset -g remain-on-exit on\n";
+        std::string start = "cd " + folder.string() + " && env LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -L " + socket +
+                            " -f tmux.conf new-session -d -x 80 -y 25 -s rb " + RAILBLOCKS_BINARY;
+        ASSERT_EQ(std::system(start.c_str()), 0);
+    }
+
+    void TearDown() override
+    {
+        tmux("kill-server");
+        std::filesystem::remove_all(folder);
+    }
+
+    std::string tmux(const std::string& arguments) const
+    {
+        return shell("tmux -u -L " + socket + " " + arguments + " 2>/dev/null");
+    }
+
+    void keys(const std::string& keys) const { tmux("send-keys -t rb " + keys); }
+
+    std::string screen(bool with_escapes = false) const
+    {
+        return tmux(std::string("capture-pane -p -t rb") + (with_escapes ? " -e" : ""));
+    }
+
+    // Waits up to ten seconds for the screen to show `text`.
+    bool wait_for(const std::string& text) const
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (screen().find(text) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    bool wait_for_exit() const
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (tmux("display-message -p -t rb '#{pane_dead}'") == "1\n") {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::filesystem::path folder;
+    std::string socket;
+};
+
+// The picture the diagram draws for `layout`, from the program's own code,
+// in the stand-in's screen.
+const video_frame* expected_picture()
+{
+    std::FILE* stream = fmemopen(const_cast<char*>(layout.data()), layout.size(), "r");
+    block* list = load_blocks(stream);
+    std::fclose(stream);
+    converse("main\n\n", [&] { display_block(list); });
+    free_blocks(list);
+    return video_last_picture();
+}
+
+// The braille character of terminal cell `row`, `column` of `picture`,
+// worked out here from the dot layout rather than by the stand-in.
+char32_t braille(const video_frame* picture, int row, int column)
+{
+    const unsigned bits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+    unsigned mask = 0;
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            if (picture->pixels[row * 8 + r][column * 4 + c] != 0) {
+                mask |= bits[r / 2][c / 2];
+            }
+        }
+    }
+    return mask == 0 ? U' ' : static_cast<char32_t>(0x2800 + mask);
+}
+
+}  // namespace
+
+TEST_F(TmuxTest, TheDiagramFillsTheTerminalCellByCell)
+{
+    ASSERT_TRUE(wait_for("or press Return for default file:"));
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Enter the # of your choice"));
+    keys("3 Enter");
+    ASSERT_TRUE(wait_for("Enter a block name:"));
+    keys("main Enter");
+    ASSERT_TRUE(wait_for("Please press the Enter key to continue.."));
+    std::vector<std::u32string> cells = cells_of(screen());
+    const video_frame* picture = expected_picture();
+    EXPECT_EQ(cells[0], ascii(""));
+    EXPECT_EQ(cells[1], ascii("Line diagram of block -> MAIN"));
+    EXPECT_EQ(cells[2], ascii(""));
+    EXPECT_EQ(cells[3], ascii("Please press the Enter key to continue.."));
+    int lit_cells = 0;
+    for (int row = 4; row < 25; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            char32_t expected = braille(picture, row, column);
+            lit_cells += expected != U' ' ? 1 : 0;
+            EXPECT_EQ(static_cast<unsigned>(cells[row][column]), static_cast<unsigned>(expected))
+                << "cell " << row << "," << column;
+        }
+    }
+    EXPECT_GT(lit_cells, 150);
+    // Green lines, and no other colour.
+    std::string coloured = screen(true);
+    EXPECT_NE(coloured.find("\x1b[32m\xe2"), std::string::npos);
+    EXPECT_EQ(coloured.find("\x1b[31m"), std::string::npos);
+    EXPECT_EQ(coloured.find("\x1b[33m"), std::string::npos);
+
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Railroad Block Menu"));
+    EXPECT_FALSE(has_braille(screen())) << screen();
+    keys("4 Enter");
+    ASSERT_TRUE(wait_for("('Y' to save, any other key to exit):"));
+    keys("n Enter");
+    ASSERT_TRUE(wait_for_exit());
+    EXPECT_EQ(tmux("display-message -p -t rb '#{pane_dead_status}'"), "0\n");
+}
+
+TEST_F(TmuxTest, CtrlCDuringTheDiagramLeavesTheTerminalSane)
+{
+    ASSERT_TRUE(wait_for("or press Return for default file:"));
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Enter the # of your choice"));
+    keys("3 Enter");
+    ASSERT_TRUE(wait_for("Enter a block name:"));
+    keys("main Enter");
+    ASSERT_TRUE(wait_for("Please press the Enter key to continue.."));
+    ASSERT_TRUE(has_braille(screen()));
+    keys("C-c");
+    ASSERT_TRUE(wait_for_exit());
+    EXPECT_FALSE(has_braille(screen())) << screen();
+    std::string coloured = screen(true);
+    EXPECT_EQ(coloured.find("\x1b[32m"), std::string::npos) << coloured;
+    std::ifstream data(folder / "RAILDATA.DAT", std::ios::binary);
+    std::string kept((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, layout);
+}
