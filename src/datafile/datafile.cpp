@@ -169,6 +169,27 @@ static int digit_value(char c)
     return 99;
 }
 
+// The usual column: one blank, then a number of one or two decimal digits
+// (or a lone 0) and a character that is no digit.  Decided without a branch
+// on the number of digits, which random data would mispredict.  `p` must
+// have two readable bytes after its terminator.  Returns false, storing
+// nothing, for anything else.
+static bool scan_small_integer(const char** cursor, std::int16_t* dest)
+{
+    const char* p = *cursor;
+    auto a = static_cast<unsigned>(static_cast<unsigned char>(p[1])) - '0';
+    auto b = static_cast<unsigned>(static_cast<unsigned char>(p[2])) - '0';
+    auto c = static_cast<unsigned>(static_cast<unsigned char>(p[3])) - '0';
+    bool two = b < 10;
+    bool plain = (p[0] == ' ') & (a < 10) & (!two | (c >= 10)) & ((a != 0) | (!two & ((p[2] | 0x20) != 'x')));
+    if (!plain) {
+        return false;
+    }
+    *dest = static_cast<std::int16_t>(two ? a * 10 + b : a);
+    *cursor = p + 2 + (two ? 1 : 0);
+    return true;
+}
+
 // "%i": optional sign, then hexadecimal after 0x, octal after 0, else
 // decimal; the value wraps and its low 16 bits are stored.
 static bool scan_integer(const char** cursor, std::int16_t* dest)
@@ -178,19 +199,22 @@ static bool scan_integer(const char** cursor, std::int16_t* dest)
     if (*p == '+' || *p == '-') {
         ++p;
     }
-    int base = 10;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digit_value(p[2]) < 16) {
-        base = 16;
-        p += 2;
-    } else if (p[0] == '0') {
-        base = 8;
-    }
-    const char* digits = p;
     std::uint32_t value = 0;
-    for (; digit_value(*p) < base; ++p) {
-        value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit_value(*p));
-    }
-    if (p == digits) {
+    if (*p >= '1' && *p <= '9') {
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            value = value * 10U + static_cast<std::uint32_t>(*p - '0');
+        }
+    } else if (*p == '0') {
+        int base = 8;
+        ++p;
+        if ((*p == 'x' || *p == 'X') && digit_value(p[1]) < 16) {
+            base = 16;
+            ++p;
+        }
+        for (; digit_value(*p) < base; ++p) {
+            value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit_value(*p));
+        }
+    } else {
         return false;
     }
     if (negative) {
@@ -203,6 +227,17 @@ static bool scan_integer(const char** cursor, std::int16_t* dest)
 
 int scan_line(const char* line, block* record)
 {
+    // A line that fits a line buffer is scanned from a copy with room after
+    // its terminator, which the quick integer scan reads.
+    char padded[LINE_SIZE + 4];
+    std::size_t length = std::strlen(line);
+    bool quick = length < LINE_SIZE;
+    if (quick) {
+        std::memcpy(padded, line, length + 1);
+        padded[length + 1] = '\0';
+        padded[length + 2] = '\0';
+        line = padded;
+    }
     std::int16_t* integers[27] = {
         &record->through_signal, &record->through_speed, &record->through_direction,
         &record->left_part, &record->right_part, &record->top_part, &record->bottom_part};
@@ -225,6 +260,9 @@ int scan_line(const char* line, block* record)
         return 2;
     }
     for (int i = 0; i < 27; ++i) {
+        if (quick && scan_small_integer(&cursor, integers[i])) {
+            continue;
+        }
         if (!scan_integer(&cursor, integers[i])) {
             return 3 + i;
         }
@@ -238,7 +276,9 @@ block* load_blocks(std::FILE* stream, int* complete)
     block* last = nullptr;
     int whole = 1;
     char line[LINE_SIZE];
-    while (text_read_line(stream, line, sizeof line) > 0) {
+    text_reader reader;
+    text_reader_start(&reader, stream);
+    while (text_read_line(&reader, line, sizeof line) > 0) {
         block* record = new_block();
         if (record == nullptr) {
             whole = 0;
@@ -279,6 +319,10 @@ static char* put_word(char* out, const char* text)
 
 static char* put_unsigned(char* out, std::uint64_t value)
 {
+    if (value < 10) {
+        *out++ = static_cast<char>('0' + value);
+        return out;
+    }
     char digits[24];
     int count = 0;
     do {
@@ -294,6 +338,15 @@ static char* put_unsigned(char* out, std::uint64_t value)
 static char* put_integer(char* out, std::int16_t value)
 {
     *out++ = ' ';
+    if (value >= 0 && value < 100) {
+        // One or two digits without a branch on which; the second byte
+        // written is overwritten by what follows when it is not wanted.
+        auto v = static_cast<unsigned>(value);
+        bool two = v >= 10;
+        out[0] = static_cast<char>('0' + (two ? v / 10 : v));
+        out[1] = static_cast<char>('0' + v % 10);
+        return out + 1 + (two ? 1 : 0);
+    }
     if (value < 0) {
         *out++ = '-';
         return put_unsigned(out, static_cast<std::uint64_t>(-static_cast<std::int32_t>(value)));

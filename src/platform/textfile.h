@@ -10,14 +10,28 @@
 // The end-of-file mark of a DOS text file.
 inline constexpr int TEXT_EOF_MARK = 26;
 
-// Reads the next line of `stream` into `buffer` (`size` bytes, at least 2):
-// at most `size` - 1 characters, ending with the line feed when it fits,
-// carriage returns left out, and terminated.  A longer line is read in pieces
-// by successive calls.  A Ctrl-Z byte ends the file: it stays unread, so
-// every later call stops at it too.  Returns the number of characters stored,
-// 0 at the end of the file or on a read error (then `buffer` is empty; tell
-// them apart with `ferror`).
-std::size_t text_read_line(std::FILE* stream, char* buffer, std::size_t size);
+// Reads a stream line by line through a buffer of its own.  It lives where
+// the caller puts it (on the stack, as a rule) and holds no other resource;
+// the stream stays the caller's.
+struct text_reader {
+    std::FILE* stream;
+    std::size_t position;  // next unread byte of `buffer`
+    std::size_t end;       // bytes of `buffer` that hold data
+    bool at_mark;          // a Ctrl-Z was met: the file has ended
+    char buffer[1 << 16];
+};
+
+// Makes `reader` read `stream` from where it stands.  This function can't
+// fail.
+void text_reader_start(text_reader* reader, std::FILE* stream);
+
+// Reads the next line into `line` (`size` bytes, at least 2): at most `size`
+// - 1 characters, ending with the line feed when it fits, carriage returns
+// left out, and terminated.  A longer line is read in pieces by successive
+// calls.  A Ctrl-Z byte ends the file: nothing after it is read.  Returns the
+// number of characters stored, 0 at the end of the file or on a read error
+// (then `line` is empty; tell them apart with `ferror` on the stream).
+std::size_t text_read_line(text_reader* reader, char* line, std::size_t size);
 
 // Writes `length` bytes of `text` to `stream`, each line feed as carriage
 // return and line feed.  Returns 1, or 0 when a write failed (the stream's

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@ static std::vector<std::string> lines_of(const std::string& bytes, std::size_t s
     std::FILE* stream = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
     std::vector<std::string> lines;
     std::vector<char> buffer(size);
-    while (text_read_line(stream, buffer.data(), size) > 0) {
+    auto reader = std::make_unique<text_reader>();
+    text_reader_start(reader.get(), stream);
+    while (text_read_line(reader.get(), buffer.data(), size) > 0) {
         lines.emplace_back(buffer.data());
     }
     std::fclose(stream);
@@ -54,14 +57,42 @@ TEST(TextReadLine, ReadsLongLinesInPiecesOf127)
               (Lines{std::string(126, 'd') + "\n"}));
 }
 
+TEST(TextReadLine, ReadsAcrossItsOwnBufferBoundaries)
+{
+    // Lines that straddle the reader's 64 KiB buffer, with the CR LF split.
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (int i = 0; bytes.size() < 3 * (1U << 16); ++i) {
+        std::string line = std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), 'x');
+        bytes += line + "\r\n";
+        expected.push_back(line + "\n");
+    }
+    EXPECT_EQ(lines_of(bytes), expected);
+
+    // The carriage return as the buffer's last byte, its line feed the next one's first.
+    std::string split;
+    std::vector<std::string> split_lines;
+    for (int i = 0; i < 642; ++i) {
+        split += std::string(100, 'y') + "\r\n";
+        split_lines.push_back(std::string(100, 'y') + "\n");
+    }
+    split += std::string(51, 'z') + "\r\nlast\r\n";
+    ASSERT_EQ(split[(1U << 16) - 1], '\r');
+    split_lines.push_back(std::string(51, 'z') + "\n");
+    split_lines.emplace_back("last\n");
+    EXPECT_EQ(lines_of(split), split_lines);
+}
+
 TEST(TextReadLine, StaysAtCtrlZOnEveryLaterCall)
 {
     std::string bytes = "A\n\x1a" "B\n";
     std::FILE* stream = fmemopen(bytes.data(), bytes.size(), "r");
     char buffer[128];
-    EXPECT_EQ(text_read_line(stream, buffer, sizeof buffer), 2U);
-    EXPECT_EQ(text_read_line(stream, buffer, sizeof buffer), 0U);
-    EXPECT_EQ(text_read_line(stream, buffer, sizeof buffer), 0U);
+    auto reader = std::make_unique<text_reader>();
+    text_reader_start(reader.get(), stream);
+    EXPECT_EQ(text_read_line(reader.get(), buffer, sizeof buffer), 2U);
+    EXPECT_EQ(text_read_line(reader.get(), buffer, sizeof buffer), 0U);
+    EXPECT_EQ(text_read_line(reader.get(), buffer, sizeof buffer), 0U);
     EXPECT_STREQ(buffer, "");
     std::fclose(stream);
 }
