@@ -13,7 +13,7 @@ static block* load(const std::string& bytes)
 {
     std::FILE* stream = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
     if (stream == nullptr) {
-        return nullptr;  // fmemopen refuses an empty buffer on some systems
+        return nullptr; // fmemopen refuses an empty buffer on some systems
     }
     block* first = load_blocks(stream);
     std::fclose(stream);

@@ -12,24 +12,24 @@
 
 // The cross track or one turnout.
 struct side_track {
-    std::int16_t exists;     // 1 = present, 0 = absent
-    std::int16_t signal;     // 1 = CTC, 0 = ABS
-    std::int16_t speed;      // mph, 5 to 60; 0 when absent
-    std::int16_t direction;  // 1 top to bottom, 2 bottom to top, 3 both; 0 for CTC or absent
+    std::int16_t exists;    // 1 = present, 0 = absent
+    std::int16_t signal;    // 1 = CTC, 0 = ABS
+    std::int16_t speed;     // mph, 5 to 60; 0 when absent
+    std::int16_t direction; // 1 top to bottom, 2 bottom to top, 3 both; 0 for CTC or absent
 };
 
 // One block or structure part.  The field order is the data file's column
 // order, less the two links.
 struct block {
-    char name[12];                   // upper-case word, at most 11 characters
-    float length;                    // in `unit`, 100.0 to 10000.0 when typed
-    char unit[8];                    // "FEET" or "METER"
-    std::int16_t through_signal;     // 1 = CTC, 0 = ABS
-    std::int16_t through_speed;      // mph, 5 to 60
-    std::int16_t through_direction;  // 1 left to right, 2 right to left, 3 both; 0 for CTC
-    block* prev;                     // null for the first record
-    block* next;                     // null for the last record
-    std::int16_t left_part;          // flags: 1 when something adjoins that side
+    char name[12];                  // upper-case word, at most 11 characters
+    float length;                   // in `unit`, 100.0 to 10000.0 when typed
+    char unit[8];                   // "FEET" or "METER"
+    std::int16_t through_signal;    // 1 = CTC, 0 = ABS
+    std::int16_t through_speed;     // mph, 5 to 60
+    std::int16_t through_direction; // 1 left to right, 2 right to left, 3 both; 0 for CTC
+    block* prev;                    // null for the first record
+    block* next;                    // null for the last record
+    std::int16_t left_part;         // flags: 1 when something adjoins that side
     std::int16_t right_part;
     std::int16_t top_part;
     std::int16_t bottom_part;

@@ -5,12 +5,11 @@
 #include "control/menu.h"
 #include "platform/terminal.h"
 
-static const char usage[] =
-    "Usage: railblocks\n"
-    "Records the track blocks of a railway layout in a data file.\n"
-    "It takes no arguments: everything is asked at the keyboard.\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n";
+static const char usage[] = "Usage: railblocks\n"
+                            "Records the track blocks of a railway layout in a data file.\n"
+                            "It takes no arguments: everything is asked at the keyboard.\n"
+                            "  --help     show this text\n"
+                            "  --version  show the version\n";
 
 int main(int argc, char** argv)
 {

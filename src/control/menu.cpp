@@ -59,21 +59,22 @@ static void end_run(run_state* run)
 // is over, false when a save could not be made and the menu comes back.
 static bool exit_program(run_state* run)
 {
-    std::fputs("\n\t\t  Do you want to save the file ?\n           \t  ('Y' to save, any other key to exit): ",
-               stdout);
+    std::fputs(
+        "\n\t\t  Do you want to save the file ?\n           \t  ('Y' to save, any other key to exit): ",
+        stdout);
     std::fflush(stdout);
     int answer = std::getchar();
     if (answer != 'Y' && answer != 'y') {
         return true;
     }
-    skip_rest_of_line();  // the answer's line must not reach the pause or the menu
+    skip_rest_of_line(); // the answer's line must not reach the pause or the menu
     if (run->load_complete == 0) {
         std::fputs("\n\aError: The data file was only partly read, so it is left unchanged.\n", stdout);
         wait_for_enter();
         return false;
     }
     int saved = save_blocks(run->name, run->stream, run->list);
-    run->stream = nullptr;  // closed by the save, whether or not it succeeded
+    run->stream = nullptr; // closed by the save, whether or not it succeeded
     if (saved == 0) {
         wait_for_enter();
         return false;

@@ -86,7 +86,7 @@ std::FILE* open_data_file(const char* name)
     const char* path = disk_name(name);
     std::FILE* stream = std::fopen(path, "r");
     if (stream != nullptr) {
-        struct stat info{};
+        struct stat info {};
         if (fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
             std::fclose(stream);
             return refuse_file("cannot be read", path, EISDIR);
@@ -238,9 +238,9 @@ int scan_line(const char* line, block* record)
         padded[length + 2] = '\0';
         line = padded;
     }
-    std::int16_t* integers[27] = {
-        &record->through_signal, &record->through_speed, &record->through_direction,
-        &record->left_part, &record->right_part, &record->top_part, &record->bottom_part};
+    std::int16_t* integers[27] = {&record->through_signal, &record->through_speed, &record->through_direction,
+                                  &record->left_part,      &record->right_part,    &record->top_part,
+                                  &record->bottom_part};
     side_track* sides[5] = {&record->cross, &record->left_to_top, &record->right_to_top,
                             &record->left_to_bottom, &record->right_to_bottom};
     for (int i = 0; i < 5; ++i) {
@@ -383,9 +383,9 @@ static std::size_t format_record(const block* record, char* out)
     p = put_length(p, record->length);
     *p++ = ' ';
     p = put_word(p, record->unit);
-    const std::int16_t head[7] = {record->through_signal, record->through_speed,
-                                  record->through_direction, record->left_part,
-                                  record->right_part, record->top_part, record->bottom_part};
+    const std::int16_t head[7] = {record->through_signal, record->through_speed, record->through_direction,
+                                  record->left_part,      record->right_part,    record->top_part,
+                                  record->bottom_part};
     for (std::int16_t value : head) {
         p = put_integer(p, value);
     }
@@ -419,7 +419,7 @@ void write_blocks(std::FILE* stream, const block* first)
 // stays a link.
 static bool resolve_target(const char* path, char* target)
 {
-    struct stat info{};
+    struct stat info {};
     if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
         return realpath(path, target) != nullptr;
     }
@@ -491,7 +491,7 @@ static bool write_new_file(int fd, const block* first, mode_t mode)
 // file would get.
 static mode_t file_mode(const char* target)
 {
-    struct stat info{};
+    struct stat info {};
     if (stat(target, &info) == 0) {
         return info.st_mode & 07777;
     }

@@ -113,8 +113,8 @@ int draw_block(const block* record, std::int16_t row, std::int16_t column, std::
 
 // Draws the next record named `name` after `previous`, when the side's flag
 // is set and such a record is there.  Returns the record drawn, or null.
-static const block* draw_part(std::int16_t flag, const char* name, const block* previous,
-                              std::int16_t row, std::int16_t column)
+static const block* draw_part(std::int16_t flag, const char* name, const block* previous, std::int16_t row,
+                              std::int16_t column)
 {
     if (flag == 0 || previous == nullptr) {
         return previous;

@@ -47,7 +47,7 @@ int read_line(char* buffer)
         return 1;
     }
     if (std::feof(stdin) == 0) {
-        skip_rest_of_line();  // the buffer filled before the line ended
+        skip_rest_of_line(); // the buffer filled before the line ended
     }
     return 1;
 }
@@ -67,7 +67,7 @@ std::int16_t text_to_int(const char* text)
         negative = *text == '-';
         ++text;
     }
-    std::uint32_t value = 0;  // unsigned, so that long numbers wrap instead of overflowing
+    std::uint32_t value = 0; // unsigned, so that long numbers wrap instead of overflowing
     for (; is_digit(*text); ++text) {
         value = value * 10U + static_cast<std::uint32_t>(*text - '0');
     }
@@ -167,8 +167,7 @@ static const char* decimal_end(const char* text)
 // plain.
 static bool quick_decimal(const char* text, const char* end, float* value)
 {
-    static constexpr float powers[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F,
-                                       1e6F, 1e7F, 1e8F, 1e9F, 1e10F};
+    static constexpr float powers[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F, 1e7F, 1e8F, 1e9F, 1e10F};
     const char* p = text;
     bool negative = *p == '-';
     if (*p == '+' || *p == '-') {
@@ -182,7 +181,7 @@ static bool quick_decimal(const char* text, const char* end, float* value)
             continue;
         }
         if (!is_digit(*p) || mantissa > 1600000U) {
-            return false;  // an exponent, or too many digits to stay exact
+            return false; // an exponent, or too many digits to stay exact
         }
         mantissa = mantissa * 10U + static_cast<std::uint32_t>(*p - '0');
         if (decimals >= 0 && ++decimals > 10) {
@@ -211,14 +210,13 @@ const char* convert_decimal(const char* text, float* value, int* in_range)
     char number[LINE_SIZE];
     std::size_t length = static_cast<std::size_t>(end - text);
     if (length >= sizeof number) {
-        length = sizeof number - 1;  // a line never holds more; the digits cut are insignificant
+        length = sizeof number - 1; // a line never holds more; the digits cut are insignificant
     }
     std::memcpy(number, text, length);
     number[length] = '\0';
     errno = 0;
     *value = std::strtof(number, nullptr);
-    if (errno == ERANGE || !std::isfinite(*value) ||
-        (*value != 0.0F && std::fabs(*value) < FLT_MIN)) {
+    if (errno == ERANGE || !std::isfinite(*value) || (*value != 0.0F && std::fabs(*value) < FLT_MIN)) {
         *in_range = 0;
     }
     return end;

@@ -6,8 +6,8 @@
 #include "diagram/diagram.h"
 #include "dialogue/prompt.h"
 
-void enter_side_track(const char* prompt, std::int16_t* exists, std::int16_t* signal,
-                      std::int16_t* speed, std::int16_t* direction)
+void enter_side_track(const char* prompt, std::int16_t* exists, std::int16_t* signal, std::int16_t* speed,
+                      std::int16_t* direction)
 {
     *exists = static_cast<std::int16_t>(read_choice(prompt, 'Y', 'N'));
     if (*exists == 0) {
@@ -39,8 +39,8 @@ void enter_track_data(block* record)
     }
     record->length = read_real("Length of block (100.0 to 10000.0): ", 100.0F, 10000.0F);
     read_unit("Unit of length (M = Meter or F = Feet): ", record->unit);
-    record->through_signal = static_cast<std::int16_t>(
-        read_choice("CTC or ABS system for through track (C/A): ", 'C', 'A'));
+    record->through_signal =
+        static_cast<std::int16_t>(read_choice("CTC or ABS system for through track (C/A): ", 'C', 'A'));
     record->through_speed = read_int("Speed restriction on through track (5 to 60 mph): ", 5, 60);
     record->through_direction = 0;
     if (record->through_signal == 0) {
@@ -85,14 +85,18 @@ block* install_block(block* first)
     }
     clear_screen();
     if (read_word("\nEnter a block name: ", record->name, 12) == 0) {
-        delete record;  // input ended before the block had a name
+        delete record; // input ended before the block had a name
         return first;
     }
     enter_track_data(record);
-    record->left_part = static_cast<std::int16_t>(read_choice("\nLeft structure part of block (Y/N): ", 'Y', 'N'));
-    record->right_part = static_cast<std::int16_t>(read_choice("\nRight structure part of block (Y/N): ", 'Y', 'N'));
-    record->top_part = static_cast<std::int16_t>(read_choice("\nTop structure part of block (Y/N): ", 'Y', 'N'));
-    record->bottom_part = static_cast<std::int16_t>(read_choice("\nBottom structure part of block (Y/N): ", 'Y', 'N'));
+    record->left_part =
+        static_cast<std::int16_t>(read_choice("\nLeft structure part of block (Y/N): ", 'Y', 'N'));
+    record->right_part =
+        static_cast<std::int16_t>(read_choice("\nRight structure part of block (Y/N): ", 'Y', 'N'));
+    record->top_part =
+        static_cast<std::int16_t>(read_choice("\nTop structure part of block (Y/N): ", 'Y', 'N'));
+    record->bottom_part =
+        static_cast<std::int16_t>(read_choice("\nBottom structure part of block (Y/N): ", 'Y', 'N'));
     first = append_block(record, first);
     if (record->left_part == 1) {
         block* part = add_structure_part("Data entry to the Left Structure of", record, first);

@@ -9,8 +9,8 @@
 // Asks one side track's questions: `prompt` (yes or no) and, when it exists,
 // its signalling, its speed and, under ABS, its direction.  Writes all four
 // fields; an absent side track gets 0 in each.  This function can't fail.
-void enter_side_track(const char* prompt, std::int16_t* exists, std::int16_t* signal,
-                      std::int16_t* speed, std::int16_t* direction);
+void enter_side_track(const char* prompt, std::int16_t* exists, std::int16_t* signal, std::int16_t* speed,
+                      std::int16_t* direction);
 
 // Asks for a record's length, unit, through track and five side tracks and
 // stores them; the name, the links and the four structure-part flags are not

@@ -15,7 +15,7 @@ struct adapter {
     std::uint8_t palette = 0;
     video_frame screen{};
     video_frame last_picture{};
-    int term_rows = 0;     // 0: standard output is not a terminal
+    int term_rows = 0; // 0: standard output is not a terminal
     int term_columns = 0;
     bool attached = false; // standard output is drawn on as a terminal
 };
@@ -25,7 +25,7 @@ volatile std::sig_atomic_t showing_picture = 0;
 
 constexpr unsigned dot_bits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
 
-}  // namespace
+} // namespace
 
 static const char restore_text[] = "\x1b[0m\x1b[?25h";
 static const char restore_picture[] = "\x1b[0m\x1b[?25h\x1b[2J\x1b[H";
@@ -95,7 +95,7 @@ void bios_set_mode(std::uint8_t mode)
         return;
     }
     if (isatty(STDOUT_FILENO) != 0) {
-        measure_terminal();  // the window may have been resized since the last mode set
+        measure_terminal(); // the window may have been resized since the last mode set
     }
     std::fputs("\x1b[0m\x1b[2J\x1b[H", stdout);
 }
@@ -109,8 +109,7 @@ void bios_set_palette(std::uint8_t id, std::uint8_t value)
 
 unsigned video_cell_mask(int cell_row, int cell_column)
 {
-    if (cell_row < 0 || cell_row >= SCREEN_ROWS / 8 || cell_column < 0 ||
-        cell_column >= SCREEN_COLUMNS / 4) {
+    if (cell_row < 0 || cell_row >= SCREEN_ROWS / 8 || cell_column < 0 || cell_column >= SCREEN_COLUMNS / 4) {
         return 0;
     }
     unsigned mask = 0;
@@ -162,12 +161,15 @@ static void show_cell(int cell_row, int cell_column, std::uint8_t written)
         glyph[2] = static_cast<char>(0x80U | (mask & 0x3FU));
     }
     // Save and restore the cursor, so the console text goes on where it stood.
-    std::fprintf(stdout, "\x1b" "7\x1b[%d;%dH\x1b[%dm%s\x1b[0m\x1b" "8", cell_row + 1, cell_column + 1,
-                 colour_code(cell_colour(cell_row, cell_column, written)), glyph);
+    std::fprintf(stdout,
+                 "\x1b"
+                 "7\x1b[%d;%dH\x1b[%dm%s\x1b[0m\x1b"
+                 "8",
+                 cell_row + 1, cell_column + 1, colour_code(cell_colour(cell_row, cell_column, written)),
+                 glyph);
 }
 
-void bios_write_pixel(std::uint8_t colour, std::uint8_t page, std::uint16_t column,
-                      std::uint16_t row)
+void bios_write_pixel(std::uint8_t colour, std::uint8_t page, std::uint16_t column, std::uint16_t row)
 {
     (void)page;
     if (the_adapter.mode != 4 || row >= SCREEN_ROWS || column >= SCREEN_COLUMNS) {

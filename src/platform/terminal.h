@@ -60,8 +60,7 @@ void bios_set_palette(std::uint8_t id, std::uint8_t value);
 // & 3 in graphics mode.  A pixel outside the 320 x 200 screen, or any pixel
 // in text mode, is ignored.  `page` is accepted and, as on the single-page
 // adapter, has no effect.  This function can't fail.
-void bios_write_pixel(std::uint8_t colour, std::uint8_t page, std::uint16_t column,
-                      std::uint16_t row);
+void bios_write_pixel(std::uint8_t colour, std::uint8_t page, std::uint16_t column, std::uint16_t row);
 
 // The current mode and palette.  These functions can't fail.
 std::uint8_t video_mode();

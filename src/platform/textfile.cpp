@@ -27,7 +27,8 @@ static std::size_t copy_without_returns(char* out, const char* in, std::size_t l
     std::size_t stored = 0;
     while (length > 0) {
         const void* found = std::memchr(in, '\r', length);
-        std::size_t run = found == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(found) - in);
+        std::size_t run =
+            found == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(found) - in);
         std::memcpy(out + stored, in, run);
         stored += run;
         if (found == nullptr) {
@@ -72,7 +73,8 @@ int text_write(std::FILE* stream, const char* text, std::size_t length)
     std::size_t used = 0;
     while (length > 0) {
         const void* found = std::memchr(text, '\n', length);
-        std::size_t run = found == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(found) - text);
+        std::size_t run =
+            found == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(found) - text);
         std::size_t piece = run < sizeof out - 2 ? run : sizeof out - 2;
         if (used + piece + 2 > sizeof out) {
             if (fwrite_unlocked(out, 1, used, stream) != used) {

@@ -15,9 +15,9 @@ inline constexpr int TEXT_EOF_MARK = 26;
 // the stream stays the caller's.
 struct text_reader {
     std::FILE* stream;
-    std::size_t position;  // next unread byte of `buffer`
-    std::size_t end;       // bytes of `buffer` that hold data
-    bool at_mark;          // a Ctrl-Z was met: the file has ended
+    std::size_t position; // next unread byte of `buffer`
+    std::size_t end;      // bytes of `buffer` that hold data
+    bool at_mark;         // a Ctrl-Z was met: the file has ended
     char buffer[1 << 16];
 };
 

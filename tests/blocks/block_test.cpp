@@ -23,7 +23,7 @@ TEST(NewBlock, GivesAZeroedUnlinkedRecordAndWritesNothing)
 TEST(AppendBlock, ToAnEmptyListReturnsTheRecordUnlinked)
 {
     block* record = make_block("A");
-    record->prev = record;  // stale links must be cleared
+    record->prev = record; // stale links must be cleared
     record->next = record;
     block* first = append_block(record, nullptr);
     EXPECT_EQ(first, record);
@@ -56,13 +56,10 @@ TEST(FindBlock, MatchesWholeNamesExactlyAndOnlyForwards)
         block* from;
         block* expected;
     } cases[] = {
-        {"YARD", first, earlier},
-        {"YARD", earlier->next, later},
-        {"YARD", later->next, nullptr},
-        {"ABC", earlier, nullptr},  // never looks back
-        {"AB", first, nullptr},     // a prefix is not the name
-        {"ABCD", first, nullptr},
-        {"Abc", first, nullptr},    // case counts
+        {"YARD", first, earlier},       {"YARD", earlier->next, later},
+        {"YARD", later->next, nullptr}, {"ABC", earlier, nullptr}, // never looks back
+        {"AB", first, nullptr},                                    // a prefix is not the name
+        {"ABCD", first, nullptr},       {"Abc", first, nullptr},   // case counts
         {"MAIN", nullptr, nullptr},
     };
     for (const auto& c : cases) {

@@ -16,8 +16,17 @@ TEST(MainMenu, ShowsTheMenuAndReturnsTheNumberTyped)
         std::string input;
         std::int16_t choice;
     } cases[] = {
-        {"1\n", 1},  {" 3\n", 3}, {"3rd\n", 3}, {"+1\n", 1}, {"65537\n", 1}, {"-1\n", -1},
-        {"0\n", 0},  {"\n", 0},   {"abc\n", 0}, {"", 0},     {std::string(130, '0') + "4\n2\n", 0},
+        {"1\n", 1},
+        {" 3\n", 3},
+        {"3rd\n", 3},
+        {"+1\n", 1},
+        {"65537\n", 1},
+        {"-1\n", -1},
+        {"0\n", 0},
+        {"\n", 0},
+        {"abc\n", 0},
+        {"", 0},
+        {std::string(130, '0') + "4\n2\n", 0},
     };
     for (const auto& c : cases) {
         std::int16_t choice = -99;

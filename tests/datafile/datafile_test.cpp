@@ -20,7 +20,8 @@ static std::vector<int> integers_of(const block& r)
 {
     std::vector<int> values = {r.through_signal, r.through_speed, r.through_direction, r.left_part,
                                r.right_part,     r.top_part,      r.bottom_part};
-    for (const side_track* s : {&r.cross, &r.left_to_top, &r.right_to_top, &r.left_to_bottom, &r.right_to_bottom}) {
+    for (const side_track* s :
+         {&r.cross, &r.left_to_top, &r.right_to_top, &r.left_to_bottom, &r.right_to_bottom}) {
         values.insert(values.end(), {s->exists, s->signal, s->speed, s->direction});
     }
     return values;
@@ -35,7 +36,7 @@ static std::vector<int> ints(std::initializer_list<int> head)
 
 static std::FILE* memory_file(const std::string& bytes)
 {
-    auto* copy = new std::string(bytes);  // fmemopen needs the bytes to outlive the stream
+    auto* copy = new std::string(bytes); // fmemopen needs the bytes to outlive the stream
     static std::vector<std::unique_ptr<std::string>> keep;
     keep.emplace_back(copy);
     return fmemopen(copy->data(), copy->size(), "r");
@@ -82,8 +83,8 @@ TEST(ScanLine, ReadsTheThirtyColumnsInOrder)
     EXPECT_STREQ(r.name, "MAIN");
     EXPECT_EQ(r.length, 1234.5F);
     EXPECT_STREQ(r.unit, "FEET");
-    EXPECT_EQ(integers_of(r), (std::vector<int>{1, 40, 0, 1, 0, 0, 1, 1, 0, 25, 2, 1, 1, 30, 0,
-                                                0, 0, 0, 0, 1, 0, 5, 3, 0, 0, 0, 0}));
+    EXPECT_EQ(integers_of(r), (std::vector<int>{1, 40, 0, 1, 0, 0, 1, 1, 0, 25, 2, 1, 1, 30,
+                                                0, 0,  0, 0, 0, 1, 0, 5, 3, 0,  0, 0, 0}));
 }
 
 TEST(ScanLine, FollowsTheScanFormatsRules)
@@ -97,7 +98,8 @@ TEST(ScanLine, FollowsTheScanFormatsRules)
         const char* unit;
         std::vector<int> integers;
     } cases[] = {
-        {"tabs and runs of blanks", "  A\t\t 100.5   \tMETER\t0  25\t3\n", 6, "A", 100.5F, "METER", ints({0, 25, 3})},
+        {"tabs and runs of blanks", "  A\t\t 100.5   \tMETER\t0  25\t3\n", 6, "A", 100.5F, "METER",
+         ints({0, 25, 3})},
         {"octal and hexadecimal", "A 1 FEET 010 0x1A 0X1f 017 -010 +0x10 0\n", 10, "A", 1, "FEET",
          ints({8, 26, 31, 15, -8, 16, 0})},
         {"octal stops at 8", "A 1 FEET 08\n", 5, "A", 1, "FEET", ints({0, 8})},
@@ -147,10 +149,15 @@ TEST(LoadBlocks, MakesOneLinkedRecordPerLineOrPiece)
         {"CR LF", "A 1 FEET\r\nB 2 FEET\r\n", {"A", "B"}},
         {"last line without a line feed", "A 1\nB 2", {"A", "B"}},
         {"Ctrl-Z at the end", "A 1\r\nB 2\r\n\x1a", {"A", "B"}},
-        {"Ctrl-Z in the middle", "A 1\r\n\x1a" "B 2\r\n", {"A"}},
+        {"Ctrl-Z in the middle",
+         "A 1\r\n\x1a"
+         "B 2\r\n",
+         {"A"}},
         {"a blank line is a record", "A\n\nB\n", {"A", "", "B"}},
         {"127 characters: the line and its line feed", "C" + std::string(126, ' ') + "\n", {"C", ""}},
-        {"200 characters: two pieces", "D" + std::string(130, ' ') + "E" + std::string(68, ' ') + "\n", {"D", "E"}},
+        {"200 characters: two pieces",
+         "D" + std::string(130, ' ') + "E" + std::string(68, ' ') + "\n",
+         {"D", "E"}},
     };
     for (const auto& c : cases) {
         int complete = -1;
@@ -194,8 +201,9 @@ TEST(WriteBlocks, WritesTheSpecifiedLineFormat)
     part->through_speed = 25;
     part->through_direction = 3;
     part->right_part = 1;
-    EXPECT_EQ(save_text(first), "MAIN  1234.50 FEET 1 40 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
-                                "MAIN   500.00 METER 0 25 3 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
+    EXPECT_EQ(save_text(first),
+              "MAIN  1234.50 FEET 1 40 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+              "MAIN   500.00 METER 0 25 3 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
     free_blocks(first);
     EXPECT_EQ(save_text(nullptr), "");
 }
@@ -206,17 +214,25 @@ TEST(WriteBlocks, RoundsTheLengthAsFormattedOutputDoes)
         float length;
         const char* text;
     } cases[] = {
-        {123.456F, "  123.46"}, {10000.0F, "10000.00"}, {100.125F, "  100.12"}, {100.375F, "  100.38"},
-        {0.0F, "    0.00"},     {0.125F, "    0.12"},   {0.375F, "    0.38"},   {-0.0F, "   -0.00"},
-        {0.005F, "    0.00"},   {99.995F, "  100.00"},  // the floats lie just below and above
-        {-12.5F, "  -12.50"},   {123456789.0F, "123456792.00"}, {1e20F, "100000002004087734272.00"},
+        {123.456F, "  123.46"},
+        {10000.0F, "10000.00"},
+        {100.125F, "  100.12"},
+        {100.375F, "  100.38"},
+        {0.0F, "    0.00"},
+        {0.125F, "    0.12"},
+        {0.375F, "    0.38"},
+        {-0.0F, "   -0.00"},
+        {0.005F, "    0.00"},
+        {99.995F, "  100.00"}, // the floats lie just below and above
+        {-12.5F, "  -12.50"},
+        {123456789.0F, "123456792.00"},
+        {1e20F, "100000002004087734272.00"},
     };
     for (const auto& c : cases) {
         block* first = make_block("X");
         first->length = c.length;
         std::strcpy(first->unit, "FEET");
-        EXPECT_EQ(save_text(first), std::string("X ") + c.text + " FEET" + zeros27 + "\r\n")
-            << c.length;
+        EXPECT_EQ(save_text(first), std::string("X ") + c.text + " FEET" + zeros27 + "\r\n") << c.length;
         free_blocks(first);
     }
 }
@@ -242,16 +258,19 @@ TEST(WriteBlocks, KeepsEveryRecordOnItsOwnColumns)
 {
     // A typed name may hold a tab or a Ctrl-Z, and a short line leaves texts
     // empty; none of them may shift the columns when the file is read back.
-    block* first = make_list({"A\tB", "C\x1a" "D", "", "E\vF"});
+    block* first = make_list({"A\tB",
+                              "C\x1a"
+                              "D",
+                              "", "E\vF"});
     for (block* r = first; r != nullptr; r = r->next) {
         r->length = 150;
         r->through_speed = 30;
     }
     std::strcpy(first->unit, "FEET");
     std::string saved = save_text(first);
-    EXPECT_EQ(saved, "A_B   150.00 FEET 0 30" + zeros(25) + "\r\n" +
-                         "C_D   150.00 - 0 30" + zeros(25) + "\r\n" + "-   150.00 - 0 30" + zeros(25) + "\r\n" +
-                         "E_F   150.00 - 0 30" + zeros(25) + "\r\n");
+    EXPECT_EQ(saved, "A_B   150.00 FEET 0 30" + zeros(25) + "\r\n" + "C_D   150.00 - 0 30" + zeros(25) +
+                         "\r\n" + "-   150.00 - 0 30" + zeros(25) + "\r\n" + "E_F   150.00 - 0 30" +
+                         zeros(25) + "\r\n");
     block* again = load_text(saved);
     EXPECT_EQ(list_names(again), (std::vector<std::string>{"A_B", "C_D", "-", "E_F"}));
     for (block* r = again; r != nullptr; r = r->next) {
@@ -273,7 +292,7 @@ TEST(WriteBlocks, AFileItWroteReadsBackIntoTheSameList)
     // A hand-edited file settles to the program's own format after one save.
     block* edited = load_text("yard\t0x7b.0 m\t010 +5 3\n");
     std::string saved = save_text(edited);
-    EXPECT_EQ(saved, "yard     0.00 x7b.0" + zeros27 + "\r\n");  // no hexadecimal reals
+    EXPECT_EQ(saved, "yard     0.00 x7b.0" + zeros27 + "\r\n"); // no hexadecimal reals
     block* again = load_text(saved);
     EXPECT_EQ(save_text(again), saved);
     free_blocks(edited);
@@ -286,16 +305,16 @@ TEST_F(DataFileTest, AskFileNameJudgesTheFirstCharacter)
 {
     struct {
         std::string input;
-        const char* name;  // null: input ended first
+        const char* name; // null: input ended first
         int refusals;
     } cases[] = {
         {"\n", "RAILDATA.DAT ", 0},
         {"blocks.txt\n", "blocks.txt", 0},
         {"_x\n", "_x", 0},
         {"1.dat\n", "1.dat", 0},
-        {"data file \n", "data file ", 0},  // taken as typed, blanks and all
+        {"data file \n", "data file ", 0}, // taken as typed, blanks and all
         {" data\n\nok\n", "ok", 1},
-        {"-data\nxdata\n", "data", 1},       // the pause takes the x
+        {"-data\nxdata\n", "data", 1}, // the pause takes the x
         {"\xe9t\xe9\nx\n", "RAILDATA.DAT ", 1},
         {"-a\n\n-b\n\nz\n", "z", 2},
         {"", nullptr, 0},
@@ -304,7 +323,8 @@ TEST_F(DataFileTest, AskFileNameJudgesTheFirstCharacter)
     const std::string question =
         "\n\n\t\t\tEnter the name of a data file\n\t\t\t-----------------------------\n\n\n"
         "Please enter a file name, \nor press Return for default file: ";
-    const std::string refusal = "\n\aError: Please enter a valid file name.\n\nPlease press the Enter key to continue..\n";
+    const std::string refusal =
+        "\n\aError: Please enter a valid file name.\n\nPlease press the Enter key to continue..\n";
     for (const auto& c : cases) {
         char buffer[128];
         char* result = nullptr;
@@ -340,7 +360,7 @@ TEST_F(DataFileTest, OpenDataFileCreatesOnlyAMissingFile)
     ASSERT_NE(by_default, nullptr);
     EXPECT_EQ(file("old.dat"), "A 1\r\n");
     EXPECT_EQ(file("new.dat"), "");
-    EXPECT_EQ(entries(), "RAILDATA.DAT new.dat old.dat");  // no trailing blank on disk
+    EXPECT_EQ(entries(), "RAILDATA.DAT new.dat old.dat"); // no trailing blank on disk
     int complete = 0;
     block* list = load_blocks(created, &complete);
     EXPECT_EQ(list, nullptr);
@@ -392,7 +412,7 @@ TEST_F(DataFileTest, SaveBlocksReplacesTheFileAndKeepsItsPermissions)
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(output, "");
     EXPECT_EQ(file("layout.dat"), "NEW     0.00 -" + zeros26 + " 0\r\n");
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat("layout.dat", &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640U);
     EXPECT_EQ(entries(), "layout.dat");

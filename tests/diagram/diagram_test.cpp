@@ -11,7 +11,7 @@
 #include "support/console.h"
 #include "support/lists.h"
 
-using Pixel = std::pair<int, int>;  // row, column
+using Pixel = std::pair<int, int>; // row, column
 using Pixels = std::set<Pixel>;
 
 static Pixels lit(const video_frame* frame)
@@ -37,9 +37,15 @@ static Pixels horizontal(int row, int from, int to)
 }
 
 class DiagramTest : public ::testing::Test {
-protected:
-    void SetUp() override { set_video_mode(4); }
-    void TearDown() override { clear_screen(); }
+  protected:
+    void SetUp() override
+    {
+        set_video_mode(4);
+    }
+    void TearDown() override
+    {
+        clear_screen();
+    }
 };
 
 TEST_F(DiagramTest, DrawLineSetsEveryPixelOfStraightLines)
@@ -69,12 +75,12 @@ TEST_F(DiagramTest, DrawLineStepsTheMinorAxisWhenTheErrorIsZeroOrMore)
     for (Pixel p : {Pixel{110, 100}, Pixel{109, 101}, Pixel{109, 102}, Pixel{108, 103}, Pixel{85, 150}}) {
         EXPECT_EQ(forward.count(p), 1U) << p.first << "," << p.second;
     }
-    EXPECT_EQ(forward.count({110, 101}), 0U);  // the row moves up on the first step
+    EXPECT_EQ(forward.count({110, 101}), 0U); // the row moves up on the first step
     std::set<int> columns;
     for (Pixel p : forward) {
         columns.insert(p.second);
     }
-    EXPECT_EQ(columns.size(), 51U);  // one pixel a column
+    EXPECT_EQ(columns.size(), 51U); // one pixel a column
 
     set_video_mode(4);
     draw_line(85, 150, 110, 100, 1);
@@ -132,14 +138,14 @@ TEST_F(DiagramTest, ABlockWithEverySideTrack)
 TEST_F(DiagramTest, AFlagSetWithoutASideTrackOfItsOwnDrawsOnlyWhatExists)
 {
     block record{};
-    record.right_to_bottom.exists = 7;  // any value but 0 counts
+    record.right_to_bottom.exists = 7; // any value but 0 counts
     draw_block(&record, 60, 0, 1);
     Pixels pixels = lit(video_screen());
     EXPECT_EQ(pixels.size(), 101U + 50U);
     EXPECT_EQ(pixels.count({85, 50}), 1U);
     EXPECT_EQ(pixels.count({35, 50}), 0U);
     EXPECT_EQ(draw_block(nullptr, 60, 0, 1), 0);
-    EXPECT_EQ(video_screen()->writes, 152U);  // the turnout starts on the through track
+    EXPECT_EQ(video_screen()->writes, 152U); // the turnout starts on the through track
 }
 
 // Runs the display dialogue with `answers` and returns what it wrote; the
@@ -158,7 +164,7 @@ TEST_F(DiagramTest, DisplayShowsTheBlockAndItsFourParts)
     main->left_part = main->right_part = main->top_part = main->bottom_part = 1;
     std::string output = display(first, "main\n");
     EXPECT_EQ(output, "Enter a block name: \nLine diagram of block -> MAIN\n" + pause_text);
-    EXPECT_EQ(video_mode(), 2);  // Enter went back to text mode
+    EXPECT_EQ(video_mode(), 2); // Enter went back to text mode
     const video_frame* picture = video_last_picture();
     EXPECT_EQ(picture->writes, 505U);
     Pixels expected = horizontal(110, 0, 300);
@@ -188,23 +194,35 @@ TEST_F(DiagramTest, DisplayDrawsOnlyThePartsThatFollowTheBlock)
     struct {
         const char* name;
         std::vector<std::string> names;
-        int flags[4];       // left, right, top, bottom of the first record named X
+        int flags[4]; // left, right, top, bottom of the first record named X
         const char* answer;
         Pixels expected;
     } cases[] = {
         {"flags without parts", {"X"}, {1, 1, 1, 1}, "x", horizontal(110, 100, 200)},
-        {"a part before the block is not its part", {"X", "Y", "X"}, {0, 1, 0, 0}, "x", [] {
+        {"a part before the block is not its part",
+         {"X", "Y", "X"},
+         {0, 1, 0, 0},
+         "x",
+         [] {
              Pixels p = horizontal(110, 100, 300);
              return p;
          }()},
-        {"a missing part stops the later sides", {"X", "X"}, {0, 0, 1, 1}, "x", [] {
+        {"a missing part stops the later sides",
+         {"X", "X"},
+         {0, 0, 1, 1},
+         "x",
+         [] {
              Pixels p = horizontal(110, 100, 200);
              for (const Pixel& q : horizontal(60, 100, 200)) {
                  p.insert(q);
              }
              return p;
          }()},
-        {"a structure part's name shows its block", {"A", "X", "X"}, {1, 0, 0, 0}, "X", horizontal(110, 0, 200)},
+        {"a structure part's name shows its block",
+         {"A", "X", "X"},
+         {1, 0, 0, 0},
+         "X",
+         horizontal(110, 0, 200)},
     };
     for (const auto& c : cases) {
         block* first = make_list(c.names);
@@ -224,7 +242,7 @@ TEST_F(DiagramTest, TwoBlocksOfOneNameShowTheFirstWithTheSecondAsItsPart)
     block* first = make_list({"X", "X"});
     first->left_part = 1;
     first->right_part = 1;
-    first->next->cross.exists = 1;  // the second block, drawn as the first one's left part
+    first->next->cross.exists = 1; // the second block, drawn as the first one's left part
     display(first, "x\n");
     Pixels expected = horizontal(110, 0, 200);
     for (int r = 85; r <= 135; ++r) {

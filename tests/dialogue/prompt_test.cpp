@@ -17,11 +17,24 @@ TEST(TextToInt, ConvertsAsTheMenuAndReadIntRead)
         const char* text;
         std::int16_t expected;
     } cases[] = {
-        {"3", 3},        {" 3", 3},      {"3rd", 3},       {"+1", 1},       {"-1", -1},
-        {"0", 0},        {"", 0},        {"abc", 0},       {"- 7", 0},      {"+-7", 0},
-        {"12.9", 12},    {" \t\v\f\r9", 9}, {"65537", 1},  {"65541", 5},    {"32768", -32768},
-        {"-32769", 32767}, {"4294967297", 1},  // wraps as a 32-bit integer first
-        {"99999999999999999999", -1},  // 10^20 - 1 keeps its low 16 bits, 0xFFFF
+        {"3", 3},
+        {" 3", 3},
+        {"3rd", 3},
+        {"+1", 1},
+        {"-1", -1},
+        {"0", 0},
+        {"", 0},
+        {"abc", 0},
+        {"- 7", 0},
+        {"+-7", 0},
+        {"12.9", 12},
+        {" \t\v\f\r9", 9},
+        {"65537", 1},
+        {"65541", 5},
+        {"32768", -32768},
+        {"-32769", 32767},
+        {"4294967297", 1},            // wraps as a 32-bit integer first
+        {"99999999999999999999", -1}, // 10^20 - 1 keeps its low 16 bits, 0xFFFF
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text_to_int(c.text), c.expected) << '"' << c.text << '"';
@@ -38,9 +51,9 @@ TEST(ReadWord, TakesTheFirstBlankSeparatedWordUpperCased)
     } cases[] = {
         {"abc def\n", "ABC", 12, ""},
         {"abcdefghijklmnopqrst\nnext\n", "ABCDEFGHIJK", 12, "next\n"},
-        {"a\tb\n", "A\tB", 12, ""},             // only a blank ends a word
+        {"a\tb\n", "A\tB", 12, ""}, // only a blank ends a word
         {"yard 3\n", "YARD", 12, ""},
-        {"\xe9t\xe9\n", "\xe9T\xe9", 12, ""},   // codes above 127 are left alone
+        {"\xe9t\xe9\n", "\xe9T\xe9", 12, ""}, // codes above 127 are left alone
         {"m1_x-y\n", "M1_X-Y", 12, ""},
         {"abcdef\n", "ABC", 4, ""},
     };
@@ -101,8 +114,8 @@ TEST(ReadLine, KeepsTheFirst127CharactersAndDropsTheRestOfTheLine)
         EXPECT_EQ(read_line(buffer), 0);
     });
     EXPECT_EQ(first, std::string(127, 'x'));
-    EXPECT_EQ(second, line127);  // its line feed is dropped, not read as an empty line
-    EXPECT_EQ(third, "last");    // a last line without a line feed still counts
+    EXPECT_EQ(second, line127); // its line feed is dropped, not read as an empty line
+    EXPECT_EQ(third, "last");   // a last line without a line feed still counts
 }
 
 TEST(ReadInt, AcceptsOnlyNumbersWithinTheBounds)
@@ -112,13 +125,14 @@ TEST(ReadInt, AcceptsOnlyNumbersWithinTheBounds)
         bool accepted;
         std::int16_t value;
     } cases[] = {
-        {"5", true, 5},       {"60", true, 60},     {"4", false, 0},      {"61", false, 0},
-        {"abc", false, 0},    {"", false, 0},       {" 12abc", true, 12}, {"12.9", true, 12},
-        {"+7", true, 7},      {"- 7", false, 0},    {"65541", true, 5},   {"-5", false, 0},
+        {"5", true, 5},    {"60", true, 60},  {"4", false, 0},      {"61", false, 0},
+        {"abc", false, 0}, {"", false, 0},    {" 12abc", true, 12}, {"12.9", true, 12},
+        {"+7", true, 7},   {"- 7", false, 0}, {"65541", true, 5},   {"-5", false, 0},
     };
     for (const auto& c : cases) {
         std::int16_t value = 0;
-        std::string output = converse(std::string(c.answer) + "\n30\n", [&] { value = read_int("Speed: ", 5, 60); });
+        std::string output =
+            converse(std::string(c.answer) + "\n30\n", [&] { value = read_int("Speed: ", 5, 60); });
         if (c.accepted) {
             EXPECT_EQ(value, c.value) << c.answer;
             EXPECT_EQ(output, "Speed: ") << c.answer;
@@ -164,17 +178,17 @@ TEST(ReadReal, JudgesTheSinglePrecisionValueAgainstTheBounds)
         {"  +250.5", true, 250.5F},
         {".5e3", true, 500.0F},
         {"200.", true, 200.0F},
-        {"10000.0004", true, 10000.0F},  // rounds down to 10000 in single precision
-        {"10000.0005", false, 0},        // rounds to the next value above 10000
+        {"10000.0004", true, 10000.0F}, // rounds down to 10000 in single precision
+        {"10000.0005", false, 0},       // rounds to the next value above 10000
         {"123.456", true, 123.456F},
-        {"1e", false, 0},                // the exponent needs digits: reads as 1
+        {"1e", false, 0}, // the exponent needs digits: reads as 1
         {"abc", false, 0},
         {"", false, 0},
         {"-150", false, 0},
-        {"0x1p10", false, 0},            // no hexadecimal: reads as 0
+        {"0x1p10", false, 0}, // no hexadecimal: reads as 0
         {"inf", false, 0},
         {"nan", false, 0},
-        {"1e39", false, 0},              // beyond single precision
+        {"1e39", false, 0}, // beyond single precision
         {"1e400", false, 0},
         {"1e-39", false, 0},
         {"1e-400", false, 0},
@@ -196,7 +210,8 @@ TEST(ReadReal, JudgesTheSinglePrecisionValueAgainstTheBounds)
 TEST(ReadReal, RefusesNumbersBeyondSinglePrecisionWhateverTheBounds)
 {
     float value = 1;
-    std::string output = converse("1e39\n-1e39\n1e-40\n0\n", [&] { value = read_real("X: ", -3e38F, 3e38F); });
+    std::string output =
+        converse("1e39\n-1e39\n1e-40\n0\n", [&] { value = read_real("X: ", -3e38F, 3e38F); });
     EXPECT_EQ(value, 0.0F);
     EXPECT_EQ(output, "X: " + refusal + "X: " + refusal + "X: " + refusal + "X: ");
 }
@@ -213,7 +228,10 @@ TEST(ConvertDecimal, RoundsLikeTheFullConversion)
         if (decimals == 0) {
             std::snprintf(text, sizeof text, "%u", whole);
         } else {
-            std::snprintf(text, sizeof text, "%u.%0*u", whole / 1000U, decimals, fraction % (decimals == 1 ? 10U : decimals == 2 ? 100U : 1000U));
+            std::snprintf(text, sizeof text, "%u.%0*u", whole / 1000U, decimals,
+                          fraction % (decimals == 1   ? 10U
+                                      : decimals == 2 ? 100U
+                                                      : 1000U));
         }
         float value = 0;
         int in_range = 0;
@@ -247,13 +265,14 @@ TEST(ReadChoice, JudgesTheFirstCharacterOnly)
 {
     struct {
         const char* answer;
-        int expected;  // -1: refused
+        int expected; // -1: refused
     } cases[] = {
         {"c", 1}, {"C", 1}, {"ctc", 1}, {"abs", 0}, {"A", 0}, {"x", -1}, {"", -1}, {" c", -1},
     };
     for (const auto& c : cases) {
         int value = 0;
-        std::string output = converse(std::string(c.answer) + "\nA\n", [&] { value = read_choice("S: ", 'C', 'A'); });
+        std::string output =
+            converse(std::string(c.answer) + "\nA\n", [&] { value = read_choice("S: ", 'C', 'A'); });
         if (c.expected >= 0) {
             EXPECT_EQ(value, c.expected) << c.answer;
             EXPECT_EQ(output, "S: ") << c.answer;
@@ -276,9 +295,9 @@ TEST(ReadUnit, KnowsFeetAndMeters)
 {
     struct {
         const char* answer;
-        const char* unit;  // null: refused
+        const char* unit; // null: refused
     } cases[] = {
-        {"meters", "METER"}, {"M", "METER"}, {"f", "FEET"}, {"Feet", "FEET"},
+        {"meters", "METER"}, {"M", "METER"},  {"f", "FEET"}, {"Feet", "FEET"},
         {"yards", nullptr},  {" f", nullptr}, {"", nullptr},
     };
     for (const auto& c : cases) {

@@ -12,9 +12,9 @@
 #include "support/lists.h"
 
 namespace {
-long allocations_left = -1;  // -1: never fail
+long allocations_left = -1; // -1: never fail
 bool fail_from_then_on = false;
-}  // namespace
+} // namespace
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
@@ -28,7 +28,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
         --allocations_left;
     }
     try {
-        return ::operator new(size);  // pairs with the ordinary operator delete
+        return ::operator new(size); // pairs with the ordinary operator delete
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -52,8 +52,9 @@ static const std::string oom = "\n\aError: out of memory.\n";
 TEST(AllocationFailure, InstallingABlockWithFourPartsSurvivesEveryFailure)
 {
     const std::string answers = "b\n" + track + "y\ny\ny\ny\n" + track + track + track + track;
-    const char* titles[] = {"Data entry to the Left Structure of\nB\n", "Data entry to the Right Structure of\nB\n",
-                            "Data entry to the Top Structure of\nB\n", "Data entry to the Bottom Structure of\nB\n"};
+    const char* titles[] = {
+        "Data entry to the Left Structure of\nB\n", "Data entry to the Right Structure of\nB\n",
+        "Data entry to the Top Structure of\nB\n", "Data entry to the Bottom Structure of\nB\n"};
     for (bool permanently : {false, true}) {
         for (long k = 1; k <= 6; ++k) {
             SCOPED_TRACE("allocation " + std::to_string(k) + (permanently ? " and all after it" : " once"));
@@ -105,11 +106,12 @@ TEST(AllocationFailure, InstallingABlockWithFourPartsSurvivesEveryFailure)
                 if (failed) {
                     expected_screens += oom;
                 } else {
-                    expected_screens += "Length of block (100.0 to 10000.0): Unit of length (M = Meter or F = Feet): "
-                                        "CTC or ABS system for through track (C/A): Speed restriction on through "
-                                        "track (5 to 60 mph): \nCross track exists (Y/N): \nTurnout from left to top "
-                                        "exists (Y/N): \nTurnout from right to top exists (Y/N): \nTurnout from left "
-                                        "to bottom exists (Y/N): \nTurnout from right to bottom exists (Y/N): ";
+                    expected_screens +=
+                        "Length of block (100.0 to 10000.0): Unit of length (M = Meter or F = Feet): "
+                        "CTC or ABS system for through track (C/A): Speed restriction on through "
+                        "track (5 to 60 mph): \nCross track exists (Y/N): \nTurnout from left to top "
+                        "exists (Y/N): \nTurnout from right to top exists (Y/N): \nTurnout from left "
+                        "to bottom exists (Y/N): \nTurnout from right to bottom exists (Y/N): ";
                 }
             }
             EXPECT_TRUE(output.size() >= expected_screens.size() &&
@@ -125,7 +127,8 @@ TEST(AllocationFailure, ALoadCutShortKeepsWhatItReadAndSaysSo)
 {
     std::string file;
     for (int i = 0; i < 5; ++i) {
-        file += "R" + std::to_string(i) + " 100 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+        file +=
+            "R" + std::to_string(i) + " 100 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
     }
     std::FILE* stream = fmemopen(file.data(), file.size(), "r");
     block* first = nullptr;

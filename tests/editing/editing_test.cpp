@@ -50,7 +50,7 @@ TEST(EnterTrackData, CtcTakesNineAnswersAndNoDirection)
     EXPECT_EQ(record.through_speed, 30);
     EXPECT_EQ(record.through_direction, 0);
     EXPECT_EQ(record.cross.exists + record.cross.signal + record.cross.speed + record.cross.direction, 0);
-    EXPECT_STREQ(record.name, "KEEP");  // not its business
+    EXPECT_STREQ(record.name, "KEEP"); // not its business
     EXPECT_EQ(record.left_part, 1);
 }
 
@@ -85,7 +85,9 @@ TEST(EnterSideTrack, AsksWhatTheAnswersCallFor)
         side_track expected;
     } cases[] = {
         {"n\n", "Q? ", {0, 0, 0, 0}},
-        {"y\nc\n20\n", "Q? CTC or ABS system on track (C/A): Speed restriction on track (5 to 60 mph): ", {1, 1, 20, 0}},
+        {"y\nc\n20\n",
+         "Q? CTC or ABS system on track (C/A): Speed restriction on track (5 to 60 mph): ",
+         {1, 1, 20, 0}},
         {"Y\nA\n15\n2\n",
          "Q? CTC or ABS system on track (C/A): Speed restriction on track (5 to 60 mph): " + side_direction,
          {1, 0, 15, 2}},
@@ -110,7 +112,8 @@ TEST(EnterSideTrack, AsksWhatTheAnswersCallFor)
 TEST(InstallBlock, ABlockWithoutPartsAddsOneRecord)
 {
     block* first = make_list({"OLD"});
-    std::string output = converse("yard 3\n" + ctc_answers + "n\nn\nn\nn\n", [&] { first = install_block(first); });
+    std::string output =
+        converse("yard 3\n" + ctc_answers + "n\nn\nn\nn\n", [&] { first = install_block(first); });
     EXPECT_EQ(output, "\nEnter a block name: " + ctc_prompts + part_questions);
     EXPECT_EQ(list_names(first), (Names{"OLD", "YARD"}));
     const block* yard = first->next;
@@ -125,8 +128,9 @@ TEST(InstallBlock, PartsFollowTheBlockInSideOrderWithTheirBackFlags)
     std::string output = converse("main\n" + ctc_answers + "y\nn\nn\ny\n" + part_answers + ctc_answers,
                                   [&] { first = install_block(first); });
     EXPECT_EQ(output, "\nEnter a block name: " + ctc_prompts + part_questions +
-                          "Data entry to the Left Structure of\nMAIN\n" + length_to_speed + through_direction +
-                          side_questions + "Data entry to the Bottom Structure of\nMAIN\n" + ctc_prompts);
+                          "Data entry to the Left Structure of\nMAIN\n" + length_to_speed +
+                          through_direction + side_questions +
+                          "Data entry to the Bottom Structure of\nMAIN\n" + ctc_prompts);
     ASSERT_EQ(list_names(first), (Names{"MAIN", "MAIN", "MAIN"}));
     const block* main = first;
     const block* left = main->next;
@@ -191,7 +195,8 @@ TEST(InstallBlock, EndOfInputBeforeTheNameLeavesTheListAlone)
 TEST(InstallBlock, EndOfInputInAPartAsksNothingMore)
 {
     block* first = nullptr;
-    std::string output = converse("b\n" + ctc_answers + "y\ny\nn\nn\n150\n", [&] { first = install_block(first); });
+    std::string output =
+        converse("b\n" + ctc_answers + "y\ny\nn\nn\n150\n", [&] { first = install_block(first); });
     EXPECT_EQ(output, "\nEnter a block name: " + ctc_prompts + part_questions +
                           "Data entry to the Left Structure of\nB\nLength of block (100.0 to 10000.0): "
                           "Unit of length (M = Meter or F = Feet): ");
@@ -264,7 +269,7 @@ TEST(DeleteBlock, AMissingNameLeavesTheListAndPauses)
 
 TEST(DeleteBlock, EndOfInputDeletesNothingAndSaysNothing)
 {
-    block* first = make_list({""});  // a blank line of a file gives a record with no name
+    block* first = make_list({""}); // a blank line of a file gives a record with no name
     std::string output = converse("", [&] { first = delete_block(first); });
     EXPECT_EQ(output, "Enter name of block to be deleted: ");
     EXPECT_EQ(list_names(first), Names{""});

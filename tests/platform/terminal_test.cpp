@@ -6,8 +6,11 @@
 #include "support/console.h"
 
 class TerminalTest : public ::testing::Test {
-protected:
-    void SetUp() override { video_attach_terminal(25, 80); }
+  protected:
+    void SetUp() override
+    {
+        video_attach_terminal(25, 80);
+    }
     void TearDown() override
     {
         video_attach_terminal(0, 0);
@@ -22,8 +25,12 @@ static const std::string clear = "\x1b[0m\x1b[2J\x1b[H";
 // attributes reset, cursor restored.
 static std::string cell(int row, int column, int colour, const std::string& glyph)
 {
-    return "\x1b" "7\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H\x1b[" +
-           std::to_string(colour) + "m" + glyph + "\x1b[0m\x1b" "8";
+    return "\x1b"
+           "7\x1b[" +
+           std::to_string(row) + ";" + std::to_string(column) + "H\x1b[" + std::to_string(colour) + "m" +
+           glyph +
+           "\x1b[0m\x1b"
+           "8";
 }
 
 TEST_F(TerminalTest, SettingAModeClearsTheTerminalAndTheScreen)
@@ -40,8 +47,7 @@ TEST_F(TerminalTest, SettingAModeClearsTheTerminalAndTheScreen)
 }
 
 // Runs `body` with its terminal output thrown away.
-template <class Body>
-static void quietly(Body&& body)
+template <class Body> static void quietly(Body&& body)
 {
     converse("", body);
 }
@@ -50,9 +56,9 @@ TEST_F(TerminalTest, EachPixelRedrawsItsCellAsBraille)
 {
     quietly([] { bios_set_mode(4); });
     std::string output = converse("", [] {
-        bios_write_pixel(1, 1, 0, 0);      // dot 1 of cell 1,1
-        bios_write_pixel(1, 1, 319, 199);  // the last dot of the last cell
-        bios_write_pixel(1, 1, 3, 1);      // same cell as the first: dots 1 and 4
+        bios_write_pixel(1, 1, 0, 0);     // dot 1 of cell 1,1
+        bios_write_pixel(1, 1, 319, 199); // the last dot of the last cell
+        bios_write_pixel(1, 1, 3, 1);     // same cell as the first: dots 1 and 4
     });
     EXPECT_EQ(output, cell(1, 1, 32, "\u2801") + cell(25, 80, 32, "\u2880") + cell(1, 1, 32, "\u2809"));
 }
@@ -67,7 +73,8 @@ TEST_F(TerminalTest, EveryDotStandsForATwoByTwoPatch)
                 int row = 16 + dot_row * 2 + corner / 2;
                 int column = 40 + dot_column * 2 + corner % 2;
                 quietly([&] {
-                    bios_write_pixel(2, 1, static_cast<std::uint16_t>(column), static_cast<std::uint16_t>(row));
+                    bios_write_pixel(2, 1, static_cast<std::uint16_t>(column),
+                                     static_cast<std::uint16_t>(row));
                 });
                 EXPECT_EQ(video_cell_mask(2, 10), bits[dot_row][dot_column]) << row << "," << column;
             }
@@ -85,7 +92,8 @@ TEST_F(TerminalTest, ColoursFollowThePalette)
     for (const auto& c : cases) {
         quietly([] { bios_set_mode(4); });
         bios_set_palette(1, static_cast<std::uint8_t>(c.palette));
-        std::string output = converse("", [&] { bios_write_pixel(static_cast<std::uint8_t>(c.colour), 1, 0, 0); });
+        std::string output =
+            converse("", [&] { bios_write_pixel(static_cast<std::uint8_t>(c.colour), 1, 0, 0); });
         EXPECT_EQ(output, cell(1, 1, c.code, "\u2801")) << c.palette << " " << c.colour;
     }
 }
@@ -111,7 +119,7 @@ TEST_F(TerminalTest, NothingIsDrawnOffTheScreenOrTheTerminal)
     std::string output = converse("", [] {
         bios_write_pixel(1, 1, 320, 0);
         bios_write_pixel(1, 1, 0, 200);
-        bios_write_pixel(1, 1, 200, 100);  // on the screen, beyond this terminal
+        bios_write_pixel(1, 1, 200, 100); // on the screen, beyond this terminal
     });
     EXPECT_EQ(output, "");
     EXPECT_EQ(video_screen()->writes, 1U);

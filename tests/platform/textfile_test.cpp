@@ -35,8 +35,14 @@ TEST(TextReadLine, ReadsAsADosTextStream)
         {"stray CRs", "A\r\r 1\rx\r\n\rB\n", {"A 1x\n", "B\n"}},
         {"no final line feed", "A\nB", {"A\n", "B"}},
         {"Ctrl-Z at the end", "A\r\n\x1a", {"A\n"}},
-        {"Ctrl-Z in the middle", "A\nB\x1a" "C\nD\n", {"A\n", "B"}},
-        {"Ctrl-Z first", "\x1a" "A\n", {}},
+        {"Ctrl-Z in the middle",
+         "A\nB\x1a"
+         "C\nD\n",
+         {"A\n", "B"}},
+        {"Ctrl-Z first",
+         "\x1a"
+         "A\n",
+         {}},
         {"empty file", "", {}},
         {"blank lines", "\n\r\n", {"\n", "\n"}},
     };
@@ -85,7 +91,8 @@ TEST(TextReadLine, ReadsAcrossItsOwnBufferBoundaries)
 
 TEST(TextReadLine, StaysAtCtrlZOnEveryLaterCall)
 {
-    std::string bytes = "A\n\x1a" "B\n";
+    std::string bytes = "A\n\x1a"
+                        "B\n";
     std::FILE* stream = fmemopen(bytes.data(), bytes.size(), "r");
     char buffer[128];
     auto reader = std::make_unique<text_reader>();

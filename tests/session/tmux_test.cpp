@@ -12,8 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "diagram/diagram.h"
 #include "datafile/datafile.h"
+#include "diagram/diagram.h"
 #include "platform/terminal.h"
 #include "support/console.h"
 
@@ -90,7 +90,7 @@ std::u32string ascii(const std::string& text)
 }
 
 class TmuxTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_NE(shell("command -v tmux"), "") << "tmux is needed for this test (apt-get install tmux)";
@@ -100,8 +100,8 @@ protected:
         socket = "railblocks-test-" + std::to_string(getpid());
         std::ofstream(folder / "RAILDATA.DAT", std::ios::binary) << layout;
         std::ofstream(folder / "tmux.conf") << "set -g status off\nset -g remain-on-exit on\n";
-        std::string start = "cd " + folder.string() + " && env LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -L " + socket +
-                            " -f tmux.conf new-session -d -x 80 -y 25 -s rb " + RAILBLOCKS_BINARY;
+        std::string start = "cd " + folder.string() + " && env LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -L " +
+                            socket + " -f tmux.conf new-session -d -x 80 -y 25 -s rb " + RAILBLOCKS_BINARY;
         ASSERT_EQ(std::system(start.c_str()), 0);
     }
 
@@ -116,7 +116,10 @@ protected:
         return shell("tmux -u -L " + socket + " " + arguments + " 2>/dev/null");
     }
 
-    void keys(const std::string& keys) const { tmux("send-keys -t rb " + keys); }
+    void keys(const std::string& keys) const
+    {
+        tmux("send-keys -t rb " + keys);
+    }
 
     std::string screen(bool with_escapes = false) const
     {
@@ -180,7 +183,7 @@ char32_t braille(const video_frame* picture, int row, int column)
     return mask == 0 ? U' ' : static_cast<char32_t>(0x2800 + mask);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(TmuxTest, TheDiagramFillsTheTerminalCellByCell)
 {

@@ -10,7 +10,7 @@ namespace {
 int saved_stdout = -1;
 int capture_fd = -1;
 std::string capture_path;
-}  // namespace
+} // namespace
 
 static std::string temporary_file(const std::string& contents, int* fd_out)
 {
@@ -20,7 +20,8 @@ static std::string temporary_file(const std::string& contents, int* fd_out)
         ADD_FAILURE() << "cannot create a temporary file";
         return {};
     }
-    if (!contents.empty() && write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
+    if (!contents.empty() &&
+        write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
         ADD_FAILURE() << "cannot write a temporary file";
     }
     if (fd_out != nullptr) {

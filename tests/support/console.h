@@ -13,8 +13,7 @@ void console_begin(const std::string& input);
 std::string console_end();
 
 // Runs `body` with `input` as standard input and returns what it wrote.
-template <class Body>
-std::string converse(const std::string& input, Body&& body)
+template <class Body> std::string converse(const std::string& input, Body&& body)
 {
     console_begin(input);
     body();

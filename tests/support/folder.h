@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 class TempFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

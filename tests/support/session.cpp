@@ -25,8 +25,8 @@ static std::string read_file(const std::filesystem::path& path)
     return contents.str();
 }
 
-[[noreturn]] static void start_child(const std::string& folder, const session_options& options,
-                                     int in_fd, int out_fd, int err_fd)
+[[noreturn]] static void start_child(const std::string& folder, const session_options& options, int in_fd,
+                                     int out_fd, int err_fd)
 {
     dup2(in_fd, STDIN_FILENO);
     dup2(out_fd, STDOUT_FILENO);
@@ -35,7 +35,8 @@ static std::string read_file(const std::filesystem::path& path)
         _exit(126);
     }
     if (options.file_size_limit >= 0) {
-        rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+        rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                     static_cast<rlim_t>(options.file_size_limit)};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     std::vector<char*> argv;
@@ -116,7 +117,8 @@ session_result run_session(const std::string& input, const session_options& opti
         if (from_err >= 0) {
             fds[count++] = {from_err, POLLIN, 0};
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             kill(child, SIGKILL);
             killed = true;

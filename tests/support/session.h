@@ -7,20 +7,20 @@
 #include <vector>
 
 struct session_options {
-    std::map<std::string, std::string> files;  // files laid in the folder before the run
+    std::map<std::string, std::string> files; // files laid in the folder before the run
     std::vector<std::string> arguments;
-    long file_size_limit = -1;                 // RLIMIT_FSIZE in bytes; -1: none
-    std::vector<std::string> folders;          // empty folders laid before the run
-    std::map<std::string, std::string> links;  // symbolic links: name -> target
+    long file_size_limit = -1;                // RLIMIT_FSIZE in bytes; -1: none
+    std::vector<std::string> folders;         // empty folders laid before the run
+    std::map<std::string, std::string> links; // symbolic links: name -> target
     int timeout_seconds = 10;
 };
 
 struct session_result {
-    std::string output;                        // every byte of standard output
-    std::string errors;                        // every byte of standard error
-    int status = -1;                           // exit status, or 128 + signal
-    double seconds = 0;                        // how long the run took
-    std::map<std::string, std::string> files;  // regular files left in the folder
+    std::string output;                       // every byte of standard output
+    std::string errors;                       // every byte of standard error
+    int status = -1;                          // exit status, or 128 + signal
+    double seconds = 0;                       // how long the run took
+    std::map<std::string, std::string> files; // regular files left in the folder
 };
 
 // Runs the program with `input` on standard input and returns what it did.
