@@ -14,6 +14,7 @@ and prints both times, their ratio, and the program's peak memory per record
 
 Usage: bench/load_save.py PATH-TO-RAILBLOCKS [RECORDS]
 """
+import filecmp
 import os
 import random
 import shutil
@@ -60,18 +61,29 @@ def generate(path, count):
                     written += 1
 
 
+TIME = "/usr/bin/time"
+
+
 def run(command, stdin_bytes=None, cwd=None, stdout=subprocess.DEVNULL):
-    """Runs a command; returns (seconds, peak resident kilobytes)."""
+    """Runs a command; returns (seconds, peak resident kilobytes).
+
+    The peak comes from /usr/bin/time when it is there: a child forked from
+    this (large) Python process would otherwise count Python's own pages.
+    """
+    measured = os.path.exists(TIME)
+    full = [TIME, "-f", "%M"] + command if measured else command
     started = time.perf_counter()
-    child = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=stdout, cwd=cwd)
+    child = subprocess.Popen(full, stdin=subprocess.PIPE, stdout=stdout, stderr=subprocess.PIPE, cwd=cwd)
     if stdin_bytes is not None:
         child.stdin.write(stdin_bytes)
     child.stdin.close()
+    errors = child.stderr.read()
     _, status, usage = os.wait4(child.pid, 0)
     seconds = time.perf_counter() - started
     if status != 0:
-        sys.exit("%s failed with status %d" % (command[0], status))
-    return seconds, usage.ru_maxrss
+        sys.exit("%s failed with status %d: %s" % (command[0], status, errors.decode(errors="replace")))
+    peak = int(errors.split()[-1]) if measured else usage.ru_maxrss
+    return seconds, peak
 
 
 def main():
@@ -99,9 +111,16 @@ def main():
             seconds, peak = run([program], answers, cwd=work)
             program_times.append(seconds)
             peaks.append(peak)
-            with open(source, "rb") as a, open(data, "rb") as b:
-                if a.read() != b.read():
-                    sys.exit("the saved file differs from the file loaded")
+            if not filecmp.cmp(source, data, shallow=False):
+                sys.exit("the saved file differs from the file loaded")
+        # References: the load alone (answer 'n': nothing is written), and a
+        # copy that is synced to disk as the save's new file is.
+        load_times, sync_times = [], []
+        for _ in range(3):
+            shutil.copyfile(source, data)
+            load_times.append(run([program], b"\n4\nn\n", cwd=work)[0])
+            sync_times.append(run(["dd", "if=" + source, "of=" + os.path.join(work, "synced.dat"),
+                                   "bs=1M", "conv=fsync", "status=none"])[0])
         empty = os.path.join(work, "empty")
         os.mkdir(empty)
         open(os.path.join(empty, "RAILDATA.DAT"), "w").close()
@@ -114,6 +133,8 @@ def main():
         print("cat copy:              %.3f s" % cat_best)
         print("railblocks load+save:  %.3f s" % program_best)
         print("ratio:                 %.1f x cat" % (program_best / cat_best))
+        print("load alone:            %.3f s (answer 'n' at the save question)" % min(load_times))
+        print("copy synced to disk:   %.3f s (dd conv=fsync, the floor of a durable save)" % min(sync_times))
         print("peak memory:           %d KiB (empty file: %d KiB)" % (min(peaks), baseline))
         print("memory per record:     %.1f bytes" % per_record)
     finally:

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -225,6 +226,42 @@ static bool scan_integer(const char** cursor, std::int16_t* dest)
     return true;
 }
 
+// Where each of the 27 integer columns is kept in a record.
+static constexpr std::size_t integer_columns[27] = {
+    offsetof(block, through_signal),
+    offsetof(block, through_speed),
+    offsetof(block, through_direction),
+    offsetof(block, left_part),
+    offsetof(block, right_part),
+    offsetof(block, top_part),
+    offsetof(block, bottom_part),
+    offsetof(block, cross.exists),
+    offsetof(block, cross.signal),
+    offsetof(block, cross.speed),
+    offsetof(block, cross.direction),
+    offsetof(block, left_to_top.exists),
+    offsetof(block, left_to_top.signal),
+    offsetof(block, left_to_top.speed),
+    offsetof(block, left_to_top.direction),
+    offsetof(block, right_to_top.exists),
+    offsetof(block, right_to_top.signal),
+    offsetof(block, right_to_top.speed),
+    offsetof(block, right_to_top.direction),
+    offsetof(block, left_to_bottom.exists),
+    offsetof(block, left_to_bottom.signal),
+    offsetof(block, left_to_bottom.speed),
+    offsetof(block, left_to_bottom.direction),
+    offsetof(block, right_to_bottom.exists),
+    offsetof(block, right_to_bottom.signal),
+    offsetof(block, right_to_bottom.speed),
+    offsetof(block, right_to_bottom.direction),
+};
+
+static void store_integer(block* record, int column, std::int16_t value)
+{
+    std::memcpy(reinterpret_cast<unsigned char*>(record) + integer_columns[column], &value, sizeof value);
+}
+
 int scan_line(const char* line, block* record)
 {
     // A line that fits a line buffer is scanned from a copy with room after
@@ -238,17 +275,6 @@ int scan_line(const char* line, block* record)
         padded[length + 2] = '\0';
         line = padded;
     }
-    std::int16_t* integers[27] = {&record->through_signal, &record->through_speed, &record->through_direction,
-                                  &record->left_part,      &record->right_part,    &record->top_part,
-                                  &record->bottom_part};
-    side_track* sides[5] = {&record->cross, &record->left_to_top, &record->right_to_top,
-                            &record->left_to_bottom, &record->right_to_bottom};
-    for (int i = 0; i < 5; ++i) {
-        integers[7 + 4 * i] = &sides[i]->exists;
-        integers[8 + 4 * i] = &sides[i]->signal;
-        integers[9 + 4 * i] = &sides[i]->speed;
-        integers[10 + 4 * i] = &sides[i]->direction;
-    }
     const char* cursor = line;
     if (!scan_word(&cursor, record->name, sizeof record->name)) {
         return 0;
@@ -260,12 +286,11 @@ int scan_line(const char* line, block* record)
         return 2;
     }
     for (int i = 0; i < 27; ++i) {
-        if (quick && scan_small_integer(&cursor, integers[i])) {
-            continue;
-        }
-        if (!scan_integer(&cursor, integers[i])) {
+        std::int16_t value = 0;
+        if (!(quick && scan_small_integer(&cursor, &value)) && !scan_integer(&cursor, &value)) {
             return 3 + i;
         }
+        store_integer(record, i, value);
     }
     return 30;
 }
@@ -335,18 +360,30 @@ static char* put_unsigned(char* out, std::uint64_t value)
     return out;
 }
 
-static char* put_integer(char* out, std::int16_t value)
-{
-    *out++ = ' ';
-    if (value >= 0 && value < 100) {
-        // One or two digits without a branch on which; the second byte
-        // written is overwritten by what follows when it is not wanted.
-        auto v = static_cast<unsigned>(value);
-        bool two = v >= 10;
-        out[0] = static_cast<char>('0' + (two ? v / 10 : v));
-        out[1] = static_cast<char>('0' + v % 10);
-        return out + 1 + (two ? 1 : 0);
+// The columns " 0" to " 99", four bytes each, so that the usual values are
+// copied without a branch on their width.
+struct small_numbers {
+    char text[100][4];
+    constexpr small_numbers() : text{}
+    {
+        for (int v = 0; v < 100; ++v) {
+            text[v][0] = ' ';
+            text[v][1] = static_cast<char>(v < 10 ? '0' + v : '0' + v / 10);
+            text[v][2] = static_cast<char>(v < 10 ? ' ' : '0' + v % 10);
+            text[v][3] = ' ';
+        }
     }
+};
+static constexpr small_numbers small{};
+
+static inline char* put_integer(char* out, std::int16_t value)
+{
+    if (value >= 0 && value < 100) {
+        // The bytes after the number are overwritten by what follows.
+        std::memcpy(out, small.text[value], 4);
+        return out + (value < 10 ? 2 : 3);
+    }
+    *out++ = ' ';
     if (value < 0) {
         *out++ = '-';
         return put_unsigned(out, static_cast<std::uint64_t>(-static_cast<std::int32_t>(value)));
