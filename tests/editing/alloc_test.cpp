@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "control/menu.h"
 #include "datafile/datafile.h"
 #include "editing/editing.h"
 #include "support/console.h"
+#include "support/folder.h"
 #include "support/lists.h"
 
 namespace {
@@ -141,4 +143,35 @@ TEST(AllocationFailure, ALoadCutShortKeepsWhatItReadAndSaysSo)
     EXPECT_EQ(complete, 0);
     EXPECT_EQ(list_names(first), (std::vector<std::string>{"R0", "R1", "R2"}));
     free_blocks(first);
+}
+
+class AllocationFailureRun : public TempFolder {};
+
+TEST_F(AllocationFailureRun, AFileReadOnlyInPartIsNotSavedOver)
+{
+    std::string contents;
+    for (int i = 0; i < 4; ++i) {
+        contents += "R" + std::to_string(i) + "   100.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    }
+    put_file("RAILDATA.DAT", contents);
+    int status = -1;
+    fail_allocation(3, false);
+    std::string output = converse("\n4\nyes\n\n2\nr0\n4\ny\n\n4\nn\n", [&] { status = run_program(); });
+    stop_failing();
+    const std::string menu_text =
+        "\n\n\n\n\t\t\t  Railroad Block Menu\n\t\t\t  ===================\n\n\t\t\t  1. Install Block.\n"
+        "\t\t\t  2. Delete  Block.\n\t\t\t  3. Display Block.\n\t\t\t  4. Exit Program.\n\n\n\n"
+        "\t\t  Enter the # of your choice and press Enter: ";
+    const std::string save_question =
+        "\n\t\t  Do you want to save the file ?\n           \t  ('Y' to save, any other key to exit): ";
+    const std::string refusal = "\n\aError: The data file was only partly read, so it is left unchanged.\n"
+                                "\nPlease press the Enter key to continue..\n";
+    const std::string file_question =
+        "\n\n\t\t\tEnter the name of a data file\n\t\t\t-----------------------------\n\n\n"
+        "Please enter a file name, \nor press Return for default file: ";
+    EXPECT_EQ(output, file_question + oom + menu_text + save_question + refusal + menu_text +
+                          "Enter name of block to be deleted: " + menu_text + save_question + refusal + menu_text +
+                          save_question);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(file("RAILDATA.DAT"), contents);
 }
