@@ -442,10 +442,14 @@ void write_blocks(std::FILE* stream, const block* first)
 {
     // Longest line: 11 + 1 + 64 + 1 + 7 + 27 * 7 + 1 characters.
     char line[320];
+    unsigned long count = 0;
     for (const block* record = first; record != nullptr; record = record->next) {
         std::size_t length = format_record(record, line);
         if (text_write(stream, line, length) == 0) {
             return;
+        }
+        if ((++count & 0x7FFFU) == 0) {
+            text_start_writeback(stream);  // lets the disk work while the rest is formatted
         }
     }
 }

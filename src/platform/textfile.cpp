@@ -1,6 +1,7 @@
 #include "platform/textfile.h"
 
 #include <cstring>
+#include <fcntl.h>
 
 void text_reader_start(text_reader* reader, std::FILE* stream)
 {
@@ -94,4 +95,15 @@ int text_write(std::FILE* stream, const char* text, std::size_t length)
         }
     }
     return fwrite_unlocked(out, 1, used, stream) == used ? 1 : 0;
+}
+
+void text_start_writeback(std::FILE* stream)
+{
+    int fd = fileno(stream);
+    if (fd < 0 || std::fflush(stream) != 0) {
+        return;  // a write error stays in the stream's error flag for the caller to find
+    }
+#ifdef SYNC_FILE_RANGE_WRITE
+    (void)sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
 }

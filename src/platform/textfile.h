@@ -33,6 +33,12 @@ void text_reader_start(text_reader* reader, std::FILE* stream);
 // (then `line` is empty; tell them apart with `ferror` on the stream).
 std::size_t text_read_line(text_reader* reader, char* line, std::size_t size);
 
+// Hands what has been written to `stream` so far to the system and asks it
+// to start writing it to disk, without waiting, so that a later sync has
+// less left to do.  Only a hint: nothing changes for the caller, and a
+// stream that is no file is left alone.  This function can't fail.
+void text_start_writeback(std::FILE* stream);
+
 // Writes `length` bytes of `text` to `stream`, each line feed as carriage
 // return and line feed.  Returns 1, or 0 when a write failed (the stream's
 // error flag is then set and `errno` tells why).
