@@ -449,7 +449,7 @@ void write_blocks(std::FILE* stream, const block* first)
             return;
         }
         if ((++count & 0x7FFFU) == 0) {
-            text_start_writeback(stream);  // lets the disk work while the rest is formatted
+            text_start_writeback(stream); // lets the disk work while the rest is formatted
         }
     }
 }

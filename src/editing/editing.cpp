@@ -77,6 +77,20 @@ block* add_structure_part(const char* title, const block* block_record, block* f
     return record;
 }
 
+// Adds the structure part of one side when the block's `flag` for it is
+// set, and sets the part's flag `back` that points back at the block.
+static void add_side(std::int16_t flag, const char* title, const block* block_record, block* first,
+                     std::int16_t block::*back)
+{
+    if (flag != 1) {
+        return;
+    }
+    block* part = add_structure_part(title, block_record, first);
+    if (part != nullptr) {
+        part->*back = 1;
+    }
+}
+
 block* install_block(block* first)
 {
     block* record = new_block();
@@ -98,30 +112,10 @@ block* install_block(block* first)
     record->bottom_part =
         static_cast<std::int16_t>(read_choice("\nBottom structure part of block (Y/N): ", 'Y', 'N'));
     first = append_block(record, first);
-    if (record->left_part == 1) {
-        block* part = add_structure_part("Data entry to the Left Structure of", record, first);
-        if (part != nullptr) {
-            part->right_part = 1;
-        }
-    }
-    if (record->right_part == 1) {
-        block* part = add_structure_part("Data entry to the Right Structure of", record, first);
-        if (part != nullptr) {
-            part->left_part = 1;
-        }
-    }
-    if (record->top_part == 1) {
-        block* part = add_structure_part("Data entry to the Top Structure of", record, first);
-        if (part != nullptr) {
-            part->bottom_part = 1;
-        }
-    }
-    if (record->bottom_part == 1) {
-        block* part = add_structure_part("Data entry to the Bottom Structure of", record, first);
-        if (part != nullptr) {
-            part->top_part = 1;
-        }
-    }
+    add_side(record->left_part, "Data entry to the Left Structure of", record, first, &block::right_part);
+    add_side(record->right_part, "Data entry to the Right Structure of", record, first, &block::left_part);
+    add_side(record->top_part, "Data entry to the Top Structure of", record, first, &block::bottom_part);
+    add_side(record->bottom_part, "Data entry to the Bottom Structure of", record, first, &block::top_part);
     return first;
 }
 

@@ -101,7 +101,7 @@ void text_start_writeback(std::FILE* stream)
 {
     int fd = fileno(stream);
     if (fd < 0 || std::fflush(stream) != 0) {
-        return;  // a write error stays in the stream's error flag for the caller to find
+        return; // a write error stays in the stream's error flag for the caller to find
     }
 #ifdef SYNC_FILE_RANGE_WRITE
     (void)sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);

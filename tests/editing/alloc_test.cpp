@@ -151,7 +151,8 @@ TEST_F(AllocationFailureRun, AFileReadOnlyInPartIsNotSavedOver)
 {
     std::string contents;
     for (int i = 0; i < 4; ++i) {
-        contents += "R" + std::to_string(i) + "   100.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+        contents += "R" + std::to_string(i) +
+                    "   100.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
     }
     put_file("RAILDATA.DAT", contents);
     int status = -1;
@@ -170,8 +171,8 @@ TEST_F(AllocationFailureRun, AFileReadOnlyInPartIsNotSavedOver)
         "\n\n\t\t\tEnter the name of a data file\n\t\t\t-----------------------------\n\n\n"
         "Please enter a file name, \nor press Return for default file: ";
     EXPECT_EQ(output, file_question + oom + menu_text + save_question + refusal + menu_text +
-                          "Enter name of block to be deleted: " + menu_text + save_question + refusal + menu_text +
-                          save_question);
+                          "Enter name of block to be deleted: " + menu_text + save_question + refusal +
+                          menu_text + save_question);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(file("RAILDATA.DAT"), contents);
 }

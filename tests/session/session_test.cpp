@@ -83,6 +83,7 @@ void run_cases(const std::vector<session_case>& cases)
         EXPECT_EQ(result.status, c.status) << c.name;
         EXPECT_EQ(result.files, c.after) << c.name;
         EXPECT_EQ(result.errors, "") << c.name;
+        EXPECT_LT(result.seconds, 1.0) << c.name; // no session waits for anything
     }
 }
 
@@ -216,15 +217,7 @@ TEST(Session, EndOfInputEndsTheRunWithoutSaving)
         {"a last line without a line feed still counts", kept, "\n4\ny", start + save_question, 0, kept},
         {"a last menu line without a line feed", kept, "\n2\nc", start + delete_q, 1, kept},
     };
-    for (const session_case& c : cases) {
-        session_options options;
-        options.files = c.before;
-        session_result result = run_session(c.input, options);
-        EXPECT_EQ(result.output, c.output) << c.name;
-        EXPECT_EQ(result.status, c.status) << c.name;
-        EXPECT_EQ(result.files, c.after) << c.name;
-        EXPECT_LT(result.seconds, 2.0) << c.name;
-    }
+    run_cases(cases);
 }
 
 TEST(Session, Installation)

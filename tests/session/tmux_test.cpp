@@ -151,6 +151,24 @@ class TmuxTest : public ::testing::Test {
         return false;
     }
 
+    // Takes the default file and displays MAIN; true once the pause shows.
+    bool show_diagram() const
+    {
+        if (!wait_for("or press Return for default file:")) {
+            return false;
+        }
+        keys("Enter");
+        if (!wait_for("Enter the # of your choice")) {
+            return false;
+        }
+        keys("3 Enter");
+        if (!wait_for("Enter a block name:")) {
+            return false;
+        }
+        keys("main Enter");
+        return wait_for("Please press the Enter key to continue..");
+    }
+
     std::filesystem::path folder;
     std::string socket;
 };
@@ -187,13 +205,7 @@ char32_t braille(const video_frame* picture, int row, int column)
 
 TEST_F(TmuxTest, TheDiagramFillsTheTerminalCellByCell)
 {
-    ASSERT_TRUE(wait_for("or press Return for default file:"));
-    keys("Enter");
-    ASSERT_TRUE(wait_for("Enter the # of your choice"));
-    keys("3 Enter");
-    ASSERT_TRUE(wait_for("Enter a block name:"));
-    keys("main Enter");
-    ASSERT_TRUE(wait_for("Please press the Enter key to continue.."));
+    ASSERT_TRUE(show_diagram());
     std::vector<std::u32string> cells = cells_of(screen());
     const video_frame* picture = expected_picture();
     EXPECT_EQ(cells[0], ascii(""));
@@ -228,13 +240,7 @@ TEST_F(TmuxTest, TheDiagramFillsTheTerminalCellByCell)
 
 TEST_F(TmuxTest, CtrlCDuringTheDiagramLeavesTheTerminalSane)
 {
-    ASSERT_TRUE(wait_for("or press Return for default file:"));
-    keys("Enter");
-    ASSERT_TRUE(wait_for("Enter the # of your choice"));
-    keys("3 Enter");
-    ASSERT_TRUE(wait_for("Enter a block name:"));
-    keys("main Enter");
-    ASSERT_TRUE(wait_for("Please press the Enter key to continue.."));
+    ASSERT_TRUE(show_diagram());
     ASSERT_TRUE(has_braille(screen()));
     keys("C-c");
     ASSERT_TRUE(wait_for_exit());
