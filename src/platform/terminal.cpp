@@ -18,12 +18,17 @@ struct adapter {
     int term_rows = 0; // 0: standard output is not a terminal
     int term_columns = 0;
     bool attached = false; // standard output is drawn on as a terminal
+    int patch = 2;         // pixels a braille dot stands for, across and down
 };
 
 adapter the_adapter;
 volatile std::sig_atomic_t showing_picture = 0;
 
 constexpr unsigned dot_bits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+
+// A terminal of 160 x 50 cells or more shows one dot a pixel.
+constexpr int fine_rows = SCREEN_ROWS / 4;
+constexpr int fine_columns = SCREEN_COLUMNS / 2;
 
 } // namespace
 
@@ -75,11 +80,18 @@ void video_finish()
     std::fflush(stdout);
 }
 
+static void choose_dot_size()
+{
+    bool fine = the_adapter.term_rows >= fine_rows && the_adapter.term_columns >= fine_columns;
+    the_adapter.patch = fine ? 1 : 2;
+}
+
 void video_attach_terminal(int rows, int columns)
 {
     the_adapter.attached = rows > 0 && columns > 0;
     the_adapter.term_rows = the_adapter.attached ? rows : 0;
     the_adapter.term_columns = the_adapter.attached ? columns : 0;
+    choose_dot_size();
 }
 
 void bios_set_mode(std::uint8_t mode)
@@ -97,6 +109,7 @@ void bios_set_mode(std::uint8_t mode)
     if (isatty(STDOUT_FILENO) != 0) {
         measure_terminal(); // the window may have been resized since the last mode set
     }
+    choose_dot_size();
     std::fputs("\x1b[0m\x1b[2J\x1b[H", stdout);
 }
 
@@ -109,14 +122,16 @@ void bios_set_palette(std::uint8_t id, std::uint8_t value)
 
 unsigned video_cell_mask(int cell_row, int cell_column)
 {
-    if (cell_row < 0 || cell_row >= SCREEN_ROWS / 8 || cell_column < 0 || cell_column >= SCREEN_COLUMNS / 4) {
+    const int patch = the_adapter.patch;
+    if (cell_row < 0 || cell_row >= SCREEN_ROWS / (4 * patch) || cell_column < 0 ||
+        cell_column >= SCREEN_COLUMNS / (2 * patch)) {
         return 0;
     }
     unsigned mask = 0;
-    for (int r = 0; r < 8; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            if (the_adapter.screen.pixels[cell_row * 8 + r][cell_column * 4 + c] != 0) {
-                mask |= dot_bits[r / 2][c / 2];
+    for (int r = 0; r < 4 * patch; ++r) {
+        for (int c = 0; c < 2 * patch; ++c) {
+            if (the_adapter.screen.pixels[cell_row * 4 * patch + r][cell_column * 2 * patch + c] != 0) {
+                mask |= dot_bits[r / patch][c / patch];
             }
         }
     }
@@ -137,9 +152,11 @@ static std::uint8_t cell_colour(int cell_row, int cell_column, std::uint8_t writ
     if (written != 0) {
         return written;
     }
-    for (int r = 0; r < 8; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            std::uint8_t pixel = the_adapter.screen.pixels[cell_row * 8 + r][cell_column * 4 + c];
+    const int patch = the_adapter.patch;
+    for (int r = 0; r < 4 * patch; ++r) {
+        for (int c = 0; c < 2 * patch; ++c) {
+            std::uint8_t pixel =
+                the_adapter.screen.pixels[cell_row * 4 * patch + r][cell_column * 2 * patch + c];
             if (pixel != 0) {
                 return pixel;
             }
@@ -179,7 +196,7 @@ void bios_write_pixel(std::uint8_t colour, std::uint8_t page, std::uint16_t colu
     the_adapter.screen.pixels[row][column] = value;
     ++the_adapter.screen.writes;
     if (the_adapter.attached) {
-        show_cell(row / 8, column / 4, value);
+        show_cell(row / (4 * the_adapter.patch), column / (2 * the_adapter.patch), value);
     }
 }
 

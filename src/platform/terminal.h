@@ -6,7 +6,9 @@
 // set redraws its terminal cell at once as a braille character, each of whose
 // 2 x 4 dots stands for a 2 x 2 patch of pixels, so the whole screen fills
 // exactly 80 x 25 cells and text line n of the graphics screen is terminal
-// row n.  When standard output is not a terminal it writes nothing at all,
+// row n.  On a terminal of at least 160 x 50 cells each dot is one pixel and
+// the screen fills 160 x 50 cells, the text lines standing above the
+// picture's top half.  When standard output is not a terminal it writes nothing at all,
 // and the picture lives only in its screen, which the inspection functions
 // below read.
 //
@@ -75,7 +77,8 @@ const video_frame* video_screen();
 // This function can't fail.
 const video_frame* video_last_picture();
 
-// The braille dot mask (0 to 255) that shows the 4 x 8 pixels of terminal
-// cell `cell_row`, `cell_column` of the current screen; 0 outside it.  This
-// function can't fail.
+// The braille dot mask (0 to 255) that shows terminal cell `cell_row`,
+// `cell_column` of the current screen (4 x 8 pixels, or 2 x 4 on a terminal
+// of 160 x 50 cells or more); 0 outside the screen.  This function can't
+// fail.
 unsigned video_cell_mask(int cell_row, int cell_column);

@@ -82,6 +82,39 @@ TEST_F(TerminalTest, EveryDotStandsForATwoByTwoPatch)
     }
 }
 
+TEST_F(TerminalTest, ALargeTerminalShowsOneDotAPixel)
+{
+    const unsigned bits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+    for (auto [rows, columns] : {std::pair{50, 160}, std::pair{60, 200}}) {
+        video_attach_terminal(rows, columns);
+        for (int dot_row = 0; dot_row < 4; ++dot_row) {
+            for (int dot_column = 0; dot_column < 2; ++dot_column) {
+                quietly([] { bios_set_mode(4); });
+                int row = 196 + dot_row;
+                int column = 318 + dot_column;
+                std::string output = converse("", [&] {
+                    bios_write_pixel(1, 1, static_cast<std::uint16_t>(column),
+                                     static_cast<std::uint16_t>(row));
+                });
+                EXPECT_EQ(video_cell_mask(49, 159), bits[dot_row][dot_column]) << row << "," << column;
+                unsigned code = 0x2800 + bits[dot_row][dot_column];
+                std::string glyph = {'\xe2', static_cast<char>(0x80 | (code >> 6 & 0x3F)),
+                                     static_cast<char>(0x80 | (code & 0x3F))};
+                EXPECT_EQ(output, cell(50, 160, 32, glyph));
+            }
+        }
+    }
+    // One cell short of either size keeps the patches of 2 x 2.
+    for (auto [rows, columns] : {std::pair{49, 160}, std::pair{50, 159}}) {
+        video_attach_terminal(rows, columns);
+        quietly([] {
+            bios_set_mode(4);
+            bios_write_pixel(1, 1, 319, 199);
+        });
+        EXPECT_EQ(video_cell_mask(24, 79), 0x80U);
+    }
+}
+
 TEST_F(TerminalTest, ColoursFollowThePalette)
 {
     struct {

@@ -45,8 +45,9 @@ std::string shell(const std::string& command)
 }
 
 // Splits captured UTF-8 text into rows of cells, each cell one code point,
-// padded with blanks to 80 cells and 25 rows.
-std::vector<std::u32string> cells_of(const std::string& text)
+// padded with blanks to `columns` cells and `rows` rows.
+std::vector<std::u32string> cells_of(const std::string& text, std::size_t rows_wanted = 25,
+                                     std::size_t columns = 80)
 {
     std::vector<std::u32string> rows(1);
     for (std::size_t i = 0; i < text.size();) {
@@ -69,9 +70,9 @@ std::vector<std::u32string> cells_of(const std::string& text)
         rows.back().push_back(code);
         i += length;
     }
-    rows.resize(25);
+    rows.resize(rows_wanted);
     for (std::u32string& row : rows) {
-        row.resize(80, U' ');
+        row.resize(columns, U' ');
     }
     return rows;
 }
@@ -82,15 +83,24 @@ bool has_braille(const std::string& text)
            text.find("\xe2\xa2") != std::string::npos || text.find("\xe2\xa3") != std::string::npos;
 }
 
-std::u32string ascii(const std::string& text)
+std::u32string ascii(const std::string& text, std::size_t columns = 80)
 {
     std::u32string wide(text.begin(), text.end());
-    wide.resize(80, U' ');
+    wide.resize(columns, U' ');
     return wide;
 }
 
 class TmuxTest : public ::testing::Test {
   protected:
+    virtual int rows() const
+    {
+        return 25;
+    }
+    virtual int columns() const
+    {
+        return 80;
+    }
+
     void SetUp() override
     {
         ASSERT_NE(shell("command -v tmux"), "") << "tmux is needed for this test (apt-get install tmux)";
@@ -101,7 +111,8 @@ class TmuxTest : public ::testing::Test {
         std::ofstream(folder / "RAILDATA.DAT", std::ios::binary) << layout;
         std::ofstream(folder / "tmux.conf") << "set -g status off\nset -g remain-on-exit on\n";
         std::string start = "cd " + folder.string() + " && env LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -L " +
-                            socket + " -f tmux.conf new-session -d -x 80 -y 25 -s rb " + RAILBLOCKS_BINARY;
+                            socket + " -f tmux.conf new-session -d -x " + std::to_string(columns()) + " -y " +
+                            std::to_string(rows()) + " -s rb " + RAILBLOCKS_BINARY;
         ASSERT_EQ(std::system(start.c_str()), 0);
     }
 
@@ -185,16 +196,17 @@ const video_frame* expected_picture()
     return video_last_picture();
 }
 
-// The braille character of terminal cell `row`, `column` of `picture`,
-// worked out here from the dot layout rather than by the stand-in.
-char32_t braille(const video_frame* picture, int row, int column)
+// The braille character of terminal cell `row`, `column` of `picture` when
+// each dot stands for `patch` x `patch` pixels, worked out here from the dot
+// layout rather than by the stand-in.
+char32_t braille(const video_frame* picture, int row, int column, int patch = 2)
 {
     const unsigned bits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
     unsigned mask = 0;
-    for (int r = 0; r < 8; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            if (picture->pixels[row * 8 + r][column * 4 + c] != 0) {
-                mask |= bits[r / 2][c / 2];
+    for (int r = 0; r < 4 * patch; ++r) {
+        for (int c = 0; c < 2 * patch; ++c) {
+            if (picture->pixels[row * 4 * patch + r][column * 2 * patch + c] != 0) {
+                mask |= bits[r / patch][c / patch];
             }
         }
     }
@@ -250,4 +262,38 @@ TEST_F(TmuxTest, CtrlCDuringTheDiagramLeavesTheTerminalSane)
     std::ifstream data(folder / "RAILDATA.DAT", std::ios::binary);
     std::string kept((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, layout);
+}
+
+class TmuxLargeTest : public TmuxTest {
+  protected:
+    int rows() const override
+    {
+        return 50;
+    }
+    int columns() const override
+    {
+        return 160;
+    }
+};
+
+TEST_F(TmuxLargeTest, ALargeTerminalShowsOneDotAPixel)
+{
+    ASSERT_TRUE(show_diagram());
+    std::vector<std::u32string> cells = cells_of(screen(), 50, 160);
+    const video_frame* picture = expected_picture();
+    EXPECT_EQ(cells[1], ascii("Line diagram of block -> MAIN", 160));
+    EXPECT_EQ(cells[3], ascii("Please press the Enter key to continue..", 160));
+    int lit_cells = 0;
+    for (int row = 4; row < 50; ++row) {
+        for (int column = 0; column < 160; ++column) {
+            char32_t expected = braille(picture, row, column, 1);
+            lit_cells += expected != U' ' ? 1 : 0;
+            EXPECT_EQ(static_cast<unsigned>(cells[row][column]), static_cast<unsigned>(expected))
+                << "cell " << row << "," << column;
+        }
+    }
+    EXPECT_GT(lit_cells, 300);
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Railroad Block Menu"));
+    EXPECT_FALSE(has_braille(screen()));
 }
