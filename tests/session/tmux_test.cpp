@@ -250,11 +250,22 @@ TEST_F(TmuxTest, TheDiagramFillsTheTerminalCellByCell)
     EXPECT_EQ(tmux("display-message -p -t rb '#{pane_dead_status}'"), "0\n");
 }
 
-TEST_F(TmuxTest, CtrlCDuringTheDiagramLeavesTheTerminalSane)
+// Each way a signal can end the program while the diagram is shown: by
+// the Ctrl-C key, or sent to it.  The terminal must be left without the
+// picture and without colour, and the data file as it was.
+class TmuxSignalTest : public TmuxTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TmuxSignalTest, EndingTheProgramDuringTheDiagramLeavesTheTerminalSane)
 {
     ASSERT_TRUE(show_diagram());
     ASSERT_TRUE(has_braille(screen()));
-    keys("C-c");
+    std::string how = GetParam();
+    if (how == "C-c") {
+        keys("C-c");
+    } else {
+        std::string pid = tmux("display-message -p -t rb '#{pane_pid}'");
+        ASSERT_EQ(std::system(("kill -" + how + " " + pid).c_str()), 0);
+    }
     ASSERT_TRUE(wait_for_exit());
     EXPECT_FALSE(has_braille(screen())) << screen();
     std::string coloured = screen(true);
@@ -263,6 +274,8 @@ TEST_F(TmuxTest, CtrlCDuringTheDiagramLeavesTheTerminalSane)
     std::string kept((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, layout);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, TmuxSignalTest, ::testing::Values("C-c", "TERM", "HUP"));
 
 class TmuxLargeTest : public TmuxTest {
   protected:
