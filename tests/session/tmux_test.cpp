@@ -246,8 +246,10 @@ TEST_F(TmuxTest, TheDiagramFillsTheTerminalCellByCell)
     keys("4 Enter");
     ASSERT_TRUE(wait_for("('Y' to save, any other key to exit):"));
     keys("n Enter");
+    // (tmux does not always learn a dead pane's exit status; the session
+    // tests check it.)
     ASSERT_TRUE(wait_for_exit());
-    EXPECT_EQ(tmux("display-message -p -t rb '#{pane_dead_status}'"), "0\n");
+    EXPECT_EQ(screen(true).find("\x1b[32m"), std::string::npos);
 }
 
 // Each way a signal can end the program while the diagram is shown: by
