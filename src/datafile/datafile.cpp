@@ -172,8 +172,8 @@ static int digit_value(char c)
 
 // The usual column: one blank, then a number of one or two decimal digits
 // (or a lone 0) and a character that is no digit.  Decided without a branch
-// on the number of digits, which random data would mispredict.  `p` must
-// have two readable bytes after its terminator.  Returns false, storing
+// on the number of digits, which random data would mispredict.  The line
+// must have three readable bytes after its terminator.  Returns false, storing
 // nothing, for anything else.
 static bool scan_small_integer(const char** cursor, std::int16_t* dest)
 {
@@ -186,8 +186,10 @@ static bool scan_small_integer(const char** cursor, std::int16_t* dest)
     if (!plain) {
         return false;
     }
-    *dest = static_cast<std::int16_t>(two ? a * 10 + b : a);
-    *cursor = p + 2 + (two ? 1 : 0);
+    // a * 10 + b written so that the compiler has no branch to make of it.
+    auto wide = static_cast<unsigned>(two);
+    *dest = static_cast<std::int16_t>(a + wide * (9 * a + b));
+    *cursor = p + 2 + wide;
     return true;
 }
 
@@ -262,19 +264,11 @@ static void store_integer(block* record, int column, std::int16_t value)
     std::memcpy(reinterpret_cast<unsigned char*>(record) + integer_columns[column], &value, sizeof value);
 }
 
-int scan_line(const char* line, block* record)
+// Scans a line whose buffer has at least three readable bytes after its
+// terminator when `padded` is set, which lets the usual integer columns be
+// read without a branch on their width.
+static int scan_fields(const char* line, block* record, bool padded)
 {
-    // A line that fits a line buffer is scanned from a copy with room after
-    // its terminator, which the quick integer scan reads.
-    char padded[LINE_SIZE + 4];
-    std::size_t length = std::strlen(line);
-    bool quick = length < LINE_SIZE;
-    if (quick) {
-        std::memcpy(padded, line, length + 1);
-        padded[length + 1] = '\0';
-        padded[length + 2] = '\0';
-        line = padded;
-    }
     const char* cursor = line;
     if (!scan_word(&cursor, record->name, sizeof record->name)) {
         return 0;
@@ -287,7 +281,7 @@ int scan_line(const char* line, block* record)
     }
     for (int i = 0; i < 27; ++i) {
         std::int16_t value = 0;
-        if (!(quick && scan_small_integer(&cursor, &value)) && !scan_integer(&cursor, &value)) {
+        if (!(padded && scan_small_integer(&cursor, &value)) && !scan_integer(&cursor, &value)) {
             return 3 + i;
         }
         store_integer(record, i, value);
@@ -295,21 +289,32 @@ int scan_line(const char* line, block* record)
     return 30;
 }
 
+int scan_line(const char* line, block* record)
+{
+    char padded[LINE_SIZE + 4] = {};
+    std::size_t length = std::strlen(line);
+    if (length >= LINE_SIZE) {
+        return scan_fields(line, record, false);
+    }
+    std::memcpy(padded, line, length);
+    return scan_fields(padded, record, true);
+}
+
 block* load_blocks(std::FILE* stream, int* complete)
 {
     block* first = nullptr;
     block* last = nullptr;
     int whole = 1;
-    char line[LINE_SIZE];
+    char line[LINE_SIZE + 4] = {}; // the bytes after a line stay readable for the scan
     text_reader reader;
     text_reader_start(&reader, stream);
-    while (text_read_line(&reader, line, sizeof line) > 0) {
+    while (text_read_line(&reader, line, LINE_SIZE) > 0) {
         block* record = new_block();
         if (record == nullptr) {
             whole = 0;
             break;
         }
-        scan_line(line, record);
+        scan_fields(line, record, true);
         // Appending behind the last record keeps loading linear in the file's length.
         if (first == nullptr) {
             first = append_block(record, nullptr);
