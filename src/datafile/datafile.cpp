@@ -296,7 +296,7 @@ int scan_line(const char* line, block* record)
     if (length >= LINE_SIZE) {
         return scan_fields(line, record, false);
     }
-    std::memcpy(padded, line, length);
+    std::memcpy(padded, line, length + 1);
     return scan_fields(padded, record, true);
 }
 
