@@ -8,29 +8,7 @@
 #include <string>
 
 #include "datafile/datafile.h"
-
-static block* load(const std::string& bytes)
-{
-    std::FILE* stream = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
-    if (stream == nullptr) {
-        return nullptr; // fmemopen refuses an empty buffer on some systems
-    }
-    block* first = load_blocks(stream);
-    std::fclose(stream);
-    return first;
-}
-
-static std::string save(const block* first)
-{
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&data, &size);
-    write_blocks(stream, first);
-    std::fclose(stream);
-    std::string text(data, size);
-    std::free(data);
-    return text;
-}
+#include "support/memory_file.h"
 
 // Lines longer than a piece of 127 characters read back as two records, so
 // the round trip holds only for saves whose lines all fit.
@@ -62,14 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
 
-    block* first = load(bytes);
-    std::string saved = save(first);
+    block* first = load_bytes(bytes);
+    std::string saved = save_bytes(first);
     free_blocks(first);
     if (!lines_fit(saved)) {
         return 0;
     }
-    block* again = load(saved);
-    std::string resaved = save(again);
+    block* again = load_bytes(saved);
+    std::string resaved = save_bytes(again);
     free_blocks(again);
     if (resaved != saved) {
         std::fprintf(stderr, "round trip changed the file:\n%s---\n%s", saved.c_str(), resaved.c_str());

@@ -16,11 +16,6 @@
 #include "dialogue/prompt.h"
 #include "platform/textfile.h"
 
-static bool is_space(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 static bool is_name_start(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -115,7 +110,7 @@ std::FILE* open_data_file(const char* name)
 
 static const char* skip_space(const char* p)
 {
-    while (is_space(*p)) {
+    while (is_white_space(*p)) {
         ++p;
     }
     return p;
@@ -130,7 +125,7 @@ static bool scan_word(const char** cursor, char* dest, std::size_t size)
         return false;
     }
     std::size_t length = 0;
-    for (; *p != '\0' && !is_space(*p); ++p) {
+    for (; *p != '\0' && !is_white_space(*p); ++p) {
         if (length + 1 < size) {
             dest[length++] = *p;
         }
@@ -342,7 +337,7 @@ static char* put_word(char* out, const char* text)
         return out;
     }
     for (const char* p = text; *p != '\0'; ++p) {
-        *out++ = (is_space(*p) || *p == TEXT_EOF_MARK) ? '_' : *p;
+        *out++ = (is_white_space(*p) || *p == TEXT_EOF_MARK) ? '_' : *p;
     }
     return out;
 }
@@ -506,8 +501,8 @@ static bool sync_folder(const char* folder)
     return synced;
 }
 
-// Writes the list into the new file `temporary` (open on `fd`) and flushes it
-// to disk.  Closes `fd` in every case.
+// Writes the list into the new file open on `fd`, with the permission bits
+// `mode`, and flushes it to disk.  Closes `fd` in every case.
 static bool write_new_file(int fd, const block* first, mode_t mode)
 {
     if (fchmod(fd, mode) != 0) {

@@ -34,8 +34,8 @@ void clear_screen()
     set_video_mode(2);
 }
 
-// Steps a 16-bit coordinate, wrapping as the 16-bit registers did.
-static std::int16_t step(std::int16_t value, std::int16_t by)
+// Adds to a 16-bit value, wrapping as the 16-bit registers did.
+static std::int16_t add16(std::int16_t value, int by)
 {
     return static_cast<std::int16_t>(value + by);
 }
@@ -55,12 +55,12 @@ void draw_line(std::int16_t row1, std::int16_t column1, std::int16_t row2, std::
         auto inc_diagonal = static_cast<std::int16_t>(2 * (drow - dcol));
         for (int i = 0; i <= dcol; ++i) {
             plot_pixel(row, column, colour);
-            column = step(column, scol);
+            column = add16(column, scol);
             if (err < 0) {
-                err = step(err, inc_straight);
+                err = add16(err, inc_straight);
             } else {
-                row = step(row, srow);
-                err = step(err, inc_diagonal);
+                row = add16(row, srow);
+                err = add16(err, inc_diagonal);
             }
         }
         return;
@@ -70,19 +70,14 @@ void draw_line(std::int16_t row1, std::int16_t column1, std::int16_t row2, std::
     auto inc_diagonal = static_cast<std::int16_t>(2 * (dcol - drow));
     for (int i = 0; i <= drow; ++i) {
         plot_pixel(row, column, colour);
-        row = step(row, srow);
+        row = add16(row, srow);
         if (err < 0) {
-            err = step(err, inc_straight);
+            err = add16(err, inc_straight);
         } else {
-            column = step(column, scol);
-            err = step(err, inc_diagonal);
+            column = add16(column, scol);
+            err = add16(err, inc_diagonal);
         }
     }
-}
-
-static std::int16_t at(std::int16_t base, int offset)
-{
-    return static_cast<std::int16_t>(base + offset);
 }
 
 int draw_block(const block* record, std::int16_t row, std::int16_t column, std::int16_t colour)
@@ -92,21 +87,21 @@ int draw_block(const block* record, std::int16_t row, std::int16_t column, std::
     }
     const std::int16_t r = row;
     const std::int16_t c = column;
-    draw_line(r, c, r, at(c, 100), colour);
+    draw_line(r, c, r, add16(c, 100), colour);
     if (record->cross.exists != 0) {
-        draw_line(at(r, -25), at(c, 50), at(r, 25), at(c, 50), colour);
+        draw_line(add16(r, -25), add16(c, 50), add16(r, 25), add16(c, 50), colour);
     }
     if (record->left_to_top.exists != 0) {
-        draw_line(r, c, at(r, -25), at(c, 50), colour);
+        draw_line(r, c, add16(r, -25), add16(c, 50), colour);
     }
     if (record->left_to_bottom.exists != 0) {
-        draw_line(r, c, at(r, 25), at(c, 50), colour);
+        draw_line(r, c, add16(r, 25), add16(c, 50), colour);
     }
     if (record->right_to_top.exists != 0) {
-        draw_line(r, at(c, 100), at(r, -25), at(c, 50), colour);
+        draw_line(r, add16(c, 100), add16(r, -25), add16(c, 50), colour);
     }
     if (record->right_to_bottom.exists != 0) {
-        draw_line(r, at(c, 100), at(r, 25), at(c, 50), colour);
+        draw_line(r, add16(c, 100), add16(r, 25), add16(c, 50), colour);
     }
     return 1;
 }

@@ -9,7 +9,7 @@
 
 static const char* const refusal = "\n\aError:\n";
 
-static bool is_space(char c)
+bool is_white_space(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -59,7 +59,7 @@ int input_ended()
 
 std::int16_t text_to_int(const char* text)
 {
-    while (is_space(*text)) {
+    while (is_white_space(*text)) {
         ++text;
     }
     bool negative = false;
@@ -227,7 +227,7 @@ float read_real(const char* prompt, float low, float high)
     char line[LINE_SIZE];
     while (ask(prompt, line) != 0) {
         const char* text = line;
-        while (is_space(*text)) {
+        while (is_white_space(*text)) {
             ++text;
         }
         float value = 0.0F;

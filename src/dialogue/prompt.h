@@ -14,6 +14,10 @@
 // characters and the terminator.
 inline constexpr int LINE_SIZE = 128;
 
+// True for the white space that every reader and the data file skip: the
+// blank and codes 9 to 13.  This function can't fail.
+bool is_white_space(char c);
+
 // Reads one line of standard input into `buffer` (LINE_SIZE bytes) without its
 // line feed, after flushing standard output.  A line longer than 127
 // characters keeps its first 127; the rest of that line is read and dropped.

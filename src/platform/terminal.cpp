@@ -15,10 +15,9 @@ struct adapter {
     std::uint8_t palette = 0;
     video_frame screen{};
     video_frame last_picture{};
-    int term_rows = 0; // 0: standard output is not a terminal
+    int term_rows = 0; // 0: standard output is not drawn on as a terminal
     int term_columns = 0;
-    bool attached = false; // standard output is drawn on as a terminal
-    int patch = 2;         // pixels a braille dot stands for, across and down
+    int patch = 2; // pixels a braille dot stands for, across and down
 };
 
 adapter the_adapter;
@@ -31,6 +30,11 @@ constexpr int fine_rows = SCREEN_ROWS / 4;
 constexpr int fine_columns = SCREEN_COLUMNS / 2;
 
 } // namespace
+
+static bool on_terminal()
+{
+    return the_adapter.term_rows > 0;
+}
 
 static const char restore_text[] = "\x1b[0m\x1b[?25h";
 static const char restore_picture[] = "\x1b[0m\x1b[?25h\x1b[2J\x1b[H";
@@ -64,7 +68,6 @@ void video_start()
     if (isatty(STDOUT_FILENO) == 0) {
         return;
     }
-    the_adapter.attached = true;
     measure_terminal();
     std::signal(SIGINT, restore_on_signal);
     std::signal(SIGTERM, restore_on_signal);
@@ -73,7 +76,7 @@ void video_start()
 
 void video_finish()
 {
-    if (!the_adapter.attached) {
+    if (!on_terminal()) {
         return;
     }
     std::fputs(restore_text, stdout);
@@ -88,9 +91,9 @@ static void choose_dot_size()
 
 void video_attach_terminal(int rows, int columns)
 {
-    the_adapter.attached = rows > 0 && columns > 0;
-    the_adapter.term_rows = the_adapter.attached ? rows : 0;
-    the_adapter.term_columns = the_adapter.attached ? columns : 0;
+    bool attached = rows > 0 && columns > 0;
+    the_adapter.term_rows = attached ? rows : 0;
+    the_adapter.term_columns = attached ? columns : 0;
     choose_dot_size();
 }
 
@@ -103,7 +106,7 @@ void bios_set_mode(std::uint8_t mode)
     std::memset(the_adapter.screen.pixels, 0, sizeof the_adapter.screen.pixels);
     the_adapter.screen.writes = 0;
     showing_picture = mode == 4 ? 1 : 0;
-    if (!the_adapter.attached) {
+    if (!on_terminal()) {
         return;
     }
     if (isatty(STDOUT_FILENO) != 0) {
@@ -195,7 +198,7 @@ void bios_write_pixel(std::uint8_t colour, std::uint8_t page, std::uint16_t colu
     std::uint8_t value = colour & 3U;
     the_adapter.screen.pixels[row][column] = value;
     ++the_adapter.screen.writes;
-    if (the_adapter.attached) {
+    if (on_terminal()) {
         show_cell(row / (4 * the_adapter.patch), column / (2 * the_adapter.patch), value);
     }
 }

@@ -14,6 +14,7 @@
 #include "support/console.h"
 #include "support/folder.h"
 #include "support/lists.h"
+#include "support/memory_file.h"
 
 // The 27 integers of a record in column order.
 static std::vector<int> integers_of(const block& r)
@@ -32,34 +33,6 @@ static std::vector<int> ints(std::initializer_list<int> head)
     std::vector<int> values(head);
     values.resize(27, 0);
     return values;
-}
-
-static std::FILE* memory_file(const std::string& bytes)
-{
-    auto* copy = new std::string(bytes); // fmemopen needs the bytes to outlive the stream
-    static std::vector<std::unique_ptr<std::string>> keep;
-    keep.emplace_back(copy);
-    return fmemopen(copy->data(), copy->size(), "r");
-}
-
-static block* load_text(const std::string& bytes, int* complete = nullptr)
-{
-    std::FILE* stream = memory_file(bytes);
-    block* first = load_blocks(stream, complete);
-    std::fclose(stream);
-    return first;
-}
-
-static std::string save_text(const block* first)
-{
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&data, &size);
-    write_blocks(stream, first);
-    std::fclose(stream);
-    std::string text(data, size);
-    std::free(data);
-    return text;
 }
 
 // `count` integer columns of 0, each with its separator.
@@ -161,7 +134,7 @@ TEST(LoadBlocks, MakesOneLinkedRecordPerLineOrPiece)
     };
     for (const auto& c : cases) {
         int complete = -1;
-        block* first = load_text(c.bytes, &complete);
+        block* first = load_bytes(c.bytes, &complete);
         EXPECT_EQ(list_names(first), c.names) << c.name;
         EXPECT_EQ(complete, 1) << c.name;
         free_blocks(first);
@@ -180,7 +153,7 @@ TEST(LoadBlocks, AReadErrorMarksTheLoadIncomplete)
 
 TEST(LoadBlocks, FieldsALineDoesNotReachAreZero)
 {
-    block* first = load_text("SHORT 150\n");
+    block* first = load_bytes("SHORT 150\n");
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(first->unit, "");
     EXPECT_EQ(integers_of(*first), ints({}));
@@ -201,11 +174,11 @@ TEST(WriteBlocks, WritesTheSpecifiedLineFormat)
     part->through_speed = 25;
     part->through_direction = 3;
     part->right_part = 1;
-    EXPECT_EQ(save_text(first),
+    EXPECT_EQ(save_bytes(first),
               "MAIN  1234.50 FEET 1 40 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
               "MAIN   500.00 METER 0 25 3 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
     free_blocks(first);
-    EXPECT_EQ(save_text(nullptr), "");
+    EXPECT_EQ(save_bytes(nullptr), "");
 }
 
 TEST(WriteBlocks, RoundsTheLengthAsFormattedOutputDoes)
@@ -232,7 +205,7 @@ TEST(WriteBlocks, RoundsTheLengthAsFormattedOutputDoes)
         block* first = make_block("X");
         first->length = c.length;
         std::strcpy(first->unit, "FEET");
-        EXPECT_EQ(save_text(first), std::string("X ") + c.text + " FEET" + zeros27 + "\r\n") << c.length;
+        EXPECT_EQ(save_bytes(first), std::string("X ") + c.text + " FEET" + zeros27 + "\r\n") << c.length;
         free_blocks(first);
     }
 }
@@ -249,7 +222,7 @@ TEST(WriteBlocks, FormatsEveryLengthExactlyAsPrintfWould)
         record.length = length;
         char expected[64];
         std::snprintf(expected, sizeof expected, "X %8.2f U", static_cast<double>(length));
-        std::string line = save_text(&record);
+        std::string line = save_bytes(&record);
         ASSERT_EQ(line.substr(0, std::strlen(expected)), expected) << length;
     }
 }
@@ -267,16 +240,16 @@ TEST(WriteBlocks, KeepsEveryRecordOnItsOwnColumns)
         r->through_speed = 30;
     }
     std::strcpy(first->unit, "FEET");
-    std::string saved = save_text(first);
+    std::string saved = save_bytes(first);
     EXPECT_EQ(saved, "A_B   150.00 FEET 0 30" + zeros(25) + "\r\n" + "C_D   150.00 - 0 30" + zeros(25) +
                          "\r\n" + "-   150.00 - 0 30" + zeros(25) + "\r\n" + "E_F   150.00 - 0 30" +
                          zeros(25) + "\r\n");
-    block* again = load_text(saved);
+    block* again = load_bytes(saved);
     EXPECT_EQ(list_names(again), (std::vector<std::string>{"A_B", "C_D", "-", "E_F"}));
     for (block* r = again; r != nullptr; r = r->next) {
         EXPECT_EQ(r->through_speed, 30) << r->name;
     }
-    EXPECT_EQ(save_text(again), saved);
+    EXPECT_EQ(save_bytes(again), saved);
     free_blocks(first);
     free_blocks(again);
 }
@@ -286,15 +259,15 @@ TEST(WriteBlocks, AFileItWroteReadsBackIntoTheSameList)
     std::string file = "YARD   123.46 METER 0 25 3 1 0 0 1 1 0 20 1 0 0 0 0 1 1 35 0 0 0 0 0 1 0 5 2\r\n"
                        "YARD 10000.00 FEET 1 60 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
                        "YARD   100.00 FEET 1 5 0 0 0 1 0 1 1 60 0 1 1 60 0 1 1 60 0 1 1 60 0 1 1 60 0\r\n";
-    block* first = load_text(file);
-    EXPECT_EQ(save_text(first), file);
+    block* first = load_bytes(file);
+    EXPECT_EQ(save_bytes(first), file);
     free_blocks(first);
     // A hand-edited file settles to the program's own format after one save.
-    block* edited = load_text("yard\t0x7b.0 m\t010 +5 3\n");
-    std::string saved = save_text(edited);
+    block* edited = load_bytes("yard\t0x7b.0 m\t010 +5 3\n");
+    std::string saved = save_bytes(edited);
     EXPECT_EQ(saved, "yard     0.00 x7b.0" + zeros27 + "\r\n"); // no hexadecimal reals
-    block* again = load_text(saved);
-    EXPECT_EQ(save_text(again), saved);
+    block* again = load_bytes(saved);
+    EXPECT_EQ(save_bytes(again), saved);
     free_blocks(edited);
     free_blocks(again);
 }

@@ -12,6 +12,7 @@
 #include "support/console.h"
 #include "support/folder.h"
 #include "support/lists.h"
+#include "support/memory_file.h"
 
 namespace {
 long allocations_left = -1; // -1: never fail
@@ -84,11 +85,11 @@ TEST(AllocationFailure, InstallingABlockWithFourPartsSurvivesEveryFailure)
             const block* b = first->next;
             ASSERT_NE(b, nullptr);
             EXPECT_EQ(b->left_part + b->right_part + b->top_part + b->bottom_part, 4);
+            // Side s (left, right, top, bottom) is record allocation s + 2.
+            auto failed = [&](int side) { return side + 2 == k || (permanently && side + 2 > k); };
             std::vector<int> made;
             for (int side = 0; side < 4; ++side) {
-                long allocation = side + 2;
-                bool failed = allocation == k || (permanently && allocation > k);
-                if (!failed) {
+                if (!failed(side)) {
                     made.push_back(side);
                 }
             }
@@ -102,10 +103,8 @@ TEST(AllocationFailure, InstallingABlockWithFourPartsSurvivesEveryFailure)
             }
             std::string expected_screens;
             for (int side = 0; side < 4; ++side) {
-                long allocation = side + 2;
-                bool failed = allocation == k || (permanently && allocation > k);
                 expected_screens += titles[side];
-                if (failed) {
+                if (failed(side)) {
                     expected_screens += oom;
                 } else {
                     expected_screens +=
@@ -132,13 +131,11 @@ TEST(AllocationFailure, ALoadCutShortKeepsWhatItReadAndSaysSo)
         file +=
             "R" + std::to_string(i) + " 100 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
     }
-    std::FILE* stream = fmemopen(file.data(), file.size(), "r");
     block* first = nullptr;
     int complete = 1;
     fail_allocation(4, false);
-    std::string output = converse("", [&] { first = load_blocks(stream, &complete); });
+    std::string output = converse("", [&] { first = load_bytes(file, &complete); });
     stop_failing();
-    std::fclose(stream);
     EXPECT_EQ(output, oom);
     EXPECT_EQ(complete, 0);
     EXPECT_EQ(list_names(first), (std::vector<std::string>{"R0", "R1", "R2"}));

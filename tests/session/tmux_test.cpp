@@ -16,6 +16,7 @@
 #include "diagram/diagram.h"
 #include "platform/terminal.h"
 #include "support/console.h"
+#include "support/memory_file.h"
 
 namespace {
 
@@ -188,9 +189,7 @@ class TmuxTest : public ::testing::Test {
 // in the stand-in's screen.
 const video_frame* expected_picture()
 {
-    std::FILE* stream = fmemopen(const_cast<char*>(layout.data()), layout.size(), "r");
-    block* list = load_blocks(stream);
-    std::fclose(stream);
+    block* list = load_bytes(layout);
     converse("main\n\n", [&] { display_block(list); });
     free_blocks(list);
     return video_last_picture();
@@ -272,9 +271,7 @@ TEST_P(TmuxSignalTest, EndingTheProgramDuringTheDiagramLeavesTheTerminalSane)
     EXPECT_FALSE(has_braille(screen())) << screen();
     std::string coloured = screen(true);
     EXPECT_EQ(coloured.find("\x1b[32m"), std::string::npos) << coloured;
-    std::ifstream data(folder / "RAILDATA.DAT", std::ios::binary);
-    std::string kept((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(kept, layout);
+    EXPECT_EQ(read_whole_file(folder / "RAILDATA.DAT"), layout);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TmuxSignalTest, ::testing::Values("C-c", "TERM", "HUP"));

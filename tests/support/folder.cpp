@@ -1,9 +1,10 @@
 #include "support/folder.h"
 
+#include "support/memory_file.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 void TempFolder::SetUp()
@@ -28,13 +29,10 @@ void TempFolder::put_file(const std::string& name, const std::string& contents) 
 
 std::string TempFolder::file(const std::string& name) const
 {
-    std::ifstream in(folder / name, std::ios::binary);
-    if (!in) {
+    if (!std::filesystem::exists(folder / name)) {
         return "<missing>";
     }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
+    return read_whole_file(folder / name);
 }
 
 std::string TempFolder::entries() const

@@ -1,5 +1,7 @@
 #include "support/session.h"
 
+#include "support/memory_file.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -11,19 +13,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-static std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
 
 [[noreturn]] static void start_child(const std::string& folder, const session_options& options, int in_fd,
                                      int out_fd, int err_fd)
@@ -163,7 +156,7 @@ session_result run_session(const std::string& input, const session_options& opti
     }
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.is_regular_file() && !entry.is_symlink()) {
-            result.files[entry.path().filename().string()] = read_file(entry.path());
+            result.files[entry.path().filename().string()] = read_whole_file(entry.path());
         }
     }
     std::filesystem::remove_all(folder);
