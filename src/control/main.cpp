@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "control/menu.h"
+#include "dialogue/prompt.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 
 static const char usage[] = "Usage: railblocks\n"
@@ -11,19 +13,44 @@ static const char usage[] = "Usage: railblocks\n"
                             "  --help     show this text\n"
                             "  --version  show the version\n";
 
+// Writes `text` and tells whether it reached standard output.
+static int answer(const char* text)
+{
+    std::fputs(text, stdout);
+    if (flush_output() == 0) {
+        std::fputs("railblocks: cannot write to standard output\n", stderr);
+        return 1;
+    }
+    return 0;
+}
+
+static int refuse_argument(const char* argument)
+{
+    std::fputs("railblocks: unexpected argument '", stderr);
+    for (const char* p = argument; *p != '\0'; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        std::fputc(((c < 32 && c != '\t') || c == 127) ? '?' : c, stderr);
+    }
+    std::fputs("' (try --help)\n", stderr);
+    return 2;
+}
+
 int main(int argc, char** argv)
 {
+    // Before anything is opened, so that no data file can become a console stream.
+    file_guard_standard_streams();
+    // A closed pipe or a lost terminal shows as a failed write, which ends the run cleanly.
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc > 1) {
-        if (std::strcmp(argv[1], "--help") == 0 && argc == 2) {
-            std::fputs(usage, stdout);
-            return 0;
+        bool help = std::strcmp(argv[1], "--help") == 0;
+        bool version = std::strcmp(argv[1], "--version") == 0;
+        if (!help && !version) {
+            return refuse_argument(argv[1]);
         }
-        if (std::strcmp(argv[1], "--version") == 0 && argc == 2) {
-            std::fputs("railblocks " RAILBLOCKS_VERSION "\n", stdout);
-            return 0;
+        if (argc > 2) {
+            return refuse_argument(argv[2]);
         }
-        std::fprintf(stderr, "railblocks: unexpected argument '%s' (try --help)\n", argv[1]);
-        return 2;
+        return answer(help ? usage : "railblocks " RAILBLOCKS_VERSION "\n");
     }
     // A save that reaches a file-size limit must fail with an error, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);

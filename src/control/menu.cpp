@@ -23,9 +23,8 @@ std::int16_t main_menu()
 // Everything a run holds between start-up and the end.
 struct run_state {
     char name[LINE_SIZE];
-    std::FILE* stream;
+    data_file file;
     block* list;
-    int load_complete;
 };
 
 // Asks for the data file until one opens.  Returns false when input ended.
@@ -35,8 +34,7 @@ static bool choose_data_file(run_state* run)
         if (ask_file_name(run->name) == nullptr) {
             return false;
         }
-        run->stream = open_data_file(run->name);
-        if (run->stream != nullptr) {
+        if (open_data_file(run->name, &run->file) != nullptr) {
             return true;
         }
         if (input_ended() != 0) {
@@ -49,37 +47,36 @@ static void end_run(run_state* run)
 {
     free_blocks(run->list);
     run->list = nullptr;
-    if (run->stream != nullptr) {
-        std::fclose(run->stream);
-        run->stream = nullptr;
+    if (run->file.stream != nullptr) {
+        std::fclose(run->file.stream); // releases the run's lock
+        run->file.stream = nullptr;
     }
 }
 
-// Asks the save question and saves when told to.  Returns true when the run
-// is over, false when a save could not be made and the menu comes back.
-static bool exit_program(run_state* run)
+// How the save question ended the run.
+enum exit_answer { STAY = 0, DONE = 1, LOST_OUTPUT = 2 };
+
+// Asks the save question and saves when told to.  Returns DONE when the run
+// is over, STAY when a save could not be made and the menu comes back, and
+// LOST_OUTPUT when standard output can no longer be written.
+static exit_answer exit_program(run_state* run)
 {
     std::fputs(
         "\n\t\t  Do you want to save the file ?\n           \t  ('Y' to save, any other key to exit): ",
         stdout);
-    std::fflush(stdout);
+    if (flush_output() == 0) {
+        return LOST_OUTPUT;
+    }
     int answer = std::getchar();
     if (answer != 'Y' && answer != 'y') {
-        return true;
+        return DONE;
     }
     skip_rest_of_line(); // the answer's line must not reach the pause or the menu
-    if (run->load_complete == 0) {
-        std::fputs("\n\aError: The data file was only partly read, so it is left unchanged.\n", stdout);
+    if (save_blocks(run->name, &run->file, run->list) == 0) {
         wait_for_enter();
-        return false;
+        return STAY;
     }
-    int saved = save_blocks(run->name, run->stream, run->list);
-    run->stream = nullptr; // closed by the save, whether or not it succeeded
-    if (saved == 0) {
-        wait_for_enter();
-        return false;
-    }
-    return true;
+    return DONE;
 }
 
 int run_program()
@@ -88,7 +85,8 @@ int run_program()
     if (!choose_data_file(&run)) {
         return 1;
     }
-    run.list = load_blocks(run.stream, &run.load_complete);
+    run.list = load_blocks(run.file.stream, &run.file.loaded);
+    tell_load_problems(run.name, &run.file.loaded);
     for (;;) {
         if (input_ended() != 0) {
             end_run(&run);
@@ -106,9 +104,10 @@ int run_program()
         } else if (choice == 3) {
             display_block(run.list);
         } else if (choice == 4) {
-            if (exit_program(&run)) {
+            exit_answer answer = exit_program(&run);
+            if (answer != STAY) {
                 end_run(&run);
-                return 0;
+                return answer == DONE ? 0 : 1;
             }
         } else {
             std::fputs("\n\aError: Please enter a correct number.\n", stdout);

@@ -1,62 +1,110 @@
 // The data file: choosing it, opening it, loading the block list from it and
-// saving the list back.
+// saving the list back.  The line format itself is in lineformat.h.
 //
 // The file is text, one line per record in list order, 30 blank-separated
-// fields a line, written as
-//   "%s %8.2f %s %i %i ... %i\n"   (name, length, unit, then 27 integers)
-// with carriage return and line feed at the end of each line on disk.
+// fields a line, with carriage return and line feed at the end of each line
+// on disk.  A run holds its data file open, and locked, from the moment it
+// is opened until the run ends.
 #pragma once
 
 #include <cstdio>
 
 #include "blocks/block.h"
+#include "datafile/lineformat.h"
+#include "platform/files.h"
+#include "platform/textfile.h"
 
 // The default data file's name as the buffer holds it; the file on disk is
 // "RAILDATA.DAT", without the trailing blank.
 inline constexpr const char* DEFAULT_FILE_NAME = "RAILDATA.DAT ";
 
+// What a load found.
+struct load_report {
+    int complete;    // 0 when memory ran out or a read failed before the end
+    int read_error;  // the errno of a failed read, else 0
+    long lines_lost; // lines not read exactly as they stand
+    long first_lost; // the number of the first of them (from 1), else 0
+    int after_mark;  // text after the end mark (Ctrl-Z) was not read
+    long lines;      // lines read, blank ones included
+};
+
+// True when the load lost nothing.  This function can't fail.
+bool load_is_faithful(const load_report* report);
+
+// The data file of a run.
+struct data_file {
+    std::FILE* stream;  // open for reading and holding the run's lock; null when none
+    file_state state;   // what opening it learnt
+    load_report loaded; // what loading it found
+};
+
 // Clears the screen and asks for the data file's name until it is acceptable:
 // a line beginning with an ASCII letter, digit or underscore is taken as
-// typed, an empty line selects the default; anything else is refused with a
-// message and the pause.  `buffer` holds LINE_SIZE bytes.  Returns `buffer`,
-// or null when standard input ended first.
+// typed, an empty line selects the default; anything else, and a line of
+// more than 127 characters, is refused with a message and the pause.
+// `buffer` holds LINE_SIZE bytes.  Returns `buffer`, or null when standard
+// input ended first.
 char* ask_file_name(char* buffer);
 
-// Opens the data file `name` (as `ask_file_name` left it) for reading and
-// returns the stream, which the caller owns.  Only a file that does not exist
-// is created, empty.  A file that exists but cannot be read, or that cannot be
-// created, is never touched: the function writes "\n\aError: " with the
-// file's name and the system's reason, pauses, and returns null.
-std::FILE* open_data_file(const char* name);
+// The name the file `name` (as `ask_file_name` left it) has on disk.  The
+// result points into `name` or at a constant.  This function can't fail.
+const char* disk_name(const char* name);
 
-// Reads `line` (terminated) as one data file line into `record`, field by
-// field in column order, and stops at the first field that does not match.
-// Fields it does not reach keep what they held.  A word longer than its field
-// is cut to the field, and the rest of the word skipped; integers may be
-// octal (leading 0) or hexadecimal (0x), and keep their low 16 bits.  Returns
-// the number of fields stored, 0 to 30.  This function can't fail.
-int scan_line(const char* line, block* record);
+// Opens the data file `name` (as `ask_file_name` left it) for reading,
+// locked for this run, and fills `file`; returns its stream, which `file`
+// holds and the caller closes at the end of the run.  Only a file that does
+// not exist is created, empty.  A file that exists but cannot be read, is
+// not a regular file, is in use by another run, or that cannot be created,
+// is never touched: the function writes "\n\aError: " with the file's name
+// and the reason, pauses, and returns null.
+std::FILE* open_data_file(const char* name, data_file* file);
+
+// Opens the data file at `path` as `open_data_file` does, but writes no
+// message and does not pause: returns null with `*failure` filled.
+std::FILE* open_data_file_quietly(const char* path, data_file* file, file_failure* failure);
+
+// Reads the lines of a data file one at a time, each as its words.  Lives
+// on the caller's stack; the stream stays the caller's.
+struct data_lines {
+    text_reader reader;
+    line_words words;
+    long number; // the line just read, from 1
+};
+
+// Makes `lines` read `stream` from where it stands.  This function can't
+// fail.
+void data_lines_start(data_lines* lines, std::FILE* stream);
+
+// Reads the next line into `lines->words`.  Returns false at the end of the
+// file, at its end mark or on a read error (`lines->reader` tells which).
+// This function can't fail otherwise.
+bool data_lines_next(data_lines* lines);
 
 // Reads every line of `stream` into a new block list and returns its first
-// record (null for an empty file); the caller owns the list.  Lines are read
-// in pieces of at most 127 characters, each piece a record of its own; a
-// Ctrl-Z byte ends the file.  When `complete` is not null it is set to 1 when
-// the whole file was read, to 0 when memory ran out (the out-of-memory
-// message has been written) or a read failed, and the list then holds the
-// records read before.
-block* load_blocks(std::FILE* stream, int* complete = nullptr);
+// record (null for an empty file); the caller owns the list.  A line is one
+// record whatever its length; a line of nothing but white space is none.
+// Fills `report` when it is not null.  When memory runs out (the message has
+// been written) or a read fails, the list holds the records read before.
+block* load_blocks(std::FILE* stream, load_report* report = nullptr);
+
+// Tells the user, after loading the file `name`, what the load lost, and
+// pauses: a warning when lines were not read in full or text after the end
+// mark was not read, an error when memory ran out or a read failed.  Writes
+// nothing for a faithful load.  Returns true when it wrote something.
+bool tell_load_problems(const char* name, const load_report* report);
 
 // Writes one line per record of the list that starts at `first` to `stream`.
-// A name or unit that is empty is written as "-", and white space or Ctrl-Z
-// inside one as "_", so that every line reads back into the same columns.
 // Failures show in the stream's error flag.
 void write_blocks(std::FILE* stream, const block* first);
 
-// Closes `stream` (null: nothing to close) and replaces the data file `name`
-// with the list that starts at `first`: the list is written to a new file in
-// the same folder, flushed to disk, and renamed over the old one, which keeps
-// its permission bits; a symbolic link has its target replaced.  Returns 1.
-// On any failure the old file is left byte for byte as it was, the new one is
-// removed, "\n\aError: " with the file's name and the reason is written, and
-// the function returns 0.
-int save_blocks(const char* name, std::FILE* stream, const block* first);
+// Replaces the data file `name` with the list that starts at `first`: the
+// list is written to a new file in the same folder, flushed to disk, and
+// renamed over the old one, which keeps its owner, group and permission
+// bits; a symbolic link has its target replaced.  When the load of `file`
+// was not faithful, or another program changed the file since it was read,
+// the file on disk is first kept as `name` + ".bak" and a line says so.
+// Returns 1.  Refuses a file that was read only in part or is read-only,
+// and on any failure leaves the old file byte for byte as it was: writes
+// "\n\aError: " with the reason and returns 0.  `file->stream` stays open;
+// `steps`, when not null, notes what the save did.
+int save_blocks(const char* name, data_file* file, const block* first, save_steps* steps = nullptr);

@@ -134,7 +134,9 @@ void display_block(block* first)
     }
     set_video_mode(4);
     set_palette(1, 0);
-    std::fprintf(stdout, "\nLine diagram of block -> %s\n", name);
+    std::fputs("\nLine diagram of block -> ", stdout);
+    put_shown(name);
+    std::fputc('\n', stdout);
     draw_block(found, 110, 100, 1);
     const block* previous = found;
     previous = draw_part(found->left_part, name, previous, 110, 0);

@@ -9,11 +9,6 @@
 
 static const char* const refusal = "\n\aError:\n";
 
-bool is_white_space(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 static bool is_digit(char c)
 {
     return c >= '0' && c <= '9';
@@ -33,28 +28,56 @@ void skip_rest_of_line()
     }
 }
 
+int flush_output()
+{
+    return (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) ? 1 : 0;
+}
+
 int read_line(char* buffer)
 {
     buffer[0] = '\0';
-    std::fflush(stdout);
-    if (std::fgets(buffer, LINE_SIZE, stdin) == nullptr) {
-        buffer[0] = '\0';
+    if (flush_output() == 0) {
         return 0;
     }
-    char* end = std::strchr(buffer, '\n');
-    if (end != nullptr) {
-        *end = '\0';
-        return 1;
+    int c = std::getchar();
+    if (c == EOF) {
+        return 0;
     }
-    if (std::feof(stdin) == 0) {
-        skip_rest_of_line(); // the buffer filled before the line ended
+    int length = 0;
+    long dropped = 0; // characters beyond the 127 the buffer keeps
+    int last = c;
+    for (; c != '\n' && c != EOF; c = std::getchar()) {
+        if (length < LINE_SIZE - 1) {
+            buffer[length++] = static_cast<char>(c);
+        } else {
+            ++dropped;
+        }
+        last = c;
     }
-    return 1;
+    // A carriage return before the line feed ends the line as the line feed does.
+    if (c == '\n' && last == '\r') {
+        if (dropped > 0) {
+            --dropped;
+        } else {
+            --length;
+        }
+    }
+    buffer[length] = '\0';
+    return dropped > 0 ? 2 : 1;
 }
 
 int input_ended()
 {
-    return (std::feof(stdin) != 0 || std::ferror(stdin) != 0) ? 1 : 0;
+    return (std::feof(stdin) != 0 || std::ferror(stdin) != 0 || std::ferror(stdout) != 0) ? 1 : 0;
+}
+
+void put_shown(const char* text)
+{
+    for (const char* p = text; *p != '\0'; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        bool control = (c < 32 && c != '\t') || c == 127;
+        std::fputc(control ? '?' : c, stdout);
+    }
 }
 
 std::int16_t text_to_int(const char* text)
@@ -279,7 +302,9 @@ int wait_for_enter()
     if (input_ended() != 0) {
         return EOF;
     }
-    std::fputs("\nPlease press the Enter key to continue..\n", stdout);
-    std::fflush(stdout);
+    std::fputs(PAUSE_TEXT, stdout);
+    if (flush_output() == 0) {
+        return EOF;
+    }
     return std::getchar();
 }

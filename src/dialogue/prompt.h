@@ -16,22 +16,43 @@ inline constexpr int LINE_SIZE = 128;
 
 // True for the white space that every reader and the data file skip: the
 // blank and codes 9 to 13.  This function can't fail.
-bool is_white_space(char c);
+inline bool is_white_space(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // Reads one line of standard input into `buffer` (LINE_SIZE bytes) without its
-// line feed, after flushing standard output.  A line longer than 127
-// characters keeps its first 127; the rest of that line is read and dropped.
-// A last line without a line feed counts as a line.  Returns 1, or 0 with
-// `buffer` empty when no line could be read (end of input or a read error).
+// line feed, after flushing standard output.  A carriage return just before
+// the line feed is dropped; a NUL byte ends the text kept but not the line.
+// A line longer than 127 characters keeps its first 127; the rest of that
+// line is read and dropped.  A last line without a line feed counts as a
+// line.  Returns 1, 2 when the line was cut, or 0 with `buffer` empty when
+// no line could be read (end of input, a read error, or standard output can
+// no longer be written).
 int read_line(char* buffer);
 
 // Reads and drops standard input up to and including the next line feed, or
 // to the end of input.  This function can't fail.
 void skip_rest_of_line();
 
-// Returns 1 once standard input has ended or failed, else 0.  This function
-// can't fail.
+// Returns 1 once standard input has ended or failed, or standard output can
+// no longer be written, else 0.  This function can't fail.
 int input_ended();
+
+// Flushes standard output.  Returns 0 once it can no longer be written
+// (the terminal is gone, a closed pipe), after which `input_ended` is 1.
+// This function can't fail otherwise.
+int flush_output();
+
+// Writes `text` to standard output with the control characters (codes 0 to
+// 31 but the tab, and 127) shown as '?', so that text from a file or the
+// keyboard can never send commands to the terminal.  This function can't
+// fail.
+void put_shown(const char* text);
+
+// The pause's text, "\nPlease press the Enter key to continue.." and its
+// line feed.
+inline constexpr const char* PAUSE_TEXT = "\nPlease press the Enter key to continue..\n";
 
 // Converts text as the menu and `read_int` read it: leading white space, one
 // optional sign, decimal digits up to the first non-digit (none give 0); the

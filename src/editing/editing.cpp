@@ -62,9 +62,12 @@ block* add_structure_part(const char* title, const block* block_record, block* f
         return nullptr;
     }
     clear_screen();
-    std::fprintf(stdout, "%s\n%s\n", title, block_record->name);
+    std::fprintf(stdout, "%s\n", title);
+    put_shown(block_record->name);
+    std::fputc('\n', stdout);
     block* record = new_block();
     if (record == nullptr) {
+        wait_for_enter(); // so the message stands until the next screen clears it
         return nullptr;
     }
     std::memcpy(record->name, block_record->name, sizeof record->name);
@@ -95,6 +98,7 @@ block* install_block(block* first)
 {
     block* record = new_block();
     if (record == nullptr) {
+        wait_for_enter(); // so the message stands until the menu clears it
         return first;
     }
     clear_screen();

@@ -1,7 +1,19 @@
 #include "platform/textfile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <unistd.h>
+
+// The unlocked stdio calls spare a lock per call where the C library has
+// them; elsewhere the plain ones do the same work.
+#if defined(__GLIBC__)
+#define RAILBLOCKS_FREAD fread_unlocked
+#define RAILBLOCKS_FWRITE fwrite_unlocked
+#else
+#define RAILBLOCKS_FREAD std::fread
+#define RAILBLOCKS_FWRITE std::fwrite
+#endif
 
 void text_reader_start(text_reader* reader, std::FILE* stream)
 {
@@ -9,6 +21,9 @@ void text_reader_start(text_reader* reader, std::FILE* stream)
     reader->position = 0;
     reader->end = 0;
     reader->at_mark = false;
+    reader->after_mark = false;
+    reader->failed = false;
+    reader->error = 0;
 }
 
 static bool refill(text_reader* reader)
@@ -17,54 +32,64 @@ static bool refill(text_reader* reader)
         return true;
     }
     reader->position = 0;
-    reader->end = fread_unlocked(reader->buffer, 1, sizeof reader->buffer, reader->stream);
+    errno = 0;
+    reader->end = RAILBLOCKS_FREAD(reader->buffer, 1, sizeof reader->buffer, reader->stream);
+    if (reader->end == 0 && std::ferror(reader->stream) != 0) {
+        reader->failed = true;
+        reader->error = errno != 0 ? errno : EIO;
+    }
     return reader->end > 0;
 }
 
-// Copies `length` bytes to `out`, leaving out carriage returns.  Returns the
-// number of bytes stored.
-static std::size_t copy_without_returns(char* out, const char* in, std::size_t length)
+// Reads the rest of the file after its end mark, only to learn whether it
+// holds anything but more end marks.
+static void read_past_mark(text_reader* reader)
 {
-    std::size_t stored = 0;
-    while (length > 0) {
-        const void* found = std::memchr(in, '\r', length);
-        std::size_t run =
-            found == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(found) - in);
-        std::memcpy(out + stored, in, run);
-        stored += run;
-        if (found == nullptr) {
-            break;
+    reader->at_mark = true;
+    while (refill(reader)) {
+        for (std::size_t i = reader->position; i < reader->end && !reader->after_mark; ++i) {
+            reader->after_mark = reader->buffer[i] != TEXT_EOF_MARK;
         }
-        in += run + 1;
-        length -= run + 1;
+        reader->position = reader->end;
     }
-    return stored;
 }
 
-std::size_t text_read_line(text_reader* reader, char* line, std::size_t size)
+// The first carriage return, line feed or end mark in `length` bytes at
+// `text`, or `text + length`.
+static const char* next_special(const char* text, std::size_t length)
 {
-    std::size_t count = 0;
-    bool ended = false;
-    while (!ended && !reader->at_mark && count + 1 < size && refill(reader)) {
+    for (std::size_t i = 0; i < length; ++i) {
+        char c = text[i];
+        if (c == '\n' || c == '\r' || c == TEXT_EOF_MARK) {
+            return text + i;
+        }
+    }
+    return text + length;
+}
+
+text_piece text_next_piece(text_reader* reader, const char** text, std::size_t* length)
+{
+    while (!reader->at_mark && refill(reader)) {
         const char* chunk = reader->buffer + reader->position;
         std::size_t available = reader->end - reader->position;
-        std::size_t take = available < size - 1 - count ? available : size - 1 - count;
-        const void* feed = std::memchr(chunk, '\n', take);
-        if (feed != nullptr) {
-            take = static_cast<std::size_t>(static_cast<const char*>(feed) - chunk) + 1;
-            ended = true;
+        const char* special = next_special(chunk, available);
+        auto run = static_cast<std::size_t>(special - chunk);
+        if (run > 0) {
+            *text = chunk;
+            *length = run;
+            reader->position += run;
+            return TEXT_STRETCH;
         }
-        const void* mark = std::memchr(chunk, TEXT_EOF_MARK, take);
-        if (mark != nullptr) {
-            take = static_cast<std::size_t>(static_cast<const char*>(mark) - chunk);
-            reader->at_mark = true;
-            ended = false;
+        ++reader->position; // the special byte itself
+        if (*special == '\n') {
+            return TEXT_END_OF_LINE;
         }
-        count += copy_without_returns(line + count, chunk, take);
-        reader->position += take;
+        if (*special == TEXT_EOF_MARK) {
+            read_past_mark(reader);
+        }
+        // A carriage return is simply dropped.
     }
-    line[count] = '\0';
-    return count;
+    return TEXT_END_OF_FILE;
 }
 
 int text_write(std::FILE* stream, const char* text, std::size_t length)
@@ -78,7 +103,7 @@ int text_write(std::FILE* stream, const char* text, std::size_t length)
             found == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(found) - text);
         std::size_t piece = run < sizeof out - 2 ? run : sizeof out - 2;
         if (used + piece + 2 > sizeof out) {
-            if (fwrite_unlocked(out, 1, used, stream) != used) {
+            if (RAILBLOCKS_FWRITE(out, 1, used, stream) != used) {
                 return 0;
             }
             used = 0;
@@ -94,7 +119,7 @@ int text_write(std::FILE* stream, const char* text, std::size_t length)
             --length;
         }
     }
-    return fwrite_unlocked(out, 1, used, stream) == used ? 1 : 0;
+    return RAILBLOCKS_FWRITE(out, 1, used, stream) == used ? 1 : 0;
 }
 
 void text_start_writeback(std::FILE* stream)
@@ -103,7 +128,7 @@ void text_start_writeback(std::FILE* stream)
     if (fd < 0 || std::fflush(stream) != 0) {
         return; // a write error stays in the stream's error flag for the caller to find
     }
-#ifdef SYNC_FILE_RANGE_WRITE
+#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
     (void)sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
 }

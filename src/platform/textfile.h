@@ -10,14 +10,19 @@
 // The end-of-file mark of a DOS text file.
 inline constexpr int TEXT_EOF_MARK = 26;
 
-// Reads a stream line by line through a buffer of its own.  It lives where
-// the caller puts it (on the stack, as a rule) and holds no other resource;
-// the stream stays the caller's.
+// Reads a stream through a buffer of its own and hands out each line in
+// stretches that point into that buffer, so a line of any length costs no
+// more memory than the buffer.  It lives where the caller puts it (on the
+// stack, as a rule) and holds no other resource; the stream stays the
+// caller's.
 struct text_reader {
     std::FILE* stream;
     std::size_t position; // next unread byte of `buffer`
     std::size_t end;      // bytes of `buffer` that hold data
     bool at_mark;         // a Ctrl-Z was met: the file has ended
+    bool after_mark;      // bytes other than Ctrl-Z follow the first Ctrl-Z
+    bool failed;          // a read failed; `error` holds its errno
+    int error;
     char buffer[1 << 16];
 };
 
@@ -25,13 +30,18 @@ struct text_reader {
 // fail.
 void text_reader_start(text_reader* reader, std::FILE* stream);
 
-// Reads the next line into `line` (`size` bytes, at least 2): at most `size`
-// - 1 characters, ending with the line feed when it fits, carriage returns
-// left out, and terminated.  A longer line is read in pieces by successive
-// calls.  A Ctrl-Z byte ends the file: nothing after it is read.  Returns the
-// number of characters stored, 0 at the end of the file or on a read error
-// (then `line` is empty; tell them apart with `ferror` on the stream).
-std::size_t text_read_line(text_reader* reader, char* line, std::size_t size);
+// What `text_next_piece` found.
+enum text_piece { TEXT_END_OF_FILE = 0, TEXT_STRETCH = 1, TEXT_END_OF_LINE = 2 };
+
+// Gives the next stretch of the current line: `*text` points at `*length`
+// (1 or more) bytes inside the reader's buffer, valid until the next call,
+// holding no carriage return, line feed or Ctrl-Z.  Returns TEXT_STRETCH for
+// a stretch, TEXT_END_OF_LINE when the line feed that ends the line has been
+// read, and TEXT_END_OF_FILE at the end of the file, at a Ctrl-Z or on a
+// read error (`failed` tells).  At a Ctrl-Z the rest of the file is read
+// through to note, in `after_mark`, whether anything but Ctrl-Z bytes
+// follows.  This function can't fail otherwise.
+text_piece text_next_piece(text_reader* reader, const char** text, std::size_t* length);
 
 // Hands what has been written to `stream` so far to the system and asks it
 // to start writing it to disk, without waiting, so that a later sync has

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace std::string_literals;
+
 #include "support/console.h"
 #include "support/folder.h"
 #include "support/lists.h"
@@ -111,32 +113,105 @@ TEST(ScanLine, LeavesFieldsItDoesNotReachAsTheyWere)
     EXPECT_EQ(r.through_speed, 42);
 }
 
-TEST(LoadBlocks, MakesOneLinkedRecordPerLineOrPiece)
+TEST(ScanLine, ReportsWhatKeptALineFromBeingReadAsItStands)
+{
+    const std::string full = "A 100 FEET" + zeros27;
+    struct {
+        const char* name;
+        std::string line;
+        int fields;
+        std::vector<std::pair<int, line_problem_kind>> problems;
+    } cases[] = {
+        {"a sound line", full, 30, {}},
+        {"white space at the end", full + " \t \r", 30, {}},
+        {"a blank line", " \t", 0, {}},
+        {"name only", "YARD", 1, {{1, PROBLEM_MISSING}}},
+        {"a word where a number belongs", "A 1 FEET 5 x 7", 4, {{4, PROBLEM_NOT_A_NUMBER}}},
+        {"a length beyond single precision", "A 1e39 FEET", 1, {{1, PROBLEM_NOT_FINITE}}},
+        {"a name cut to its field", "ABCDEFGHIJKL 100 FEET" + zeros27, 30, {{0, PROBLEM_CUT}}},
+        {"a unit cut to its field", "A 100 KILOMETERS" + zeros27, 30, {{2, PROBLEM_CUT}}},
+        {"integers that do not fit",
+         "A 100 FEET 32768 -32769 0x10000 65537" + zeros(23),
+         30,
+         {{3, PROBLEM_WRAPPED}, {4, PROBLEM_WRAPPED}, {5, PROBLEM_WRAPPED}, {6, PROBLEM_WRAPPED}}},
+        {"the 16-bit limits fit", "A 100 FEET 32767 -32768 0x7fff -0x8000" + zeros(23), 30, {}},
+        {"text after the last field", full + " 0", 30, {{30, PROBLEM_TEXT_AFTER}}},
+        {"text after, glued on", full + "x", 30, {{30, PROBLEM_TEXT_AFTER}}},
+        {"a NUL byte", std::string("A 100\0 FEET", 11) + zeros27, 30, {{30, PROBLEM_NUL_BYTE}}},
+        {"a number longer than words are read",
+         "A 100 FEET " + std::string(200, '0') + zeros(26),
+         30,
+         {{3, PROBLEM_TOO_LONG}}},
+    };
+    for (const auto& c : cases) {
+        block r{};
+        line_words words;
+        line_words_start(&words);
+        line_words_add(&words, c.line.data(), c.line.size());
+        line_report report{};
+        EXPECT_EQ(scan_words(&words, &r, &report), c.fields) << c.name;
+        std::vector<std::pair<int, line_problem_kind>> problems;
+        for (int i = 0; i < report.count; ++i) {
+            problems.emplace_back(report.problems[i].field, report.problems[i].kind);
+        }
+        EXPECT_EQ(problems, c.problems) << c.name;
+        EXPECT_EQ(line_is_faithful(&report), c.problems.empty()) << c.name;
+    }
+}
+
+TEST(ScanLine, ReadsALineOfAnyLengthInTheSameMemory)
+{
+    // Fields aligned with long runs of blanks, then a long tail after them.
+    std::string line = "WIDE" + std::string(5000, ' ') + "150.5" + std::string(3000, '\t') + "METER";
+    for (int i = 0; i < 27; ++i) {
+        line += std::string(1000, ' ') + std::to_string(i);
+    }
+    line += std::string(100000, 'x');
+    block r{};
+    line_report report{};
+    EXPECT_EQ(scan_line(line.c_str(), &r, &report), 30);
+    EXPECT_STREQ(r.name, "WIDE");
+    EXPECT_EQ(r.length, 150.5F);
+    EXPECT_EQ(r.right_to_bottom.direction, 26);
+    ASSERT_EQ(report.count, 1);
+    EXPECT_EQ(report.problems[0].kind, PROBLEM_TEXT_AFTER);
+}
+
+TEST(LoadBlocks, MakesOneLinkedRecordPerLine)
 {
     struct {
         const char* name;
         std::string bytes;
         std::vector<std::string> names;
+        long lost;
+        long first_lost;
     } cases[] = {
-        {"empty file", "", {}},
-        {"CR LF", "A 1 FEET\r\nB 2 FEET\r\n", {"A", "B"}},
-        {"last line without a line feed", "A 1\nB 2", {"A", "B"}},
-        {"Ctrl-Z at the end", "A 1\r\nB 2\r\n\x1a", {"A", "B"}},
+        {"empty file", "", {}, 0, 0},
+        {"CR LF", "A 1 FEET\r\nB 2 FEET\r\n", {"A", "B"}, 2, 1},
+        {"last line without a line feed", "A 1\nB 2", {"A", "B"}, 2, 1},
+        {"Ctrl-Z at the end", "A 1\r\nB 2\r\n\x1a", {"A", "B"}, 2, 1},
         {"Ctrl-Z in the middle",
          "A 1\r\n\x1a"
          "B 2\r\n",
-         {"A"}},
-        {"a blank line is a record", "A\n\nB\n", {"A", "", "B"}},
-        {"127 characters: the line and its line feed", "C" + std::string(126, ' ') + "\n", {"C", ""}},
-        {"200 characters: two pieces",
+         {"A"},
+         1,
+         1},
+        {"a blank line holds no record", "A\n\n \t\r\nB\n", {"A", "B"}, 2, 1},
+        {"127 characters: one record", "C" + std::string(126, ' ') + "\n", {"C"}, 1, 1},
+        {"200 characters: one record",
          "D" + std::string(130, ' ') + "E" + std::string(68, ' ') + "\n",
-         {"D", "E"}},
+         {"D"},
+         1,
+         1},
+        {"a NUL byte alone on a line", "A\n\0\nB\n"s, {"A", "B"}, 3, 1},
     };
     for (const auto& c : cases) {
-        int complete = -1;
-        block* first = load_bytes(c.bytes, &complete);
+        load_report report{};
+        block* first = load_bytes(c.bytes, &report);
         EXPECT_EQ(list_names(first), c.names) << c.name;
-        EXPECT_EQ(complete, 1) << c.name;
+        EXPECT_EQ(report.complete, 1) << c.name;
+        EXPECT_EQ(report.lines_lost, c.lost) << c.name;
+        EXPECT_EQ(report.first_lost, c.first_lost) << c.name;
         free_blocks(first);
     }
 }
@@ -145,9 +220,10 @@ TEST(LoadBlocks, AReadErrorMarksTheLoadIncomplete)
 {
     std::FILE* write_only = std::fopen("/dev/null", "w");
     ASSERT_NE(write_only, nullptr);
-    int complete = -1;
-    EXPECT_EQ(load_blocks(write_only, &complete), nullptr);
-    EXPECT_EQ(complete, 0);
+    load_report report{};
+    EXPECT_EQ(load_blocks(write_only, &report), nullptr);
+    EXPECT_EQ(report.complete, 0);
+    EXPECT_NE(report.read_error, 0);
     std::fclose(write_only);
 }
 
@@ -319,36 +395,41 @@ TEST_F(DataFileTest, AskFileNameJudgesTheFirstCharacter)
 TEST_F(DataFileTest, OpenDataFileCreatesOnlyAMissingFile)
 {
     put_file("old.dat", "A 1\r\n");
-    std::FILE* existing = nullptr;
-    std::FILE* created = nullptr;
-    std::FILE* by_default = nullptr;
+    data_file existing{};
+    data_file created{};
+    data_file by_default{};
     std::string output = converse("", [&] {
-        existing = open_data_file("old.dat");
-        created = open_data_file("new.dat");
-        by_default = open_data_file(DEFAULT_FILE_NAME);
+        open_data_file("old.dat", &existing);
+        open_data_file("new.dat", &created);
+        open_data_file(DEFAULT_FILE_NAME, &by_default);
     });
     EXPECT_EQ(output, "");
-    ASSERT_NE(existing, nullptr);
-    ASSERT_NE(created, nullptr);
-    ASSERT_NE(by_default, nullptr);
+    ASSERT_NE(existing.stream, nullptr);
+    ASSERT_NE(created.stream, nullptr);
+    ASSERT_NE(by_default.stream, nullptr);
+    EXPECT_FALSE(existing.state.created);
+    EXPECT_TRUE(created.state.created);
+    EXPECT_TRUE(existing.state.locked);
     EXPECT_EQ(file("old.dat"), "A 1\r\n");
     EXPECT_EQ(file("new.dat"), "");
     EXPECT_EQ(entries(), "RAILDATA.DAT new.dat old.dat"); // no trailing blank on disk
-    int complete = 0;
-    block* list = load_blocks(created, &complete);
-    EXPECT_EQ(list, nullptr);
-    EXPECT_EQ(complete, 1);
-    block* old = load_blocks(existing, &complete);
+    load_report report{};
+    EXPECT_EQ(load_blocks(created.stream, &report), nullptr);
+    EXPECT_EQ(report.complete, 1);
+    block* old = load_blocks(existing.stream, &report);
     EXPECT_EQ(list_names(old), std::vector<std::string>{"A"});
     free_blocks(old);
-    std::fclose(existing);
-    std::fclose(created);
-    std::fclose(by_default);
+    std::fclose(existing.stream);
+    std::fclose(created.stream);
+    std::fclose(by_default.stream);
 }
 
 TEST_F(DataFileTest, OpenDataFileRefusesWhatItCannotReadOrCreate)
 {
     std::filesystem::create_directory(folder / "folder");
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero");
+    std::filesystem::create_symlink("nowhere.dat", folder / "dangling");
     struct {
         const char* name;
         const char* message;
@@ -356,53 +437,265 @@ TEST_F(DataFileTest, OpenDataFileRefusesWhatItCannotReadOrCreate)
         {"folder", "'folder' cannot be read: Is a directory."},
         {"missing/x.dat", "'missing/x.dat' cannot be created: No such file or directory."},
         {"folder/../folder/", "'folder/../folder/' cannot be read: Is a directory."},
+        {"fifo", "'fifo' cannot be read: it is not a regular file."},
+        {"zero", "'zero' cannot be read: it is not a regular file."},
+        {"/dev/null", "'/dev/null' cannot be read: it is not a regular file."},
+        {"dangling", "'dangling' cannot be created: it is a symbolic link to a missing file."},
     };
     for (const auto& c : cases) {
+        data_file opened{};
         std::FILE* stream = reinterpret_cast<std::FILE*>(1);
-        std::string output = converse("\n", [&] { stream = open_data_file(c.name); });
+        std::string output = converse("\n", [&] { stream = open_data_file(c.name, &opened); });
         EXPECT_EQ(stream, nullptr) << c.name;
         EXPECT_EQ(output, std::string("\n\aError: The data file ") + c.message +
                               "\n\nPlease press the Enter key to continue..\n")
             << c.name;
     }
-    EXPECT_EQ(entries(), "folder");
+    EXPECT_EQ(entries(), "dangling fifo folder zero");
+}
+
+TEST_F(DataFileTest, OneRunHoldsAFileUnderEveryName)
+{
+    std::filesystem::create_directory(folder / "sub");
+    put_file("layout.dat", "A 1\r\n");
+    std::filesystem::create_symlink("layout.dat", folder / "link.dat");
+    std::filesystem::create_hard_link(folder / "layout.dat", folder / "hard.dat");
+    data_file first{};
+    ASSERT_NE(converse("", [&] { open_data_file("layout.dat", &first); }), "x");
+    ASSERT_NE(first.stream, nullptr);
+    for (const char* other : {"layout.dat", "link.dat", "hard.dat", "sub/../layout.dat"}) {
+        data_file second{};
+        std::string output = converse("\n", [&] { EXPECT_EQ(open_data_file(other, &second), nullptr); });
+        EXPECT_EQ(output, std::string("\n\aError: The data file '") + other +
+                              "' cannot be opened: it is in use by another run of railblocks.\n"
+                              "\nPlease press the Enter key to continue..\n");
+    }
+    std::fclose(first.stream);
+    data_file again{};
+    converse("", [&] { open_data_file("link.dat", &again); });
+    EXPECT_NE(again.stream, nullptr);
+    std::fclose(again.stream);
 }
 
 TEST_F(DataFileTest, OpenDataFileNeverSendsControlCharactersToTheTerminal)
 {
-    std::string output = converse("\n", [&] { EXPECT_EQ(open_data_file("no\x1b[2J/x"), nullptr); });
+    data_file opened{};
+    std::string output = converse("\n", [&] { EXPECT_EQ(open_data_file("no\x1b[2J/x", &opened), nullptr); });
     EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+}
+
+// Opens, loads and saves `name` in the test's folder as a run does, and
+// returns everything written.
+static std::string load_and_save(const char* name, block** list, int* saved, save_steps* steps = nullptr)
+{
+    data_file opened{};
+    std::string output = converse("\n", [&] {
+        if (open_data_file(name, &opened) == nullptr) {
+            return;
+        }
+        *list = load_blocks(opened.stream, &opened.loaded);
+        tell_load_problems(name, &opened.loaded);
+        *saved = save_blocks(name, &opened, *list, steps);
+        std::fclose(opened.stream);
+    });
+    return output;
+}
+
+TEST_F(DataFileTest, HostileFilesLoseNothingAndKeepTheOldFile)
+{
+    const std::string line = "MAIN  1234.50 FEET 1 40" + zeros(25) + "\r\n";
+    const std::string pause = "\nPlease press the Enter key to continue..\n";
+    const auto warning = [&](const std::string& what) {
+        return "\n\aWarning: The data file 'x.dat' was not read in full: " + what +
+               ". A save first keeps the file as it is now as 'x.dat.bak'.\n" + pause;
+    };
+    const std::string kept = "\nThe data file as it was before this save is kept as 'x.dat.bak'.\n";
+    const std::string one_lost = "1 line could not be read as it stands";
+    struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> names;
+        std::string output; // what the load and the save said
+        std::string saved;  // the file afterwards ("" for the same as read)
+        bool backup;
+    } cases[] = {
+        {"a file the program saved", line + line, {"MAIN", "MAIN"}, "", line + line, false},
+        {"a line of 200 characters",
+         "LONG 150 FEET" + zeros27 + std::string(200 - 13 - 54, ' ') + "\n",
+         {"LONG"},
+         "",
+         "LONG   150.00 FEET" + zeros27 + "\r\n",
+         false},
+        {"a line of exactly 127 characters",
+         "C127 150 FEET" + zeros27 + std::string(127 - 67, ' ') + "\n",
+         {"C127"},
+         "",
+         "C127   150.00 FEET" + zeros27 + "\r\n",
+         false},
+        {"a line of 1,000 characters",
+         "K 150 FEET" + zeros27 + std::string(1000 - 64, 'x') + "\n",
+         {"K"},
+         warning(one_lost + " (line 1)") + kept,
+         "K   150.00 FEET" + zeros27 + "\r\n",
+         true},
+        {"a line of 100,000 characters",
+         "M 150 FEET" + zeros27 + std::string(100000, 'y') + "\n",
+         {"M"},
+         warning(one_lost + " (line 1)") + kept,
+         "M   150.00 FEET" + zeros27 + "\r\n",
+         true},
+        {"aligned columns",
+         "A   \t 150   FEET  1   30" + zeros(25) + "\n",
+         {"A"},
+         "",
+         "A   150.00 FEET 1 30" + zeros(25) + "\r\n",
+         false},
+        {"values that grow when written",
+         "G 3.4e38 FEET 0x7fff -0x8000" + zeros(25) + "\n",
+         {"G"},
+         "",
+         "G 339999995214436424907732413799364296704.00 FEET 32767 -32768" + zeros(25) + "\r\n",
+         false},
+        {"a blank line", line + " \r\n" + line, {"MAIN", "MAIN"}, "", line + line, false},
+        {"a NUL byte",
+         line + "B\0 150 FEET"s + zeros27 + "\r\n",
+         {"MAIN", "B"},
+         warning(one_lost + " (line 2)") + kept,
+         line + "B   150.00 FEET" + zeros(27) + "\r\n",
+         true},
+        {"a Ctrl-Z in the middle",
+         line + "\x1a" + line,
+         {"MAIN"},
+         warning("text after its end mark (Ctrl-Z) was not read") + kept,
+         line,
+         true},
+        {"a Ctrl-Z at the end", line + "\x1a\x1a", {"MAIN"}, "", line, false},
+        {"a word cut to its field",
+         "ABCDEFGHIJKLMN 150 FEET" + zeros27 + "\r\n",
+         {"ABCDEFGHIJK"},
+         warning(one_lost + " (line 1)") + kept,
+         "ABCDEFGHIJK   150.00 FEET" + zeros27 + "\r\n",
+         true},
+        {"a wrapped integer",
+         line + "W 150 FEET 99999" + zeros(26) + "\r\n" + "V 1\r\n",
+         {"MAIN", "W", "V"},
+         warning("2 lines could not be read as they stand (the first is line 2)") + kept,
+         line + "W   150.00 FEET -31073" + zeros(26) + "\r\n" + "V     1.00 -" + zeros27 + "\r\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        put_file("x.dat", c.bytes);
+        std::filesystem::remove(folder / "x.dat.bak");
+        block* list = nullptr;
+        int saved = 0;
+        std::string output = load_and_save("x.dat", &list, &saved);
+        EXPECT_EQ(list_names(list), c.names) << c.name;
+        EXPECT_EQ(saved, 1) << c.name;
+        EXPECT_EQ(output, c.output) << c.name;
+        EXPECT_EQ(file("x.dat"), c.saved) << c.name;
+        EXPECT_EQ(file("x.dat.bak"), c.backup ? c.bytes : "<missing>") << c.name;
+        EXPECT_EQ(entries(), c.backup ? "x.dat x.dat.bak" : "x.dat") << c.name;
+        free_blocks(list);
+        // What the program saved reads back faithfully and saves byte for byte the same.
+        std::string first_save = file("x.dat");
+        block* again = nullptr;
+        EXPECT_EQ(load_and_save("x.dat", &again, &saved), "") << c.name;
+        EXPECT_EQ(file("x.dat"), first_save) << c.name;
+        free_blocks(again);
+    }
 }
 
 TEST_F(DataFileTest, SaveBlocksReplacesTheFileAndKeepsItsPermissions)
 {
-    put_file("layout.dat", "OLD 1\r\n");
+    put_file("layout.dat", "OLD 1 FEET" + zeros27 + "\r\n");
     chmod("layout.dat", 0640);
-    std::FILE* stream = std::fopen("layout.dat", "r");
-    block* list = make_list({"NEW"});
+    block* list = nullptr;
     int saved = 0;
-    std::string output = converse("", [&] { saved = save_blocks("layout.dat", stream, list); });
+    save_steps steps{};
+    std::string output = load_and_save("layout.dat", &list, &saved, &steps);
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(output, "");
-    EXPECT_EQ(file("layout.dat"), "NEW     0.00 -" + zeros26 + " 0\r\n");
+    EXPECT_EQ(file("layout.dat"), "OLD     1.00 FEET" + zeros27 + "\r\n");
     struct stat info {};
     ASSERT_EQ(stat("layout.dat", &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640U);
+    EXPECT_EQ(steps.mode, 0640U);
+    EXPECT_TRUE(steps.signals_held);
+    EXPECT_TRUE(steps.folder_synced);
+    EXPECT_STREQ(steps.synced_folder, ".");
     EXPECT_EQ(entries(), "layout.dat");
     free_blocks(list);
+}
+
+TEST_F(DataFileTest, ANewFileGetsTheUsualPermissions)
+{
+    mode_t mask = umask(027);
+    block* list = nullptr;
+    int saved = 0;
+    save_steps steps{};
+    load_and_save("fresh.dat", &list, &saved, &steps);
+    umask(mask);
+    EXPECT_EQ(saved, 1);
+    struct stat info {};
+    ASSERT_EQ(stat("fresh.dat", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640U);
+    EXPECT_EQ(steps.mode, 0640U);
 }
 
 TEST_F(DataFileTest, SaveBlocksWritesThroughASymbolicLink)
 {
     std::filesystem::create_directory(folder / "real");
-    put_file("real/target.dat", "OLD 1\r\n");
+    put_file("real/target.dat", "OLD 1 FEET" + zeros27 + "\r\n");
     std::filesystem::create_symlink("real/target.dat", folder / "link.dat");
+    block* list = nullptr;
     int saved = 0;
-    converse("", [&] { saved = save_blocks("link.dat", nullptr, nullptr); });
+    save_steps steps{};
+    load_and_save("link.dat", &list, &saved, &steps);
     EXPECT_EQ(saved, 1);
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.dat"));
-    EXPECT_EQ(file("real/target.dat"), "");
+    EXPECT_EQ(file("real/target.dat"), "OLD     1.00 FEET" + zeros27 + "\r\n");
     EXPECT_EQ(entries(), "link.dat real");
+    // The folder synced is the one the new file went into.
+    EXPECT_EQ(std::filesystem::path(steps.synced_folder), std::filesystem::canonical(folder / "real"));
+    free_blocks(list);
+}
+
+TEST_F(DataFileTest, AReadOnlyFileLoadsButIsNeverSavedOver)
+{
+    // No write bit at all, so even root counts it as read-only.
+    put_file("ro.dat", "A 1\r\n");
+    chmod("ro.dat", 0444);
+    block* list = nullptr;
+    int saved = 1;
+    std::string output = load_and_save("ro.dat", &list, &saved);
+    EXPECT_EQ(saved, 0);
+    EXPECT_NE(output.find("\n\aError: The data file 'ro.dat' is read-only, so it is left unchanged.\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(file("ro.dat"), "A 1\r\n");
+    EXPECT_EQ(entries(), "ro.dat");
+    free_blocks(list);
+}
+
+TEST_F(DataFileTest, AFileChangedByAnotherProgramIsKeptAsBackup)
+{
+    const std::string mine = "MINE   150.00 FEET" + zeros27 + "\r\n";
+    const std::string theirs = "THEIRS   150.00 FEET" + zeros27 + "\r\n";
+    put_file("x.dat", mine);
+    data_file opened{};
+    std::string output = converse("", [&] {
+        open_data_file("x.dat", &opened);
+        block* list = load_blocks(opened.stream, &opened.loaded);
+        put_file("x.dat.new", theirs); // an editor saving its own way
+        std::filesystem::rename(folder / "x.dat.new", folder / "x.dat");
+        EXPECT_EQ(save_blocks("x.dat", &opened, list), 1);
+        free_blocks(list);
+        std::fclose(opened.stream);
+    });
+    EXPECT_EQ(output, "\nAnother program changed the data file while it was open; its version is kept as "
+                      "'x.dat.bak'.\n");
+    EXPECT_EQ(file("x.dat"), mine);
+    EXPECT_EQ(file("x.dat.bak"), theirs);
 }
 
 TEST_F(DataFileTest, AFailedSaveLeavesTheOldFileAndNoNewOne)
@@ -411,16 +704,33 @@ TEST_F(DataFileTest, AFailedSaveLeavesTheOldFileAndNoNewOne)
     // fail cleanly after writing its new file.
     std::filesystem::create_directories(folder / "layout.dat" / "inside");
     block* list = make_list({"NEW"});
+    data_file none{};
+    none.loaded.complete = 1;
     int saved = 1;
-    std::string output = converse("", [&] { saved = save_blocks("layout.dat", nullptr, list); });
+    std::string output = converse("", [&] { saved = save_blocks("layout.dat", &none, list); });
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(output, "\n\aError: The data file 'layout.dat' could not be saved: Is a directory. "
                       "The file is left as it was.\n");
     EXPECT_EQ(entries(), "layout.dat");
     EXPECT_TRUE(std::filesystem::is_directory(folder / "layout.dat" / "inside"));
-    output = converse("", [&] { saved = save_blocks("gone/layout.dat", nullptr, list); });
+    output = converse("", [&] { saved = save_blocks("gone/layout.dat", &none, list); });
     EXPECT_EQ(saved, 0);
-    EXPECT_EQ(output, "\n\aError: The data file 'gone/layout.dat' could not be saved: No such file or "
-                      "directory. The file is left as it was.\n");
+    EXPECT_EQ(output,
+              "\n\aError: The data file 'gone/layout.dat' could not be saved: no new file can be made "
+              "in the folder 'gone': No such file or directory. The file is left as it was.\n");
     free_blocks(list);
+}
+
+TEST_F(DataFileTest, AStaleTemporaryFileIsRemovedAtTheNextStart)
+{
+    put_file("x.dat", "A 1\r\n");
+    char stale[FILE_PATH_SIZE];
+    file_temporary_name("x.dat", "new", stale);
+    put_file(stale, "half a save"); // what a save killed before its rename leaves
+    put_file(".rb-other.new", "x"); // another file's, left alone
+    data_file opened{};
+    converse("", [&] { open_data_file("x.dat", &opened); });
+    ASSERT_NE(opened.stream, nullptr);
+    std::fclose(opened.stream);
+    EXPECT_EQ(entries(), ".rb-other.new x.dat");
 }

@@ -51,6 +51,8 @@ static void stop_failing()
 
 static const std::string track = "150\nf\nc\n30\nn\nn\nn\nn\nn\n";
 static const std::string oom = "\n\aError: out of memory.\n";
+// In a dialogue the message stands until Enter is pressed.
+static const std::string oom_paused = oom + "\nPlease press the Enter key to continue..\n";
 
 TEST(AllocationFailure, InstallingABlockWithFourPartsSurvivesEveryFailure)
 {
@@ -64,8 +66,18 @@ TEST(AllocationFailure, InstallingABlockWithFourPartsSurvivesEveryFailure)
             block* first = make_list({"OLD"});
             block* old = first;
             std::string rest;
+            // Side s (left, right, top, bottom) is record allocation s + 2.
+            auto failed = [&](int side) { return side + 2 == k || (permanently && side + 2 > k); };
+            // A failed part takes an Enter for its pause in place of its answers.
+            std::string script = "b\n" + track + "y\ny\ny\ny\n";
+            for (int side = 0; side < 4; ++side) {
+                script += failed(side) ? "\n" : track;
+            }
+            if (k == 1) {
+                script = "\n" + answers;
+            }
             fail_allocation(k, permanently);
-            std::string output = converse(answers + "after\n", [&] {
+            std::string output = converse(script + "after\n", [&] {
                 first = install_block(first);
                 stop_failing();
                 rest = rest_of_input();
@@ -74,7 +86,7 @@ TEST(AllocationFailure, InstallingABlockWithFourPartsSurvivesEveryFailure)
             std::vector<std::string> names = list_names(first);
             if (k == 1) {
                 // No block: nothing asked, the list as it was, all answers unread.
-                EXPECT_EQ(output, oom);
+                EXPECT_EQ(output, oom_paused);
                 EXPECT_EQ(names, std::vector<std::string>{"OLD"});
                 EXPECT_EQ(rest, answers + "after\n");
                 free_blocks(first);
@@ -85,8 +97,7 @@ TEST(AllocationFailure, InstallingABlockWithFourPartsSurvivesEveryFailure)
             const block* b = first->next;
             ASSERT_NE(b, nullptr);
             EXPECT_EQ(b->left_part + b->right_part + b->top_part + b->bottom_part, 4);
-            // Side s (left, right, top, bottom) is record allocation s + 2.
-            auto failed = [&](int side) { return side + 2 == k || (permanently && side + 2 > k); };
+            EXPECT_EQ(rest, "after\n");
             std::vector<int> made;
             for (int side = 0; side < 4; ++side) {
                 if (!failed(side)) {
@@ -105,7 +116,7 @@ TEST(AllocationFailure, InstallingABlockWithFourPartsSurvivesEveryFailure)
             for (int side = 0; side < 4; ++side) {
                 expected_screens += titles[side];
                 if (failed(side)) {
-                    expected_screens += oom;
+                    expected_screens += oom_paused;
                 } else {
                     expected_screens +=
                         "Length of block (100.0 to 10000.0): Unit of length (M = Meter or F = Feet): "
@@ -132,12 +143,13 @@ TEST(AllocationFailure, ALoadCutShortKeepsWhatItReadAndSaysSo)
             "R" + std::to_string(i) + " 100 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
     }
     block* first = nullptr;
-    int complete = 1;
+    load_report report{};
+    report.complete = 1;
     fail_allocation(4, false);
-    std::string output = converse("", [&] { first = load_bytes(file, &complete); });
+    std::string output = converse("", [&] { first = load_bytes(file, &report); });
     stop_failing();
     EXPECT_EQ(output, oom);
-    EXPECT_EQ(complete, 0);
+    EXPECT_EQ(report.complete, 0);
     EXPECT_EQ(list_names(first), (std::vector<std::string>{"R0", "R1", "R2"}));
     free_blocks(first);
 }
@@ -154,7 +166,7 @@ TEST_F(AllocationFailureRun, AFileReadOnlyInPartIsNotSavedOver)
     put_file("RAILDATA.DAT", contents);
     int status = -1;
     fail_allocation(3, false);
-    std::string output = converse("\n4\nyes\n\n2\nr0\n4\ny\n\n4\nn\n", [&] { status = run_program(); });
+    std::string output = converse("\n\n4\nyes\n\n2\nr0\n4\ny\n\n4\nn\n", [&] { status = run_program(); });
     stop_failing();
     const std::string menu_text =
         "\n\n\n\n\t\t\t  Railroad Block Menu\n\t\t\t  ===================\n\n\t\t\t  1. Install Block.\n"
@@ -162,12 +174,17 @@ TEST_F(AllocationFailureRun, AFileReadOnlyInPartIsNotSavedOver)
         "\t\t  Enter the # of your choice and press Enter: ";
     const std::string save_question =
         "\n\t\t  Do you want to save the file ?\n           \t  ('Y' to save, any other key to exit): ";
-    const std::string refusal = "\n\aError: The data file was only partly read, so it is left unchanged.\n"
-                                "\nPlease press the Enter key to continue..\n";
+    const std::string pause = "\nPlease press the Enter key to continue..\n";
+    const std::string told = "\n\aError: The data file 'RAILDATA.DAT' was read only in part, for lack of "
+                             "memory. Only the blocks read before are in memory, so the file will not be "
+                             "saved over.\n" +
+                             pause;
+    const std::string refusal =
+        "\n\aError: The data file 'RAILDATA.DAT' was only partly read, so it is left unchanged.\n" + pause;
     const std::string file_question =
         "\n\n\t\t\tEnter the name of a data file\n\t\t\t-----------------------------\n\n\n"
         "Please enter a file name, \nor press Return for default file: ";
-    EXPECT_EQ(output, file_question + oom + menu_text + save_question + refusal + menu_text +
+    EXPECT_EQ(output, file_question + oom + told + menu_text + save_question + refusal + menu_text +
                           "Enter name of block to be deleted: " + menu_text + save_question + refusal +
                           menu_text + save_question);
     EXPECT_EQ(status, 0);

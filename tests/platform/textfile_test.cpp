@@ -6,16 +6,39 @@
 #include <string>
 #include <vector>
 
-// The lines `text_read_line` gives for a file holding `bytes`.
-static std::vector<std::string> lines_of(const std::string& bytes, std::size_t size = 128)
+// The lines the reader gives for a file holding `bytes`, each with "\n"
+// when its line feed was read, and whether text followed the end mark.
+static std::vector<std::string> lines_of(const std::string& bytes, bool* after_mark = nullptr)
 {
     std::FILE* stream = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
     std::vector<std::string> lines;
-    std::vector<char> buffer(size);
     auto reader = std::make_unique<text_reader>();
     text_reader_start(reader.get(), stream);
-    while (text_read_line(reader.get(), buffer.data(), size) > 0) {
-        lines.emplace_back(buffer.data());
+    std::string line;
+    bool pending = false;
+    for (;;) {
+        const char* text = nullptr;
+        std::size_t length = 0;
+        text_piece piece = text_next_piece(reader.get(), &text, &length);
+        if (piece == TEXT_STRETCH) {
+            EXPECT_GT(length, 0U);
+            EXPECT_EQ(std::string(text, length).find_first_of("\r\n\x1a"), std::string::npos);
+            line.append(text, length);
+            pending = true;
+            continue;
+        }
+        if (piece == TEXT_END_OF_FILE) {
+            break;
+        }
+        lines.push_back(line + "\n");
+        line.clear();
+        pending = false;
+    }
+    if (pending) {
+        lines.push_back(line);
+    }
+    if (after_mark != nullptr) {
+        *after_mark = reader->after_mark;
     }
     std::fclose(stream);
     return lines;
@@ -51,16 +74,36 @@ TEST(TextReadLine, ReadsAsADosTextStream)
     }
 }
 
-TEST(TextReadLine, ReadsLongLinesInPiecesOf127)
+TEST(TextReadLine, GivesALongLineWholeWhateverItsLength)
 {
-    std::string line127(127, 'a');
-    std::string line200(200, 'b');
-    EXPECT_EQ(lines_of(line127 + "\n"), (Lines{line127, "\n"}));
-    EXPECT_EQ(lines_of(std::string(126, 'c') + "\n"), (Lines{std::string(126, 'c') + "\n"}));
-    EXPECT_EQ(lines_of(line200 + "\r\n"), (Lines{std::string(127, 'b'), std::string(73, 'b') + "\n"}));
-    // Carriage returns take no room in a piece.
+    for (std::size_t length : {126U, 127U, 200U, 70000U, 200000U}) {
+        std::string line(length, 'a');
+        EXPECT_EQ(lines_of(line + "\r\n"), (Lines{line + "\n"})) << length;
+    }
     EXPECT_EQ(lines_of(std::string(100, 'd') + std::string(50, '\r') + std::string(26, 'd') + "\n"),
               (Lines{std::string(126, 'd') + "\n"}));
+}
+
+TEST(TextReadLine, NotesTextAfterTheEndMark)
+{
+    struct {
+        std::string bytes;
+        bool after;
+    } cases[] = {
+        {"A\n", false},
+        {"A\n\x1a", false},
+        {"A\n\x1a\x1a\x1a", false},
+        {"A\n\x1a\n", true},
+        {"A\x1a"
+         "B",
+         true},
+        {"A\n\x1a" + std::string(100000, '\x1a') + "x", true},
+    };
+    for (const auto& c : cases) {
+        bool after = !c.after;
+        lines_of(c.bytes, &after);
+        EXPECT_EQ(after, c.after) << c.bytes.size();
+    }
 }
 
 TEST(TextReadLine, ReadsAcrossItsOwnBufferBoundaries)
@@ -94,13 +137,29 @@ TEST(TextReadLine, StaysAtCtrlZOnEveryLaterCall)
     std::string bytes = "A\n\x1a"
                         "B\n";
     std::FILE* stream = fmemopen(bytes.data(), bytes.size(), "r");
-    char buffer[128];
     auto reader = std::make_unique<text_reader>();
     text_reader_start(reader.get(), stream);
-    EXPECT_EQ(text_read_line(reader.get(), buffer, sizeof buffer), 2U);
-    EXPECT_EQ(text_read_line(reader.get(), buffer, sizeof buffer), 0U);
-    EXPECT_EQ(text_read_line(reader.get(), buffer, sizeof buffer), 0U);
-    EXPECT_STREQ(buffer, "");
+    const char* text = nullptr;
+    std::size_t length = 0;
+    EXPECT_EQ(text_next_piece(reader.get(), &text, &length), TEXT_STRETCH);
+    EXPECT_EQ(text_next_piece(reader.get(), &text, &length), TEXT_END_OF_LINE);
+    EXPECT_EQ(text_next_piece(reader.get(), &text, &length), TEXT_END_OF_FILE);
+    EXPECT_EQ(text_next_piece(reader.get(), &text, &length), TEXT_END_OF_FILE);
+    EXPECT_TRUE(reader->after_mark);
+    std::fclose(stream);
+}
+
+TEST(TextReadLine, NotesAFailedRead)
+{
+    std::FILE* stream = std::fopen("/dev/null", "w"); // a stream open for writing fails every read
+    ASSERT_NE(stream, nullptr);
+    auto reader = std::make_unique<text_reader>();
+    text_reader_start(reader.get(), stream);
+    const char* text = nullptr;
+    std::size_t length = 0;
+    EXPECT_EQ(text_next_piece(reader.get(), &text, &length), TEXT_END_OF_FILE);
+    EXPECT_TRUE(reader->failed);
+    EXPECT_NE(reader->error, 0);
     std::fclose(stream);
 }
 

@@ -12,20 +12,21 @@
 
 #include "datafile/datafile.h"
 
-// Loads `bytes` as a data file; the caller owns the list.  `complete` as for
+// Loads `bytes` as a data file; the caller owns the list.  `report` as for
 // `load_blocks`.
-inline block* load_bytes(const std::string& bytes, int* complete = nullptr)
+inline block* load_bytes(const std::string& bytes, load_report* report = nullptr)
 {
     std::string copy = bytes; // fmemopen reads the buffer in place
     std::FILE* stream = fmemopen(copy.data(), copy.size(), "r");
     if (stream == nullptr) {
         // Some C libraries refuse an empty buffer: that is an empty file.
-        if (complete != nullptr) {
-            *complete = 1;
+        if (report != nullptr) {
+            *report = load_report{};
+            report->complete = 1;
         }
         return nullptr;
     }
-    block* first = load_blocks(stream, complete);
+    block* first = load_blocks(stream, report);
     std::fclose(stream);
     return first;
 }

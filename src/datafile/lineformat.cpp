@@ -1,0 +1,477 @@
+#include "datafile/lineformat.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "dialogue/prompt.h"
+#include "platform/textfile.h"
+
+// ---- collecting words -------------------------------------------------------
+
+void line_words_start(line_words* words)
+{
+    words->count = 0;
+    words->in_word = false;
+    words->more = false;
+    words->nul = false;
+    words->overlong = 0;
+    words->used = 0;
+}
+
+// The word being collected is always terminated, so it can be read as it
+// stands when the line ends; ending it only steps past its terminator.
+static void end_word(line_words* words)
+{
+    if (words->in_word) {
+        ++words->used;
+        words->in_word = false;
+    }
+}
+
+static void add_byte(line_words* words, char c)
+{
+    if (!words->in_word) {
+        if (words->count == FIELD_COUNT + 1) {
+            words->more = true;
+            return;
+        }
+        words->start[words->count] = static_cast<std::uint16_t>(words->used);
+        words->length[words->count] = 0;
+        ++words->count;
+        words->in_word = true;
+    }
+    int index = words->count - 1;
+    if (words->length[index] == WORD_LIMIT) {
+        words->overlong |= 1U << index;
+        return;
+    }
+    words->text[words->used++] = c;
+    words->text[words->used] = '\0';
+    ++words->length[index];
+}
+
+void line_words_add(line_words* words, const char* text, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        char c = text[i];
+        if (c == '\0') {
+            words->nul = true;
+            end_word(words);
+        } else if (is_white_space(c)) {
+            end_word(words);
+        } else if (words->in_word || words->count <= FIELD_COUNT) {
+            add_byte(words, c);
+        } else {
+            words->more = true;
+        }
+    }
+}
+
+bool line_words_any(const line_words* words)
+{
+    return words->count > 0 || words->nul;
+}
+
+// ---- scanning the words -----------------------------------------------------
+
+namespace {
+
+// Where the scan stands: inside word `index`, at `at` (its terminator when
+// the word is used up).
+struct cursor {
+    const line_words* words;
+    int index;
+    const char* at;
+};
+
+} // namespace
+
+static void note(line_report* report, int field, line_problem_kind kind)
+{
+    if (report != nullptr && report->count < FIELD_COUNT + 2) {
+        report->problems[report->count++] = {static_cast<std::uint8_t>(field), kind};
+    }
+}
+
+// Moves to the next word when the current one is used up ("a blank of the
+// format matches any run of white space").  Returns false when the line has
+// no more words.
+static bool skip_space(cursor* c)
+{
+    while (*c->at == '\0') {
+        if (c->index + 1 >= c->words->count) {
+            return false;
+        }
+        ++c->index;
+        c->at = c->words->text + c->words->start[c->index];
+    }
+    return true;
+}
+
+static bool word_overlong(const cursor* c)
+{
+    return (c->words->overlong >> c->index & 1U) != 0;
+}
+
+// "%s" into a field of `size` bytes: the rest of the word, cut to the field.
+static bool scan_word(cursor* c, char* dest, std::size_t size, int field, line_report* report)
+{
+    if (!skip_space(c)) {
+        note(report, field, PROBLEM_MISSING);
+        return false;
+    }
+    std::size_t length = std::strlen(c->at);
+    std::size_t kept = length < size - 1 ? length : size - 1;
+    std::memcpy(dest, c->at, kept);
+    dest[kept] = '\0';
+    if (kept < length || word_overlong(c)) {
+        note(report, field, PROBLEM_CUT);
+    }
+    c->at += length;
+    return true;
+}
+
+// Notes a number that stands at the end of a word that was read only in part.
+static void note_overlong(const cursor* c, int field, line_report* report)
+{
+    if (*c->at == '\0' && word_overlong(c)) {
+        note(report, field, PROBLEM_TOO_LONG);
+    }
+}
+
+// "%f": a decimal real; one beyond single precision does not match, so that
+// no infinity is ever stored and written.
+static bool scan_real(cursor* c, float* dest, int field, line_report* report)
+{
+    if (!skip_space(c)) {
+        note(report, field, PROBLEM_MISSING);
+        return false;
+    }
+    float value = 0.0F;
+    int in_range = 1;
+    const char* end = convert_decimal(c->at, &value, &in_range);
+    if (end == c->at) {
+        note(report, field, PROBLEM_NOT_A_NUMBER);
+        return false;
+    }
+    if (std::isinf(value)) {
+        note(report, field, PROBLEM_NOT_FINITE);
+        return false;
+    }
+    *dest = value;
+    c->at = end;
+    note_overlong(c, field, report);
+    return true;
+}
+
+static int digit_value(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return 99;
+}
+
+// "%i": optional sign, then hexadecimal after 0x, octal after 0, else
+// decimal; the value wraps as a 32-bit integer and its low 16 bits are
+// stored.
+static bool scan_integer(cursor* c, std::int16_t* dest, int field, line_report* report)
+{
+    if (!skip_space(c)) {
+        note(report, field, PROBLEM_MISSING);
+        return false;
+    }
+    const char* p = c->at;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-') {
+        ++p;
+    }
+    int base = 10;
+    if (*p == '0') {
+        base = 8;
+        if ((p[1] == 'x' || p[1] == 'X') && digit_value(p[2]) < 16) {
+            base = 16;
+            p += 2;
+        }
+    } else if (!(*p >= '1' && *p <= '9')) {
+        note(report, field, PROBLEM_NOT_A_NUMBER);
+        return false;
+    }
+    std::uint32_t value = 0; // unsigned, so that long numbers wrap instead of overflowing
+    bool beyond = false;     // the number has left the 16-bit range for good
+    for (; digit_value(*p) < base; ++p) {
+        value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit_value(*p));
+        beyond = beyond || value > 0x10000U;
+    }
+    bool fits = !beyond && value <= (negative ? 0x8000U : 0x7FFFU);
+    if (negative) {
+        value = 0U - value;
+    }
+    *dest = static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFU));
+    c->at = p;
+    if (!fits) {
+        note(report, field, PROBLEM_WRAPPED);
+    }
+    note_overlong(c, field, report);
+    return true;
+}
+
+// Where each of the 27 integer columns is kept in a record.
+static constexpr std::size_t integer_columns[27] = {
+    offsetof(block, through_signal),
+    offsetof(block, through_speed),
+    offsetof(block, through_direction),
+    offsetof(block, left_part),
+    offsetof(block, right_part),
+    offsetof(block, top_part),
+    offsetof(block, bottom_part),
+    offsetof(block, cross.exists),
+    offsetof(block, cross.signal),
+    offsetof(block, cross.speed),
+    offsetof(block, cross.direction),
+    offsetof(block, left_to_top.exists),
+    offsetof(block, left_to_top.signal),
+    offsetof(block, left_to_top.speed),
+    offsetof(block, left_to_top.direction),
+    offsetof(block, right_to_top.exists),
+    offsetof(block, right_to_top.signal),
+    offsetof(block, right_to_top.speed),
+    offsetof(block, right_to_top.direction),
+    offsetof(block, left_to_bottom.exists),
+    offsetof(block, left_to_bottom.signal),
+    offsetof(block, left_to_bottom.speed),
+    offsetof(block, left_to_bottom.direction),
+    offsetof(block, right_to_bottom.exists),
+    offsetof(block, right_to_bottom.signal),
+    offsetof(block, right_to_bottom.speed),
+    offsetof(block, right_to_bottom.direction),
+};
+
+std::int16_t record_integer(const block* record, int field)
+{
+    std::int16_t value = 0;
+    std::memcpy(&value, reinterpret_cast<const unsigned char*>(record) + integer_columns[field - 3],
+                sizeof value);
+    return value;
+}
+
+void set_record_integer(block* record, int field, std::int16_t value)
+{
+    std::memcpy(reinterpret_cast<unsigned char*>(record) + integer_columns[field - 3], &value, sizeof value);
+}
+
+static int scan_fields(cursor* c, block* record, line_report* report)
+{
+    if (!scan_word(c, record->name, sizeof record->name, 0, report)) {
+        return 0;
+    }
+    if (!scan_real(c, &record->length, 1, report)) {
+        return 1;
+    }
+    if (!scan_word(c, record->unit, sizeof record->unit, 2, report)) {
+        return 2;
+    }
+    for (int field = 3; field < FIELD_COUNT; ++field) {
+        std::int16_t value = 0;
+        if (!scan_integer(c, &value, field, report)) {
+            return field;
+        }
+        set_record_integer(record, field, value);
+    }
+    return FIELD_COUNT;
+}
+
+int scan_words(const line_words* words, block* record, line_report* report)
+{
+    if (report != nullptr) {
+        report->fields = 0;
+        report->blank = words->count == 0;
+        report->count = 0;
+    }
+    if (words->count == 0) {
+        if (words->nul) {
+            note(report, FIELD_COUNT, PROBLEM_NUL_BYTE);
+        }
+        return 0; // white space holds nothing and loses nothing
+    }
+    cursor c{words, 0, words->text};
+    int fields = scan_fields(&c, record, report);
+    if (fields == FIELD_COUNT && (skip_space(&c) || words->more)) {
+        note(report, FIELD_COUNT, PROBLEM_TEXT_AFTER);
+    }
+    if (words->nul) {
+        note(report, FIELD_COUNT, PROBLEM_NUL_BYTE);
+    }
+    if (report != nullptr) {
+        report->fields = fields;
+    }
+    return fields;
+}
+
+int scan_line(const char* line, block* record, line_report* report)
+{
+    line_words words;
+    line_words_start(&words);
+    std::size_t length = std::strlen(line);
+    if (length > 0 && line[length - 1] == '\n') {
+        --length;
+    }
+    // Carriage returns are no part of a line's text.
+    for (std::size_t start = 0; start < length;) {
+        const char* found = static_cast<const char*>(std::memchr(line + start, '\r', length - start));
+        std::size_t end = found == nullptr ? length : static_cast<std::size_t>(found - line);
+        line_words_add(&words, line + start, end - start);
+        start = end + 1;
+    }
+    return scan_words(&words, record, report);
+}
+
+bool line_is_faithful(const line_report* report)
+{
+    return report->count == 0 && (report->blank || report->fields == FIELD_COUNT);
+}
+
+static const char* const field_names[FIELD_COUNT] = {
+    "name",
+    "length",
+    "unit",
+    "through_signal",
+    "through_speed",
+    "through_direction",
+    "left_part",
+    "right_part",
+    "top_part",
+    "bottom_part",
+    "cross_exists",
+    "cross_signal",
+    "cross_speed",
+    "cross_direction",
+    "left_to_top_exists",
+    "left_to_top_signal",
+    "left_to_top_speed",
+    "left_to_top_direction",
+    "right_to_top_exists",
+    "right_to_top_signal",
+    "right_to_top_speed",
+    "right_to_top_direction",
+    "left_to_bottom_exists",
+    "left_to_bottom_signal",
+    "left_to_bottom_speed",
+    "left_to_bottom_direction",
+    "right_to_bottom_exists",
+    "right_to_bottom_signal",
+    "right_to_bottom_speed",
+    "right_to_bottom_direction",
+};
+
+const char* field_name(int field)
+{
+    return field >= 0 && field < FIELD_COUNT ? field_names[field] : "end of line";
+}
+
+// ---- writing ----------------------------------------------------------------
+
+// Copies a text field so that it reads back as the same single word.
+static char* put_word(char* out, const char* text)
+{
+    if (text[0] == '\0') {
+        *out++ = '-';
+        return out;
+    }
+    for (const char* p = text; *p != '\0'; ++p) {
+        *out++ = (is_white_space(*p) || *p == TEXT_EOF_MARK) ? '_' : *p;
+    }
+    return out;
+}
+
+static char* put_unsigned(char* out, std::uint64_t value)
+{
+    if (value < 10) {
+        *out++ = static_cast<char>('0' + value);
+        return out;
+    }
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10U);
+        value /= 10U;
+    } while (value != 0);
+    while (count > 0) {
+        *out++ = digits[--count];
+    }
+    return out;
+}
+
+// The columns " 0" to " 99", four bytes each, so that the usual values are
+// copied without a branch on their width.
+struct small_numbers {
+    char text[100][4];
+    constexpr small_numbers() : text{}
+    {
+        for (int v = 0; v < 100; ++v) {
+            text[v][0] = ' ';
+            text[v][1] = static_cast<char>(v < 10 ? '0' + v : '0' + v / 10);
+            text[v][2] = static_cast<char>(v < 10 ? ' ' : '0' + v % 10);
+            text[v][3] = ' ';
+        }
+    }
+};
+static constexpr small_numbers small{};
+
+static inline char* put_integer(char* out, std::int16_t value)
+{
+    if (value >= 0 && value < 100) {
+        // The bytes after the number are overwritten by what follows.
+        std::memcpy(out, small.text[value], 4);
+        return out + (value < 10 ? 2 : 3);
+    }
+    *out++ = ' ';
+    if (value < 0) {
+        *out++ = '-';
+        return put_unsigned(out, static_cast<std::uint64_t>(-static_cast<std::int32_t>(value)));
+    }
+    return put_unsigned(out, static_cast<std::uint64_t>(value));
+}
+
+// "%8.2f" of the length: the product with 100 is exact in double precision,
+// so rounding it to an integer (ties to even) rounds as formatted output does.
+static char* put_length(char* out, float length)
+{
+    if (!std::isfinite(length) || std::signbit(length) || length >= 1e15F) {
+        int written = std::snprintf(out, 64, "%8.2f", static_cast<double>(length));
+        return out + (written > 0 ? written : 0);
+    }
+    auto hundredths = static_cast<std::uint64_t>(std::nearbyint(static_cast<double>(length) * 100.0));
+    char text[32];
+    char* end = put_unsigned(text, hundredths / 100U);
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + hundredths % 100U / 10U);
+    *end++ = static_cast<char>('0' + hundredths % 10U);
+    auto width = static_cast<std::size_t>(end - text);
+    for (std::size_t pad = width; pad < 8; ++pad) {
+        *out++ = ' ';
+    }
+    std::memcpy(out, text, width);
+    return out + width;
+}
+
+std::size_t format_record(const block* record, char* out)
+{
+    char* p = put_word(out, record->name);
+    *p++ = ' ';
+    p = put_length(p, record->length);
+    *p++ = ' ';
+    p = put_word(p, record->unit);
+    for (int field = 3; field < FIELD_COUNT; ++field) {
+        p = put_integer(p, record_integer(record, field));
+    }
+    *p++ = '\n';
+    return static_cast<std::size_t>(p - out);
+}

@@ -1,0 +1,112 @@
+// The data file's line format: one record a line, 30 fields separated by
+// white space, scanned as
+//   "%s %f %s %i %i ... %i"         (name, length, unit, then 27 integers)
+// and written as
+//   "%s %8.2f %s %i %i ... %i\n".
+// This module reads one line into a record, tells everything that kept the
+// line from being read exactly as it stands, and formats a record.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "blocks/block.h"
+
+// Fields a line holds.
+inline constexpr int FIELD_COUNT = 30;
+
+// The longest word of a line that is read whole; a longer one is read only
+// as far as this, so that a line of any length costs the same memory.
+inline constexpr std::size_t WORD_LIMIT = 128;
+
+// Why a line was not read exactly as it stands.
+enum line_problem_kind : std::uint8_t {
+    PROBLEM_MISSING,      // the line ends before this field
+    PROBLEM_NOT_A_NUMBER, // the text there is no number, so the scan stops there
+    PROBLEM_NOT_FINITE,   // a length beyond single precision, so the scan stops there
+    PROBLEM_CUT,          // a word longer than its field, cut to fit
+    PROBLEM_WRAPPED,      // an integer that does not fit 16 bits, kept as its low 16 bits
+    PROBLEM_TOO_LONG,     // a number of more than WORD_LIMIT characters, read only in part
+    PROBLEM_TEXT_AFTER,   // text after the last field, not read
+    PROBLEM_NUL_BYTE,     // a NUL byte, read as white space
+};
+
+// One problem: its kind and the field (0 to 29) it is in; PROBLEM_TEXT_AFTER
+// and PROBLEM_NUL_BYTE give FIELD_COUNT.
+struct line_problem {
+    std::uint8_t field;
+    line_problem_kind kind;
+};
+
+// What reading one line found, in field order.
+struct line_report {
+    int fields; // fields stored, 0 to 30
+    bool blank; // nothing but white space (and NUL bytes): no record
+    int count;  // problems in `problems`
+    line_problem problems[FIELD_COUNT + 2];
+};
+
+// The words of one line as they are collected, stretch by stretch, from
+// the file's buffer: at most FIELD_COUNT + 1 words (enough to see whether
+// anything follows the last field), each cut at WORD_LIMIT characters and
+// terminated.  Lives on the caller's stack; holds no resource.
+struct line_words {
+    int count;              // words begun
+    bool in_word;           // the last byte seen belongs to a word
+    bool more;              // words beyond the ones kept
+    bool nul;               // a NUL byte was seen
+    std::uint32_t overlong; // bit i: word i was longer than WORD_LIMIT
+    std::uint16_t start[FIELD_COUNT + 1];
+    std::uint16_t length[FIELD_COUNT + 1];
+    std::size_t used; // bytes of `text` in use
+    char text[(FIELD_COUNT + 1) * (WORD_LIMIT + 1)];
+};
+
+// Empties `words` for a new line.  This function can't fail.
+void line_words_start(line_words* words);
+
+// Adds `length` bytes of a line (no carriage return, line feed or Ctrl-Z)
+// to `words`.  White space (the blank and codes 9 to 13) and NUL bytes end
+// a word.  This function can't fail.
+void line_words_add(line_words* words, const char* text, std::size_t length);
+
+// True when the line collected so far holds any byte at all that matters:
+// a word or a NUL byte.  This function can't fail.
+bool line_words_any(const line_words* words);
+
+// Scans the collected words into `record`, field by field in column order,
+// and stops at the first field that does not match; fields it does not
+// reach keep what they held.  Words are cut to their field; integers may be
+// octal (leading 0) or hexadecimal (0x) and keep their low 16 bits; a length
+// beyond single precision does not match.  Fills `report` when it is not
+// null.  Returns the number of fields stored, 0 to 30.  This function can't
+// fail.
+int scan_words(const line_words* words, block* record, line_report* report);
+
+// Scans the terminated text `line` (one line, a line feed at its end or
+// not) as `scan_words` does.  This function can't fail.
+int scan_line(const char* line, block* record, line_report* report = nullptr);
+
+// True when `report` shows the line read exactly as it stands: a blank line,
+// or 30 fields with no problem.  This function can't fail.
+bool line_is_faithful(const line_report* report);
+
+// The longest line `format_record` writes, line feed included.
+inline constexpr std::size_t RECORD_TEXT_MAX = 11 + 1 + 64 + 1 + 7 + 27 * 7 + 1;
+
+// Writes `record` as one line, ending with a line feed, into `out` (at least
+// RECORD_TEXT_MAX bytes; not terminated) and returns its length.  A name or
+// unit that is empty is written as "-", and white space or Ctrl-Z inside one
+// as "_", so that the line reads back into the same columns.  This function
+// can't fail.
+std::size_t format_record(const block* record, char* out);
+
+// The field names of the data file's columns, in order ("name", "length",
+// "unit", "through_signal", ..., "right_to_bottom_direction").  This
+// function can't fail.
+const char* field_name(int field);
+
+// The 16-bit integer of column `field` (3 to 29) of `record`, and the way to
+// set it.  These functions can't fail.
+std::int16_t record_integer(const block* record, int field);
+void set_record_integer(block* record, int field, std::int16_t value);

@@ -1,0 +1,521 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// ---- names ------------------------------------------------------------------
+
+static void copy_text(char* dest, const char* text, std::size_t size)
+{
+    std::snprintf(dest, size, "%s", text);
+}
+
+static void folder_of(const char* path, char* folder)
+{
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        copy_text(folder, ".", FILE_PATH_SIZE);
+        return;
+    }
+    if (slash == path) {
+        copy_text(folder, "/", FILE_PATH_SIZE);
+        return;
+    }
+    auto length = static_cast<std::size_t>(slash - path);
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+}
+
+static const char* base_name(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash == nullptr ? path : slash + 1;
+}
+
+void file_temporary_name(const char* target, const char* suffix, char* out)
+{
+    std::uint32_t hash = 2166136261U;
+    for (const char* p = base_name(target); *p != '\0'; ++p) {
+        hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619U;
+    }
+    char folder[FILE_PATH_SIZE];
+    folder_of(target, folder);
+    int length =
+        std::snprintf(out, FILE_PATH_SIZE, "%s/.rb-%08x.%s", folder, static_cast<unsigned>(hash), suffix);
+    if (length < 0 || length >= FILE_PATH_SIZE) {
+        out[0] = '\0'; // no such file can be made, and every call on it fails
+    }
+}
+
+// The file a save replaces: a symbolic link's target, so the link stays a
+// link.
+static bool resolve_target(const char* path, char* target)
+{
+    struct stat info {};
+    if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(path, resolved) == nullptr) {
+            return false;
+        }
+        copy_text(target, resolved, FILE_PATH_SIZE);
+        return true;
+    }
+    if (std::strlen(path) >= PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    copy_text(target, path, FILE_PATH_SIZE);
+    return true;
+}
+
+static void remove_if_regular(const char* path)
+{
+    struct stat info {};
+    if (lstat(path, &info) == 0 && S_ISREG(info.st_mode)) {
+        unlink(path);
+    }
+}
+
+// ---- opening ----------------------------------------------------------------
+
+static void fail(file_failure* failure, const char* action, const char* reason, const char* folder = nullptr)
+{
+    failure->action = action;
+    failure->reason = reason;
+    failure->folder = folder;
+}
+
+static file_identity identity_of(const struct stat& info)
+{
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::int64_t>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec),
+            static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
+bool file_identity_of(const char* path, file_identity* identity)
+{
+    struct stat info {};
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    *identity = identity_of(info);
+    return true;
+}
+
+bool file_same_version(const file_identity* a, const file_identity* b)
+{
+    return a->device == b->device && a->inode == b->inode && a->size == b->size &&
+           a->modified_seconds == b->modified_seconds && a->modified_nanoseconds == b->modified_nanoseconds;
+}
+
+// Whether the user may write the file: by its permission bits, and for root
+// whether any write bit is set at all.
+static bool is_read_only(const struct stat& info)
+{
+    uid_t user = geteuid();
+    if (user == 0) {
+        return (info.st_mode & 0222) == 0;
+    }
+    if (info.st_uid == user) {
+        return (info.st_mode & S_IWUSR) == 0;
+    }
+    if (info.st_gid == getegid()) {
+        return (info.st_mode & S_IWGRP) == 0;
+    }
+    return (info.st_mode & S_IWOTH) == 0;
+}
+
+static bool is_dangling_link(const char* path)
+{
+    struct stat info {};
+    return lstat(path, &info) == 0 && S_ISLNK(info.st_mode) && stat(path, &info) != 0 && errno == ENOENT;
+}
+
+// Opens without waiting: a FIFO opened for reading would otherwise block
+// until a writer came.
+static int open_existing(const char* path)
+{
+    return open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+static int create_missing(const char* path)
+{
+    // O_EXCL and O_NOFOLLOW: create the file only when nothing at all has the name.
+    return open(path, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+}
+
+// Takes the run's lock without waiting.  Returns false only when another
+// run holds it; a file system without locks leaves the file unlocked.
+static bool take_lock(int fd, bool* locked)
+{
+    *locked = false;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        *locked = true;
+        return true;
+    }
+    return errno != EWOULDBLOCK && errno != EAGAIN;
+}
+
+static std::FILE* refuse(int fd, const char* path, bool created, file_failure* failure, const char* action,
+                         const char* reason)
+{
+    close(fd);
+    if (created) {
+        unlink(path);
+    }
+    fail(failure, action, reason);
+    return nullptr;
+}
+
+std::FILE* file_open_data(const char* path, file_state* state, file_failure* failure)
+{
+    *state = file_state{};
+    if (is_dangling_link(path)) {
+        fail(failure, "cannot be created", "it is a symbolic link to a missing file");
+        return nullptr;
+    }
+    int fd = open_existing(path);
+    if (fd < 0 && errno == ENOENT) {
+        fd = create_missing(path);
+        if (fd < 0) {
+            fail(failure, "cannot be created", std::strerror(errno));
+            return nullptr;
+        }
+        state->created = true;
+    } else if (fd < 0) {
+        fail(failure, "cannot be read", std::strerror(errno));
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        return refuse(fd, path, state->created, failure, "cannot be read", std::strerror(errno));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return refuse(fd, path, false, failure, "cannot be read", std::strerror(EISDIR));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return refuse(fd, path, false, failure, "cannot be read", "it is not a regular file");
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    if (!take_lock(fd, &state->locked)) {
+        return refuse(fd, path, state->created, failure, "cannot be opened",
+                      "it is in use by another run of railblocks");
+    }
+    std::FILE* stream = fdopen(fd, "r");
+    if (stream == nullptr) {
+        return refuse(fd, path, state->created, failure, "cannot be read", std::strerror(errno));
+    }
+    state->identity = identity_of(info);
+    state->read_only = is_read_only(info);
+    char target[FILE_PATH_SIZE];
+    if (state->locked && resolve_target(path, target)) {
+        char stale[FILE_PATH_SIZE];
+        file_temporary_name(target, "new", stale);
+        remove_if_regular(stale); // under the lock, nobody else's save can own it
+    }
+    return stream;
+}
+
+// ---- replacing --------------------------------------------------------------
+
+// Every catchable signal whose default is to end the process; held during a
+// save so that none can end it half done.
+static const int ending_signals[] = {
+    SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+    SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGTSTP, SIGTTIN, SIGTTOU,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+static void hold_signals(sigset_t* previous)
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal_number : ending_signals) {
+        sigaddset(&held, signal_number);
+    }
+    sigprocmask(SIG_BLOCK, &held, previous);
+}
+
+static bool all_signals_held()
+{
+    sigset_t current;
+    sigprocmask(SIG_BLOCK, nullptr, &current);
+    for (int signal_number : ending_signals) {
+        if (sigismember(&current, signal_number) != 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static unsigned mode_for_new_file()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666U & ~static_cast<unsigned>(mask);
+}
+
+#if defined(__linux__) && defined(O_TMPFILE)
+static int open_unnamed(const char* folder, unsigned mode)
+{
+    if (access("/proc/self/fd", X_OK) != 0) {
+        return -1; // without /proc an unnamed file could not be given its name
+    }
+    return open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
+}
+
+static bool name_unnamed(int fd, const char* name)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    return linkat(AT_FDCWD, link, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
+}
+#else
+static int open_unnamed(const char*, unsigned)
+{
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+static bool name_unnamed(int, const char*)
+{
+    errno = EOPNOTSUPP;
+    return false;
+}
+#endif
+
+static void release(file_replacement* r)
+{
+    sigprocmask(SIG_SETMASK, &r->previous, nullptr);
+}
+
+static void give_owner_and_mode(file_replacement* r, const char* target)
+{
+    struct stat old {};
+    if (stat(target, &old) == 0) {
+        // Keeps another user's file theirs when root saves it; refused otherwise, which is fine.
+        (void)!fchown(r->fd, old.st_uid, old.st_gid);
+        r->mode = static_cast<unsigned>(old.st_mode & 07777);
+    } else {
+        r->mode = mode_for_new_file();
+    }
+    (void)fchmod(r->fd, static_cast<mode_t>(r->mode));
+}
+
+bool file_begin_replace(const char* path, file_replacement* r, file_failure* failure, save_steps* steps)
+{
+    r->fd = -1;
+    r->stream = nullptr;
+    r->steps = steps;
+    if (steps != nullptr) {
+        *steps = save_steps{};
+    }
+    if (!resolve_target(path, r->target)) {
+        fail(failure, "could not be saved", std::strerror(errno));
+        return false;
+    }
+    folder_of(r->target, r->folder);
+    file_temporary_name(r->target, "new", r->temporary);
+    hold_signals(&r->previous);
+    r->fd = open_unnamed(r->folder, 0600);
+    r->unnamed = r->fd >= 0;
+    if (!r->unnamed) {
+        remove_if_regular(r->temporary); // left by a save that was killed
+        r->fd = open(r->temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
+    if (r->fd < 0) {
+        int error = errno;
+        release(r);
+        fail(failure, "could not be saved", std::strerror(error), r->folder);
+        return false;
+    }
+    give_owner_and_mode(r, r->target);
+    r->stream = fdopen(r->fd, "w");
+    if (r->stream == nullptr) {
+        int error = errno;
+        file_abandon_replace(r);
+        fail(failure, "could not be saved", std::strerror(error));
+        return false;
+    }
+    if (steps != nullptr) {
+        steps->unnamed = r->unnamed;
+        steps->mode = r->mode;
+        steps->signals_held = all_signals_held();
+    }
+    return true;
+}
+
+void file_abandon_replace(file_replacement* r)
+{
+    if (r->stream != nullptr) {
+        std::fclose(r->stream);
+    } else if (r->fd >= 0) {
+        close(r->fd);
+    }
+    r->stream = nullptr;
+    r->fd = -1;
+    if (!r->unnamed) {
+        unlink(r->temporary);
+    }
+    release(r);
+}
+
+static bool sync_folder(const char* folder)
+{
+    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
+}
+
+// Copies the file `from` into the new file `to`, byte for byte, with
+// `mode`, and syncs it.
+static bool copy_file(const char* from, const char* to, unsigned mode)
+{
+    int in = open(from, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) {
+        return false;
+    }
+    int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        close(in);
+        return false;
+    }
+    static char buffer[1 << 16];
+    bool copied = fchmod(out, static_cast<mode_t>(mode)) == 0;
+    for (;;) {
+        ssize_t got = read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            copied = copied && got == 0;
+            break;
+        }
+        for (ssize_t done = 0; done < got && copied;) {
+            ssize_t put = write(out, buffer + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            copied = put > 0;
+            done += put > 0 ? put : 0;
+        }
+    }
+    copied = copied && fsync(out) == 0;
+    close(in);
+    copied = close(out) == 0 && copied;
+    if (!copied) {
+        unlink(to);
+    }
+    return copied;
+}
+
+// Keeps the file `target` as `backup`: a second name for the same file where
+// the file system allows it, else a copy.
+static bool keep_backup(const char* target, const char* backup)
+{
+    struct stat info {};
+    if (stat(target, &info) != 0) {
+        return errno == ENOENT; // nothing there to keep
+    }
+    char staging[FILE_PATH_SIZE];
+    file_temporary_name(backup, "bak", staging); // in the backup's folder, so the rename stays within it
+    remove_if_regular(staging);
+    bool staged = link(target, staging) == 0 || copy_file(target, staging, info.st_mode & 07777);
+    if (!staged) {
+        return false;
+    }
+    if (std::rename(staging, backup) != 0) {
+        int error = errno;
+        unlink(staging);
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+static bool flush_new_file(file_replacement* r)
+{
+    return std::ferror(r->stream) == 0 && std::fflush(r->stream) == 0 && fsync(r->fd) == 0;
+}
+
+bool file_finish_replace(file_replacement* r, const char* backup, file_failure* failure)
+{
+    if (!flush_new_file(r)) {
+        int error = errno;
+        file_abandon_replace(r);
+        fail(failure, "could not be saved", std::strerror(error));
+        return false;
+    }
+    if (backup != nullptr && !keep_backup(r->target, backup)) {
+        int error = errno;
+        file_abandon_replace(r);
+        fail(failure, "could not be saved", std::strerror(error));
+        failure->action = "could not be kept as a backup, so it was not saved over";
+        return false;
+    }
+    if (r->steps != nullptr) {
+        r->steps->backup_kept = backup != nullptr;
+    }
+    if (r->unnamed) {
+        remove_if_regular(r->temporary);
+        if (!name_unnamed(r->fd, r->temporary)) {
+            int error = errno;
+            file_abandon_replace(r);
+            fail(failure, "could not be saved", std::strerror(error), r->folder);
+            return false;
+        }
+        r->unnamed = false; // from here on it has a name to remove on failure
+    }
+    if (std::rename(r->temporary, r->target) != 0) {
+        int error = errno;
+        file_abandon_replace(r);
+        fail(failure, "could not be saved", std::strerror(error));
+        return false;
+    }
+    // Its data reached the disk with the sync above, so closing it can no longer lose anything.
+    std::fclose(r->stream);
+    r->stream = nullptr;
+    r->fd = -1;
+    // The new file is in place by now, so a folder that cannot be synced is
+    // no reason to report the save as failed.
+    bool synced = sync_folder(r->folder);
+    if (r->steps != nullptr) {
+        r->steps->folder_synced = synced;
+        copy_text(r->steps->synced_folder, r->folder, FILE_PATH_SIZE);
+    }
+    release(r);
+    return true;
+}
+
+// ---- the standard streams ---------------------------------------------------
+
+void file_guard_standard_streams()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) {
+            continue;
+        }
+        // open returns the lowest free number, which is `fd`.
+        int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            close(opened);
+        }
+    }
+}

@@ -1,0 +1,115 @@
+// The system calls behind the data file: opening it without ever blocking,
+// the lock that keeps one run per file, the identity that tells whether
+// another program changed it, the safe replacement of its contents, and the
+// copy kept as ".bak".  Everything here reports failure by returning false
+// (or null) and filling a `file_failure`; it writes nothing to the console.
+#pragma once
+
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+
+// Long enough for any path this layer builds.
+inline constexpr int FILE_PATH_SIZE = PATH_MAX + 32;
+
+// What tells one version of a file from another.
+struct file_identity {
+    std::uint64_t device;
+    std::uint64_t inode;
+    std::int64_t size;
+    std::int64_t modified_seconds;
+    std::int64_t modified_nanoseconds;
+};
+
+// Why an operation failed: what could not be done ("cannot be read", ...),
+// the reason in words, and the folder concerned when it is the folder's
+// fault (null otherwise).  The texts are static or belong to the record
+// they came with; the caller writes them.
+struct file_failure {
+    const char* action;
+    const char* reason;
+    const char* folder;
+};
+
+// What `file_open_data` learnt of the file it opened.
+struct file_state {
+    file_identity identity; // the file as opened
+    bool created;           // it did not exist and was created empty
+    bool locked;            // it holds this run's lock (false where the file system has none)
+    bool read_only;         // the user may not write it
+};
+
+// Opens the data file `path` for reading and returns the stream, which the
+// caller owns; closing it releases the lock.  A missing file is created
+// empty (never through a dangling symbolic link).  Refuses, without ever
+// waiting, anything that is not a regular file, a file that another run
+// holds locked, and a file that cannot be read.  Takes the run's lock
+// (where the file system has none the file is opened unlocked) and removes
+// a temporary file that an interrupted save of this file left behind.
+// Returns null with `*failure` filled and nothing created or changed.
+std::FILE* file_open_data(const char* path, file_state* state, file_failure* failure);
+
+// The short name, in the folder of `path`, that a save of `path` uses for
+// its new file ("new") or the staging of its backup ("bak"): ".rb-" and a
+// hash of the file's name, so that a file whose name is near the system's
+// limit still saves, and the next run on the same file finds what an
+// interrupted save left.  `out` holds FILE_PATH_SIZE bytes; it is left
+// empty when the name would not fit.  This function can't fail.
+void file_temporary_name(const char* path, const char* suffix, char* out);
+
+// Fills `*identity` for the regular file at `path` (a link's target).
+// Returns false when there is no such file.  This function can't fail otherwise.
+bool file_identity_of(const char* path, file_identity* identity);
+
+// True when both describe the same version of the same file.  This function
+// can't fail.
+bool file_same_version(const file_identity* a, const file_identity* b);
+
+// What a replacement did, step by step, for the tests to see.
+struct save_steps {
+    bool unnamed;       // the new file had no name until it was complete
+    bool signals_held;  // the ending signals were held while it was written
+    unsigned mode;      // the permission bits it was given
+    bool folder_synced; // the folder was synced after the rename
+    char synced_folder[FILE_PATH_SIZE];
+    bool backup_kept; // the old file was kept as the backup
+};
+
+// A replacement in progress: the new file, open for writing.
+struct file_replacement {
+    int fd;
+    std::FILE* stream; // where the new contents go
+    bool unnamed;
+    char target[FILE_PATH_SIZE];    // the file replaced (a symbolic link's target)
+    char folder[FILE_PATH_SIZE];    // its folder
+    char temporary[FILE_PATH_SIZE]; // the new file's name until the rename
+    unsigned mode;
+    sigset_t previous; // the signal mask before the save
+    save_steps* steps; // null, or where to note the steps
+};
+
+// Begins replacing the file `path`: holds every catchable signal that would
+// end the process, and creates the new file in the target's folder (unnamed
+// where the system allows it), with the old file's owner, group and
+// permission bits, or with 0666 less the umask for a new file.  Returns
+// true with `r->stream` open; false with `*failure` filled, the signals
+// released and nothing created.  `steps` may be null.
+bool file_begin_replace(const char* path, file_replacement* r, file_failure* failure, save_steps* steps);
+
+// Completes a replacement: flushes and syncs the new file; when `backup` is
+// not null, first keeps the file being replaced, byte for byte and with its
+// permission bits, under that name (replacing an older one); then puts the
+// new file in its place, syncs the folder and releases the signals.  On
+// failure the old file is left as it was, the new one removed, and false is
+// returned with `*failure` filled.  Either way the stream is closed.
+bool file_finish_replace(file_replacement* r, const char* backup, file_failure* failure);
+
+// Gives up a replacement: closes and removes the new file and releases the
+// signals.  This function can't fail.
+void file_abandon_replace(file_replacement* r);
+
+// Makes sure that standard input, output and error are open, opening
+// /dev/null in place of any that is closed, so that no file the program
+// opens later can become one of them.  This function can't fail.
+void file_guard_standard_streams();
