@@ -1,6 +1,8 @@
 // libFuzzer target for the data file reader: any bytes must load without a
-// fault, and a file the program saved must read back into the very same
-// bytes on the next save.
+// fault; what a load gives, saved, must read back faithfully into the same
+// records and save again into the very same bytes; and a load that called
+// itself faithful must have kept every field as the file held it.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,48 +12,65 @@
 #include "datafile/datafile.h"
 #include "support/memory_file.h"
 
-// Lines longer than a piece of 127 characters read back as two records, so
-// the round trip holds only for saves whose lines all fit.
-static bool lines_fit(const std::string& text)
+static void fail(const char* what, const std::string& a, const std::string& b)
 {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        // Read back, the carriage return is dropped and the line feed kept.
-        if (end - start - 1 > 126) {
+    std::fprintf(stderr, "%s:\n%s---\n%s", what, a.c_str(), b.c_str());
+    std::abort();
+}
+
+// The same records, field for field; with `rounded`, lengths compare as the
+// file writes them.
+static bool same_records(const block* a, const block* b, bool rounded)
+{
+    for (; a != nullptr && b != nullptr; a = a->next, b = b->next) {
+        bool lengths = rounded ? std::nearbyint(static_cast<double>(a->length) * 100.0) ==
+                                     std::nearbyint(static_cast<double>(b->length) * 100.0)
+                               : a->length == b->length;
+        if (std::strcmp(a->name, b->name) != 0 || std::strcmp(a->unit, b->unit) != 0 || !lengths) {
             return false;
         }
-        start = end + 1;
+        for (int field = 3; field < FIELD_COUNT; ++field) {
+            if (record_integer(a, field) != record_integer(b, field)) {
+                return false;
+            }
+        }
     }
-    return true;
+    return a == nullptr && b == nullptr;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    char line[128];
-    std::size_t piece = size < sizeof line - 1 ? size : sizeof line - 1;
-    std::memcpy(line, data, piece);
-    line[piece] = '\0';
     block scratch{};
-    int fields = scan_line(line, &scratch);
+    std::string first_line = bytes.substr(0, bytes.find('\n'));
+    int fields = scan_line(first_line.c_str(), &scratch);
     if (fields < 0 || fields > 30 || scratch.name[sizeof scratch.name - 1] != '\0' ||
         scratch.unit[sizeof scratch.unit - 1] != '\0') {
         std::abort();
     }
 
-    block* first = load_bytes(bytes);
+    load_report loaded{};
+    block* first = load_bytes(bytes, &loaded);
     std::string saved = save_bytes(first);
-    free_blocks(first);
-    if (!lines_fit(saved)) {
-        return 0;
+    load_report reloaded{};
+    block* again = load_bytes(saved, &reloaded);
+    if (!load_is_faithful(&reloaded)) {
+        fail("a saved file did not load faithfully", bytes, saved);
     }
-    block* again = load_bytes(saved);
+    // Blank names and units are written as '-', so only a faithful load compares field for field.
+    if (load_is_faithful(&loaded) && !same_records(first, again, true)) {
+        fail("a faithful load lost a field", bytes, saved);
+    }
     std::string resaved = save_bytes(again);
-    free_blocks(again);
     if (resaved != saved) {
-        std::fprintf(stderr, "round trip changed the file:\n%s---\n%s", saved.c_str(), resaved.c_str());
-        std::abort();
+        fail("the second save changed the file", saved, resaved);
     }
+    block* third = load_bytes(resaved);
+    if (!same_records(again, third, false)) {
+        fail("a saved file read back into other records", saved, resaved);
+    }
+    free_blocks(first);
+    free_blocks(again);
+    free_blocks(third);
     return 0;
 }

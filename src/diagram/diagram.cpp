@@ -137,12 +137,16 @@ void display_block(block* first)
     std::fputs("\nLine diagram of block -> ", stdout);
     put_shown(name);
     std::fputc('\n', stdout);
+    video_keep_text("\nLine diagram of block -> ");
+    video_keep_text(name);
+    video_keep_text("\n");
     draw_block(found, 110, 100, 1);
     const block* previous = found;
     previous = draw_part(found->left_part, name, previous, 110, 0);
     previous = draw_part(found->right_part, name, previous, 110, 200);
     previous = draw_part(found->top_part, name, previous, 60, 100);
     draw_part(found->bottom_part, name, previous, 160, 100);
+    video_keep_text(PAUSE_TEXT);
     wait_for_enter();
     clear_screen();
 }

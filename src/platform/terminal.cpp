@@ -1,8 +1,12 @@
 #include "platform/terminal.h"
 
+#include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -17,10 +21,22 @@ struct adapter {
     video_frame last_picture{};
     int term_rows = 0; // 0: standard output is not drawn on as a terminal
     int term_columns = 0;
-    int patch = 2; // pixels a braille dot stands for, across and down
+    int patch = 2;           // pixels a braille dot stands for, across and down
+    bool ascii_only = false; // the terminal's character set is not UTF-8
+    // Console text written while graphics mode is on, which the adapter drew
+    // into its screen: kept so that a redraw shows it again.
+    char text[512] = {};
+    std::size_t text_length = 0;
+};
+
+// A whole picture as one write, built where a signal handler may build it.
+struct frame_buffer {
+    char bytes[1 << 18];
+    std::size_t length;
 };
 
 adapter the_adapter;
+frame_buffer the_frame;
 volatile std::sig_atomic_t showing_picture = 0;
 
 constexpr unsigned dot_bits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
@@ -39,14 +55,34 @@ static bool on_terminal()
 static const char restore_text[] = "\x1b[0m\x1b[?25h";
 static const char restore_picture[] = "\x1b[0m\x1b[?25h\x1b[2J\x1b[H";
 
+static void write_all(const char* bytes, std::size_t length)
+{
+    while (length > 0) {
+        ssize_t written = write(STDOUT_FILENO, bytes, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+static void restore_now()
+{
+    if (showing_picture != 0) {
+        write_all(restore_picture, sizeof restore_picture - 1);
+    } else {
+        write_all(restore_text, sizeof restore_text - 1);
+    }
+}
+
 static void restore_on_signal(int signal_number)
 {
     // Only async-signal-safe calls here: write the reset and die of the signal.
-    if (showing_picture != 0) {
-        (void)!write(STDOUT_FILENO, restore_picture, sizeof restore_picture - 1);
-    } else {
-        (void)!write(STDOUT_FILENO, restore_text, sizeof restore_text - 1);
-    }
+    restore_now();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
@@ -63,15 +99,76 @@ static void measure_terminal()
     the_adapter.term_columns = 80;
 }
 
+static void redraw_picture();
+static void choose_dot_size();
+static void on_signal(int signal_number, void (*handler)(int));
+
+static void stop_on_signal(int signal_number)
+{
+    int saved_errno = errno;
+    restore_now();
+    // Stop for real, then carry on here when the shell continues the program.
+    std::signal(signal_number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(signal_number);
+    on_signal(signal_number, stop_on_signal);
+    if (showing_picture != 0) {
+        measure_terminal();
+        choose_dot_size();
+        redraw_picture();
+    }
+    errno = saved_errno;
+}
+
+static void resize_on_signal(int)
+{
+    int saved_errno = errno;
+    measure_terminal();
+    if (showing_picture != 0) {
+        choose_dot_size();
+        redraw_picture();
+    }
+    errno = saved_errno;
+}
+
+static void on_signal(int signal_number, void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART; // a read of the keyboard goes on after a redraw
+    sigaction(signal_number, &action, nullptr);
+}
+
+// Whether the terminal takes UTF-8: only then may braille be written, since
+// in an 8-bit character set some of its bytes are control codes.
+static bool locale_is_utf8()
+{
+    if (std::setlocale(LC_CTYPE, "") == nullptr) {
+        return false;
+    }
+    const char* codeset = nl_langinfo(CODESET);
+    bool utf8 =
+        codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    std::setlocale(LC_CTYPE, "C"); // nothing else in the program may depend on the locale
+    return utf8;
+}
+
 void video_start()
 {
     if (isatty(STDOUT_FILENO) == 0) {
         return;
     }
     measure_terminal();
-    std::signal(SIGINT, restore_on_signal);
-    std::signal(SIGTERM, restore_on_signal);
-    std::signal(SIGHUP, restore_on_signal);
+    the_adapter.ascii_only = !locale_is_utf8();
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        on_signal(signal_number, restore_on_signal);
+    }
+    on_signal(SIGTSTP, stop_on_signal);
+    on_signal(SIGWINCH, resize_on_signal);
 }
 
 void video_finish()
@@ -89,12 +186,25 @@ static void choose_dot_size()
     the_adapter.patch = fine ? 1 : 2;
 }
 
-void video_attach_terminal(int rows, int columns)
+void video_attach_terminal(int rows, int columns, bool ascii_only)
 {
     bool attached = rows > 0 && columns > 0;
     the_adapter.term_rows = attached ? rows : 0;
     the_adapter.term_columns = attached ? columns : 0;
+    the_adapter.ascii_only = ascii_only;
     choose_dot_size();
+}
+
+void video_keep_text(const char* text)
+{
+    if (the_adapter.mode != 4) {
+        return;
+    }
+    for (const char* p = text; *p != '\0' && the_adapter.text_length < sizeof the_adapter.text - 1; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        bool control = (c < 32 && c != '\n' && c != '\t') || c == 127;
+        the_adapter.text[the_adapter.text_length++] = control ? '?' : *p;
+    }
 }
 
 void bios_set_mode(std::uint8_t mode)
@@ -103,6 +213,7 @@ void bios_set_mode(std::uint8_t mode)
         the_adapter.last_picture = the_adapter.screen;
     }
     the_adapter.mode = mode;
+    the_adapter.text_length = 0;
     std::memset(the_adapter.screen.pixels, 0, sizeof the_adapter.screen.pixels);
     the_adapter.screen.writes = 0;
     showing_picture = mode == 4 ? 1 : 0;
@@ -168,18 +279,41 @@ static std::uint8_t cell_colour(int cell_row, int cell_column, std::uint8_t writ
     return 0;
 }
 
+// A lit cell in printable ASCII, chosen by which quarters of the cell hold
+// dots: top left, top right, bottom left, bottom right as bits 1, 2, 4, 8.
+static char ascii_glyph(unsigned mask)
+{
+    static constexpr char by_quarters[17] = " `'\",|/+.\\|+_++#";
+    unsigned quarters = ((mask & 0x03U) != 0 ? 1U : 0U) | ((mask & 0x18U) != 0 ? 2U : 0U) |
+                        ((mask & 0x44U) != 0 ? 4U : 0U) | ((mask & 0xA0U) != 0 ? 8U : 0U);
+    return by_quarters[quarters];
+}
+
+// The bytes that show a cell's dot mask: a braille character in UTF-8, or
+// one ASCII character on a terminal that is not UTF-8.  Returns their number.
+static std::size_t glyph_of(unsigned mask, char* glyph)
+{
+    if (mask == 0) {
+        glyph[0] = ' ';
+        return 1;
+    }
+    if (the_adapter.ascii_only) {
+        glyph[0] = ascii_glyph(mask);
+        return 1;
+    }
+    glyph[0] = '\xE2';
+    glyph[1] = static_cast<char>(0xA0U | (mask >> 6));
+    glyph[2] = static_cast<char>(0x80U | (mask & 0x3FU));
+    return 3;
+}
+
 static void show_cell(int cell_row, int cell_column, std::uint8_t written)
 {
     if (cell_row >= the_adapter.term_rows || cell_column >= the_adapter.term_columns) {
         return;
     }
-    unsigned mask = video_cell_mask(cell_row, cell_column);
-    char glyph[4] = {' ', '\0', '\0', '\0'};
-    if (mask != 0) {
-        glyph[0] = '\xE2';
-        glyph[1] = static_cast<char>(0xA0U | (mask >> 6));
-        glyph[2] = static_cast<char>(0x80U | (mask & 0x3FU));
-    }
+    char glyph[4] = {};
+    glyph_of(video_cell_mask(cell_row, cell_column), glyph);
     // Save and restore the cursor, so the console text goes on where it stood.
     std::fprintf(stdout,
                  "\x1b"
@@ -187,6 +321,73 @@ static void show_cell(int cell_row, int cell_column, std::uint8_t written)
                  "8",
                  cell_row + 1, cell_column + 1, colour_code(cell_colour(cell_row, cell_column, written)),
                  glyph);
+}
+
+// ---- redrawing from a signal handler: no stdio, no allocation -------------
+
+static void frame_put(const char* bytes, std::size_t length)
+{
+    if (the_frame.length + length > sizeof the_frame.bytes) {
+        return;
+    }
+    std::memcpy(the_frame.bytes + the_frame.length, bytes, length);
+    the_frame.length += length;
+}
+
+static void frame_put_text(const char* text)
+{
+    frame_put(text, std::strlen(text));
+}
+
+static void frame_put_number(int value)
+{
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (count > 0) {
+        frame_put(&digits[--count], 1);
+    }
+}
+
+static void frame_put_cell(int cell_row, int cell_column, unsigned mask)
+{
+    frame_put_text("\x1b[");
+    frame_put_number(cell_row + 1);
+    frame_put_text(";");
+    frame_put_number(cell_column + 1);
+    frame_put_text("H\x1b[");
+    frame_put_number(colour_code(cell_colour(cell_row, cell_column, 0)));
+    frame_put_text("m");
+    char glyph[4] = {};
+    frame_put(glyph, glyph_of(mask, glyph));
+    frame_put_text("\x1b[0m");
+}
+
+// Shows the whole graphics screen again, its console text first, in one
+// write: after the program was stopped and continued, or the window resized.
+static void redraw_picture()
+{
+    the_frame.length = 0;
+    frame_put_text("\x1b[0m\x1b[2J\x1b[H");
+    frame_put(the_adapter.text, the_adapter.text_length);
+    frame_put_text("\x1b"
+                   "7");
+    const int patch = the_adapter.patch;
+    for (int row = 0; row < SCREEN_ROWS / (4 * patch) && row < the_adapter.term_rows; ++row) {
+        for (int column = 0; column < SCREEN_COLUMNS / (2 * patch) && column < the_adapter.term_columns;
+             ++column) {
+            unsigned mask = video_cell_mask(row, column);
+            if (mask != 0) {
+                frame_put_cell(row, column, mask);
+            }
+        }
+    }
+    frame_put_text("\x1b"
+                   "8");
+    write_all(the_frame.bytes, the_frame.length);
 }
 
 void bios_write_pixel(std::uint8_t colour, std::uint8_t page, std::uint16_t column, std::uint16_t row)

@@ -29,9 +29,14 @@ struct video_frame {
     unsigned long writes;
 };
 
-// Notes whether standard output is a terminal and, when it is, makes sure the
-// terminal is left sane (attributes reset, cursor shown, the picture cleared)
-// when SIGINT, SIGTERM or SIGHUP ends the program.  Call it once at start-up.
+// Notes whether standard output is a terminal and, when it is, whether its
+// character set is UTF-8 (braille is written only then; otherwise the cells
+// are drawn in printable ASCII), and makes sure the terminal is left sane
+// (attributes reset, cursor shown, the picture cleared) when SIGINT,
+// SIGTERM, SIGHUP or SIGQUIT ends the program.  While the picture is shown,
+// Ctrl-Z (SIGTSTP) restores the terminal before the program stops and
+// redraws the picture when it continues, and a resized window (SIGWINCH)
+// gets the picture redrawn for its new size.  Call it once at start-up.
 // This function can't fail.
 void video_start();
 
@@ -42,10 +47,16 @@ void video_start();
 void video_finish();
 
 // Makes the stand-in draw on standard output as on a terminal of `rows` x
-// `columns` cells (0 and 0: as when it is not a terminal), whatever standard
-// output really is.  For tests of the drawing itself.  This function can't
-// fail.
-void video_attach_terminal(int rows, int columns);
+// `columns` cells (0 and 0: as when it is not a terminal), in braille or,
+// with `ascii_only`, in printable ASCII, whatever standard output really is.
+// For tests of the drawing itself.  This function can't fail.
+void video_attach_terminal(int rows, int columns, bool ascii_only = false);
+
+// Console text that is being written while graphics mode is on, which the
+// adapter drew into its screen: the stand-in keeps up to 511 bytes of it,
+// control characters but line feed and tab as '?', until the next mode
+// set, so that a redraw shows it again.  Writes nothing.  This function can't fail.
+void video_keep_text(const char* text);
 
 // Interrupt 10h, function 00h: sets the video mode (2: 80 x 25 text, 4: 320 x
 // 200 graphics), which clears the screen; on a terminal it also resets

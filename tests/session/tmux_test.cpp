@@ -20,6 +20,12 @@
 
 namespace {
 
+std::string temporary_root()
+{
+    const char* root = std::getenv("TMPDIR");
+    return root != nullptr && root[0] != '\0' ? root : "/tmp";
+}
+
 // A block with every side track and all four parts, two of them with side
 // tracks of their own.
 const std::string layout =
@@ -101,26 +107,53 @@ class TmuxTest : public ::testing::Test {
     {
         return 80;
     }
+    // The locale the program runs in.
+    virtual const char* locale() const
+    {
+        return "C.UTF-8";
+    }
+    // The command the pane runs: the program itself, or a shell to start it from.
+    virtual std::string command() const
+    {
+        return RAILBLOCKS_BINARY;
+    }
 
     void SetUp() override
     {
-        ASSERT_NE(shell("command -v tmux"), "") << "tmux is needed for this test (apt-get install tmux)";
-        char name[] = "/tmp/railblocks-tmux-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
+        if (shell("command -v tmux").empty()) {
+            const char* required = std::getenv("RAILBLOCKS_REQUIRE_TMUX");
+            if (required != nullptr && std::string(required) == "1") {
+                FAIL() << "tmux is needed for this test (apt-get install tmux)";
+            }
+            GTEST_SKIP() << "tmux is not installed; set RAILBLOCKS_REQUIRE_TMUX=1 to make this a failure";
+        }
+        std::string name_template = temporary_root() + "/railblocks-tmux-XXXXXX";
+        ASSERT_NE(mkdtemp(name_template.data()), nullptr);
+        folder = name_template;
         socket = "railblocks-test-" + std::to_string(getpid());
         std::ofstream(folder / "RAILDATA.DAT", std::ios::binary) << layout;
         std::ofstream(folder / "tmux.conf") << "set -g status off\nset -g remain-on-exit on\n";
-        std::string start = "cd " + folder.string() + " && env LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -L " +
-                            socket + " -f tmux.conf new-session -d -x " + std::to_string(columns()) + " -y " +
-                            std::to_string(rows()) + " -s rb " + RAILBLOCKS_BINARY;
+        std::string start = "cd " + folder.string() + " && env LANG=" + locale() + " LC_ALL=" + locale() +
+                            " tmux -u -L " + socket + " -f tmux.conf new-session -d -x " +
+                            std::to_string(columns()) + " -y " + std::to_string(rows()) + " -s rb " +
+                            command();
         ASSERT_EQ(std::system(start.c_str()), 0);
+        started = true;
+        // Ends the server should this test process die without its TearDown (a crash, a timeout).
+        std::string watchdog = "(while kill -0 " + std::to_string(getpid()) +
+                               " 2>/dev/null; do sleep 1; done; tmux -L " + socket +
+                               " kill-server) >/dev/null 2>&1 </dev/null &";
+        ASSERT_EQ(std::system(watchdog.c_str()), 0);
     }
 
     void TearDown() override
     {
-        tmux("kill-server");
-        std::filesystem::remove_all(folder);
+        if (started) {
+            tmux("kill-server");
+        }
+        if (!folder.empty()) {
+            std::filesystem::remove_all(folder);
+        }
     }
 
     std::string tmux(const std::string& arguments) const
@@ -183,6 +216,7 @@ class TmuxTest : public ::testing::Test {
 
     std::filesystem::path folder;
     std::string socket;
+    bool started = false;
 };
 
 // The picture the diagram draws for `layout`, from the program's own code,
@@ -274,7 +308,7 @@ TEST_P(TmuxSignalTest, EndingTheProgramDuringTheDiagramLeavesTheTerminalSane)
     EXPECT_EQ(read_whole_file(folder / "RAILDATA.DAT"), layout);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TmuxSignalTest, ::testing::Values("C-c", "TERM", "HUP"));
+INSTANTIATE_TEST_SUITE_P(Signals, TmuxSignalTest, ::testing::Values("C-c", "TERM", "HUP", "QUIT"));
 
 class TmuxLargeTest : public TmuxTest {
   protected:
@@ -308,4 +342,148 @@ TEST_F(TmuxLargeTest, ALargeTerminalShowsOneDotAPixel)
     keys("Enter");
     ASSERT_TRUE(wait_for("Railroad Block Menu"));
     EXPECT_FALSE(has_braille(screen()));
+}
+
+// The picture in the cells of an 80 x 25 screen, as `cell` shows each
+// cell of `picture`.
+template <class Cell> void expect_picture(const std::vector<std::u32string>& cells, Cell cell)
+{
+    const video_frame* picture = expected_picture();
+    EXPECT_EQ(cells[1], ascii("Line diagram of block -> MAIN"));
+    EXPECT_EQ(cells[3], ascii("Please press the Enter key to continue.."));
+    int lit_cells = 0;
+    for (int row = 4; row < 25; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            char32_t expected = cell(picture, row, column);
+            lit_cells += expected != U' ' ? 1 : 0;
+            EXPECT_EQ(static_cast<unsigned>(cells[row][column]), static_cast<unsigned>(expected))
+                << "cell " << row << "," << column;
+        }
+    }
+    EXPECT_GT(lit_cells, 150);
+}
+
+char32_t braille_cell(const video_frame* picture, int row, int column)
+{
+    return braille(picture, row, column);
+}
+
+// The program started from a shell in the pane, so that it can be stopped
+// and continued as a user would.
+class TmuxShellTest : public TmuxTest {
+  protected:
+    std::string command() const override
+    {
+        return "'env PS1=$ bash --norc --noprofile'";
+    }
+
+    bool start_from_shell() const
+    {
+        if (!wait_for("$")) {
+            return false;
+        }
+        keys(std::string("'") + RAILBLOCKS_BINARY + "' Enter");
+        return true;
+    }
+};
+
+TEST_F(TmuxShellTest, CtrlZRestoresTheTerminalAndFgRedrawsThePicture)
+{
+    ASSERT_TRUE(start_from_shell());
+    ASSERT_TRUE(show_diagram());
+    keys("C-z");
+    ASSERT_TRUE(wait_for("Stopped"));
+    std::string stopped = screen(true);
+    EXPECT_FALSE(has_braille(stopped)) << stopped;
+    EXPECT_EQ(stopped.find("\x1b[32m"), std::string::npos) << stopped;
+    keys("fg Enter");
+    ASSERT_TRUE(wait_for("Line diagram of block -> MAIN"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    expect_picture(cells_of(screen()), braille_cell);
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Railroad Block Menu"));
+    keys("4 Enter");
+    ASSERT_TRUE(wait_for("('Y' to save, any other key to exit):"));
+    keys("n Enter");
+    ASSERT_TRUE(wait_for("$"));
+    EXPECT_EQ(read_whole_file(folder / "RAILDATA.DAT"), layout);
+}
+
+TEST_F(TmuxTest, AResizedWindowGetsThePictureRedrawnForItsSize)
+{
+    ASSERT_TRUE(show_diagram());
+    tmux("resize-window -t rb -x 160 -y 50");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<std::u32string> cells;
+    const video_frame* picture = expected_picture();
+    // On the large window, one dot a pixel: cell (27, 50) holds the block's through track.
+    while (std::chrono::steady_clock::now() < deadline) {
+        cells = cells_of(screen(), 50, 160);
+        if (cells[27][50] == braille(picture, 27, 50, 1)) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(cells[1], ascii("Line diagram of block -> MAIN", 160));
+    for (int row = 4; row < 50; ++row) {
+        for (int column = 0; column < 160; ++column) {
+            EXPECT_EQ(static_cast<unsigned>(cells[row][column]),
+                      static_cast<unsigned>(braille(picture, row, column, 1)))
+                << "cell " << row << "," << column;
+        }
+    }
+    tmux("resize-window -t rb -x 80 -y 25");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    expect_picture(cells_of(screen()), braille_cell);
+}
+
+// A terminal in the C locale's 8-bit character set.
+class TmuxCLocaleTest : public TmuxShellTest {
+  protected:
+    const char* locale() const override
+    {
+        return "C";
+    }
+};
+
+// The ASCII character of a cell, worked out here from which quarters hold dots.
+char32_t ascii_cell(const video_frame* picture, int row, int column)
+{
+    unsigned quarters = 0;
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            if (picture->pixels[row * 8 + r][column * 4 + c] != 0) {
+                quarters |= 1U << ((r / 4) * 2 + c / 2);
+            }
+        }
+    }
+    const char32_t glyphs[16] = {U' ', U'`',  U'\'', U'"', U',', U'|', U'/', U'+',
+                                 U'.', U'\\', U'|',  U'+', U'_', U'+', U'+', U'#'};
+    return glyphs[quarters];
+}
+
+TEST_F(TmuxCLocaleTest, ACLocaleTerminalGetsOnlyASCIIAndKeepsItsTabStops)
+{
+    ASSERT_TRUE(start_from_shell());
+    ASSERT_TRUE(show_diagram());
+    std::string raw = screen();
+    for (char c : raw) {
+        ASSERT_LT(static_cast<unsigned char>(c), 128U) << raw;
+    }
+    expect_picture(cells_of(raw), ascii_cell);
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Railroad Block Menu"));
+    keys("4 Enter");
+    ASSERT_TRUE(wait_for("('Y' to save, any other key to exit):"));
+    keys("n Enter");
+    ASSERT_TRUE(wait_for("$"));
+    keys("clear Enter");
+    keys("\"printf '\\\\tT\\\\n'\" Enter");
+    ASSERT_TRUE(wait_for("        T"));
+    std::vector<std::u32string> cells = cells_of(screen());
+    bool found = false;
+    for (const std::u32string& row : cells) {
+        found = found || row.rfind(U"        T", 0) == 0;
+    }
+    EXPECT_TRUE(found) << screen();
 }

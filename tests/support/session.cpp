@@ -22,8 +22,13 @@
                                      int out_fd, int err_fd)
 {
     dup2(in_fd, STDIN_FILENO);
-    dup2(out_fd, STDOUT_FILENO);
     dup2(err_fd, STDERR_FILENO);
+    if (options.stdout_closed) {
+        close(STDOUT_FILENO);
+        close(out_fd);
+    } else {
+        dup2(out_fd, STDOUT_FILENO);
+    }
     if (chdir(folder.c_str()) != 0) {
         _exit(126);
     }
@@ -52,17 +57,36 @@ static void close_fd(int* fd)
     }
 }
 
-session_result run_session(const std::string& input, const session_options& options)
+std::string make_session_folder()
+{
+    const char* root = std::getenv("TMPDIR");
+    std::string name =
+        std::string(root != nullptr && root[0] != '\0' ? root : "/tmp") + "/railblocks-session-XXXXXX";
+    if (mkdtemp(name.data()) == nullptr) {
+        ADD_FAILURE() << "cannot create a session folder";
+        return "";
+    }
+    return name;
+}
+
+session_result run_session(const std::string& input_text, const session_options& options)
 {
     session_result result;
-    char folder_template[] = "/tmp/railblocks-session-XXXXXX";
-    const char* folder = mkdtemp(folder_template);
-    if (folder == nullptr) {
-        ADD_FAILURE() << "cannot create a session folder";
+    std::string input = input_text;
+    std::string made = options.folder.empty() ? make_session_folder() : options.folder;
+    if (made.empty()) {
         return result;
     }
+    const char* folder = made.c_str();
     for (const auto& [name, contents] : options.files) {
         std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << contents;
+    }
+    for (const auto& [name, mode] : options.modes) {
+        std::filesystem::permissions(std::filesystem::path(folder) / name,
+                                     static_cast<std::filesystem::perms>(mode));
+    }
+    for (const std::string& name : options.fifos) {
+        mkfifo((std::filesystem::path(folder) / name).c_str(), 0600);
     }
     for (const std::string& name : options.folders) {
         std::filesystem::create_directories(std::filesystem::path(folder) / name);
@@ -93,7 +117,8 @@ session_result run_session(const std::string& input, const session_options& opti
     int from_out = out_pipe[0];
     int from_err = err_pipe[0];
     std::size_t written = 0;
-    if (input.empty()) {
+    bool waiting = !options.wait_for.empty();
+    if (input.empty() && !waiting) {
         close_fd(&to_child);
     }
     auto deadline = started + std::chrono::seconds(options.timeout_seconds);
@@ -129,7 +154,7 @@ session_result run_session(const std::string& input, const session_options& opti
                 if (n > 0) {
                     written += static_cast<std::size_t>(n);
                 }
-                if (n < 0 || written == input.size()) {
+                if (n < 0 || (written == input.size() && !waiting)) {
                     close_fd(&to_child);
                 }
                 continue;
@@ -141,6 +166,16 @@ session_result run_session(const std::string& input, const session_options& opti
                 sink.append(chunk, static_cast<std::size_t>(n));
             } else {
                 close_fd(fds[i].fd == from_out ? &from_out : &from_err);
+            }
+        }
+        if (waiting && result.output.find(options.wait_for) != std::string::npos) {
+            waiting = false;
+            if (options.then) {
+                options.then(child, to_child);
+            }
+            input += options.input_after;
+            if (to_child >= 0 && written == input.size()) {
+                close_fd(&to_child);
             }
         }
     }
@@ -159,6 +194,8 @@ session_result run_session(const std::string& input, const session_options& opti
             result.files[entry.path().filename().string()] = read_whole_file(entry.path());
         }
     }
-    std::filesystem::remove_all(folder);
+    if (options.folder.empty()) {
+        std::filesystem::remove_all(folder);
+    }
     return result;
 }

@@ -2,8 +2,10 @@
 // temporary folder with a scripted standard input (a pipe).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct session_options {
@@ -13,6 +15,16 @@ struct session_options {
     std::vector<std::string> folders;         // empty folders laid before the run
     std::map<std::string, std::string> links; // symbolic links: name -> target
     int timeout_seconds = 10;
+    std::string folder;                    // run in this folder and keep it; empty: a fresh one
+    std::map<std::string, unsigned> modes; // permission bits set on laid files
+    std::vector<std::string> fifos;        // named pipes laid before the run
+    bool stdout_closed = false;            // start with standard output closed
+    // When `wait_for` is set, standard input stays open after `input` until
+    // standard output shows `wait_for`; then `then` runs (given the
+    // program's pid and its standard input), and `input_after` is written.
+    std::string wait_for;
+    std::function<void(pid_t, int)> then;
+    std::string input_after;
 };
 
 struct session_result {
@@ -24,5 +36,10 @@ struct session_result {
 };
 
 // Runs the program with `input` on standard input and returns what it did.
-// A run that outlasts the timeout is killed (status 128 + 9).
+// A run that outlasts the timeout is killed (status 128 + 9).  The session's
+// folder is made under $TMPDIR (/tmp when it is not set).
 session_result run_session(const std::string& input, const session_options& options = {});
+
+// A fresh folder under $TMPDIR for sessions that share one; the caller
+// removes it.
+std::string make_session_folder();

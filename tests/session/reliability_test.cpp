@@ -1,0 +1,257 @@
+// Whole-program sessions for what keeps the data file safe: one run per
+// file, special files, the standard streams, hostile answers and signals
+// during a save.
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "support/memory_file.h"
+#include "support/session.h"
+
+using Files = std::map<std::string, std::string>;
+using namespace std::string_literals;
+
+namespace {
+
+const std::string file_question =
+    "\n\n\t\t\tEnter the name of a data file\n\t\t\t-----------------------------\n\n\n"
+    "Please enter a file name, \nor press Return for default file: ";
+const std::string menu =
+    "\n\n\n\n\t\t\t  Railroad Block Menu\n\t\t\t  ===================\n\n\t\t\t  1. Install Block.\n"
+    "\t\t\t  2. Delete  Block.\n\t\t\t  3. Display Block.\n\t\t\t  4. Exit Program.\n\n\n\n"
+    "\t\t  Enter the # of your choice and press Enter: ";
+const std::string save_question =
+    "\n\t\t  Do you want to save the file ?\n           \t  ('Y' to save, any other key to exit): ";
+const std::string pause_text = "\nPlease press the Enter key to continue..\n";
+const std::string wrong_number = "\n\aError: Please enter a correct number.\n" + pause_text;
+const std::string bad_file_name = "\n\aError: Please enter a valid file name.\n" + pause_text;
+const std::string start = file_question + menu;
+const std::string ctc_track = "150\nf\nc\n30\nn\nn\nn\nn\nn\n";
+const std::string line_a = "A   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+const std::string line_b = "B   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+
+std::string in_use(const std::string& name)
+{
+    return "\n\aError: The data file '" + name +
+           "' cannot be opened: it is in use by another run of railblocks.\n" + pause_text;
+}
+
+// A file the program itself saved, of `records` lines.
+std::string large_file(int records)
+{
+    std::string text;
+    text.reserve(static_cast<std::size_t>(records) * 80);
+    for (int i = 0; i < records; ++i) {
+        text += "B" + std::to_string(i % 100000) +
+                "   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(Reliability, ASecondRunOnTheSameFileIsRefusedWhileTheFirstHoldsIt)
+{
+    std::string folder = make_session_folder();
+    std::filesystem::create_directory(std::filesystem::path(folder) / "sub");
+    session_result second;
+    session_result by_link;
+    session_options first;
+    first.folder = folder;
+    first.files = {{"RAILDATA.DAT", line_a}};
+    first.wait_for = menu;
+    first.then = [&](pid_t, int) {
+        session_options other;
+        other.folder = folder;
+        second = run_session("\n\nsub/../RAILDATA.DAT\n\n", other);
+        std::filesystem::create_symlink("RAILDATA.DAT", std::filesystem::path(folder) / "link.dat");
+        by_link = run_session("link.dat\n\n", other);
+    };
+    first.input_after = "4\nn\n";
+    session_result result = run_session("\n", first);
+    EXPECT_EQ(result.output, start + save_question);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(second.output, file_question + in_use("RAILDATA.DAT") + file_question +
+                                 in_use("sub/../RAILDATA.DAT") + file_question);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_LT(second.seconds, 1.0);
+    EXPECT_EQ(by_link.output, file_question + in_use("link.dat") + file_question);
+    // Once the first run has ended, the file is free.
+    session_options after;
+    after.folder = folder;
+    session_result third = run_session("\n4\nn\n", after);
+    EXPECT_EQ(third.output, start + save_question);
+    EXPECT_EQ(third.status, 0);
+    EXPECT_EQ(read_whole_file(std::filesystem::path(folder) / "RAILDATA.DAT"), line_a);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(Reliability, AFileReplacedDuringARunIsKeptAsBackup)
+{
+    std::string folder = make_session_folder();
+    const std::string theirs = "THEIRS 100 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    session_options options;
+    options.folder = folder;
+    options.files = {{"RAILDATA.DAT", line_a}};
+    options.wait_for = menu;
+    options.then = [&](pid_t, int) {
+        std::filesystem::path path(folder);
+        std::ofstream(path / "edited", std::ios::binary) << theirs;
+        std::filesystem::rename(path / "edited", path / "RAILDATA.DAT");
+    };
+    options.input_after = "1\nb\n" + ctc_track + "n\nn\nn\nn\n4\ny\n";
+    session_result result = run_session("\n", options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.files, (Files{{"RAILDATA.DAT", line_a + line_b}, {"RAILDATA.DAT.bak", theirs}}));
+    EXPECT_NE(
+        result.output.find("\nAnother program changed the data file while it was open; its version is kept "
+                           "as 'RAILDATA.DAT.bak'.\n"),
+        std::string::npos);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(Reliability, OnlyRegularFilesAreDataFiles)
+{
+    struct {
+        const char* name;
+        std::string input;
+        std::string output;
+        int status;
+    } cases[] = {
+        {"a FIFO", "fifo\n\n",
+         file_question + "\n\aError: The data file 'fifo' cannot be read: it is not a regular file.\n" +
+             pause_text + file_question,
+         1},
+        {"/dev/zero behind a link", "zero\n\n",
+         file_question + "\n\aError: The data file 'zero' cannot be read: it is not a regular file.\n" +
+             pause_text + file_question,
+         1},
+        {"a device behind a link", "null\n\n",
+         file_question + "\n\aError: The data file 'null' cannot be read: it is not a regular file.\n" +
+             pause_text + file_question,
+         1},
+        {"a dangling link", "dangling\n\n",
+         file_question +
+             "\n\aError: The data file 'dangling' cannot be created: it is a symbolic link to a missing "
+             "file.\n" +
+             pause_text + file_question,
+         1},
+        {"a read-only file", "ro.dat\n4\ny\n\n4\nn\n",
+         start + save_question +
+             "\n\aError: The data file 'ro.dat' is read-only, so it is left unchanged.\n" + pause_text +
+             menu + save_question,
+         0},
+    };
+    for (const auto& c : cases) {
+        session_options options;
+        options.fifos = {"fifo"};
+        options.links = {{"zero", "/dev/zero"}, {"null", "/dev/null"}, {"dangling", "missing.dat"}};
+        options.files = {{"ro.dat", line_a}};
+        options.modes = {{"ro.dat", 0444}};
+        session_result result = run_session(c.input, options);
+        EXPECT_EQ(result.output, c.output) << c.name;
+        EXPECT_EQ(result.status, c.status) << c.name;
+        EXPECT_LT(result.seconds, 1.0) << c.name;
+        EXPECT_EQ(result.files, (Files{{"ro.dat", line_a}})) << c.name; // nothing created, nothing replaced
+    }
+}
+
+TEST(Reliability, ClosedStandardOutputNeverReachesTheDataFile)
+{
+    session_options options;
+    options.stdout_closed = true;
+    session_result result = run_session("\n1\na\n" + ctc_track + "n\nn\nn\nn\n4\ny\n", options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.files, (Files{{"RAILDATA.DAT", line_a}}));
+}
+
+TEST(Reliability, AnswersWithNulBytesAndCarriageReturns)
+{
+    struct {
+        const char* name;
+        std::string input;
+        std::string output;
+        Files after;
+    } cases[] = {
+        {"a NUL byte does not swallow the next answer",
+         "\n9\0zz\n\n4\nn\n"s,
+         start + wrong_number + menu + save_question,
+         {{"RAILDATA.DAT", ""}}},
+        {"CR LF answers",
+         "\r\n1\r\na\r\n150\r\nf\r\nc\r\n30\r\nn\r\nn\r\nn\r\nn\r\nn\r\nn\r\nn\r\nn\r\nn\r\n4\r\ny\r\n",
+         "",
+         {{"RAILDATA.DAT", line_a}}},
+        {"a file name of 200 characters",
+         std::string(200, 'f') + "\n\n\n4\nn\n",
+         file_question + bad_file_name + start + save_question,
+         {{"RAILDATA.DAT", ""}}},
+    };
+    for (const auto& c : cases) {
+        session_result result = run_session(c.input);
+        if (!c.output.empty()) {
+            EXPECT_EQ(result.output, c.output) << c.name;
+        }
+        EXPECT_EQ(result.status, 0) << c.name;
+        EXPECT_EQ(result.files, c.after) << c.name;
+    }
+}
+
+TEST(Reliability, NamesWithEscapeSequencesReachTheScreenAsQuestionMarks)
+{
+    // A block whose name came from a hand-edited file, with a left part.
+    const std::string hostile =
+        "\x1b]0;owned\x07 150 FEET 1 30 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    session_options options;
+    options.files = {{"RAILDATA.DAT", hostile}};
+    session_result result = run_session("\n3\n\x1b[2J\n\n1\n\x1b[2J\n" + ctc_track + "y\nn\nn\nn\n" +
+                                            ctc_track + "3\n\x1b[2J\n\n4\nn\n",
+                                        options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << ::testing::PrintToString(result.output);
+    EXPECT_NE(result.output.find("Data entry to the Left Structure of\n?[2J\n"), std::string::npos);
+    EXPECT_NE(result.output.find("\nLine diagram of block -> ?[2J\n"), std::string::npos);
+    session_options arguments;
+    arguments.arguments = {"\x1b[2J"};
+    EXPECT_EQ(run_session("", arguments).errors, "railblocks: unexpected argument '?[2J' (try --help)\n");
+}
+
+// Sends `signal_number` while the save of a large file is under way.
+static session_result signal_during_save(int signal_number, const std::string& contents)
+{
+    session_options options;
+    options.files = {{"RAILDATA.DAT", contents}};
+    options.wait_for = save_question;
+    options.timeout_seconds = 60;
+    options.then = [signal_number](pid_t pid, int input) {
+        EXPECT_EQ(write(input, "y\n", 2), 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        kill(pid, signal_number);
+    };
+    return run_session("\n4\n", options);
+}
+
+TEST(Reliability, SigkillDuringASaveLeavesTheOldFileWholeAndNothingElse)
+{
+    // Saved by the program, so the old and the new contents are the same bytes.
+    const std::string contents = large_file(150000);
+    session_result result = signal_during_save(SIGKILL, contents);
+    EXPECT_EQ(result.status, 128 + SIGKILL);
+    ASSERT_EQ(result.files.size(), 1U);
+    EXPECT_TRUE(result.files["RAILDATA.DAT"] == contents);
+}
+
+TEST(Reliability, SigquitDuringASaveWaitsForTheSaveAndLeavesNoTemporaryFile)
+{
+    const std::string contents = large_file(150000);
+    session_result result = signal_during_save(SIGQUIT, contents);
+    EXPECT_EQ(result.status, 128 + SIGQUIT) << result.output.substr(result.output.size() - 200);
+    ASSERT_EQ(result.files.size(), 1U);
+    EXPECT_TRUE(result.files["RAILDATA.DAT"] == contents);
+}
