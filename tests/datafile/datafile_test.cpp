@@ -734,3 +734,15 @@ TEST_F(DataFileTest, AStaleTemporaryFileIsRemovedAtTheNextStart)
     std::fclose(opened.stream);
     EXPECT_EQ(entries(), ".rb-other.new x.dat");
 }
+
+TEST_F(DataFileTest, AFileWhoseNameIsNearTheLimitStillSaves)
+{
+    std::string name(250, 'n'); // the longest a file system takes is 255
+    put_file(name, "A   150.00 FEET" + zeros27 + "\r\n");
+    block* list = nullptr;
+    int saved = 0;
+    std::string output = load_and_save(name.c_str(), &list, &saved);
+    EXPECT_EQ(saved, 1) << output;
+    EXPECT_EQ(entries(), name);
+    free_blocks(list);
+}

@@ -255,3 +255,35 @@ TEST(Reliability, SigquitDuringASaveWaitsForTheSaveAndLeavesNoTemporaryFile)
     ASSERT_EQ(result.files.size(), 1U);
     EXPECT_TRUE(result.files["RAILDATA.DAT"] == contents);
 }
+
+// Runs `script` in bash in a fresh folder and returns what it printed.
+static std::string in_shell(const std::string& folder, const std::string& script)
+{
+    std::string command = "cd '" + folder + "' && bash -c '" + script + "' 2>&1";
+    std::string output;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    char chunk[256];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
+        output.append(chunk, got);
+    }
+    pclose(pipe);
+    return output;
+}
+
+TEST(Reliability, OutputThatCanNoLongerBeWrittenEndsTheRunWithoutSaving)
+{
+    std::string folder = make_session_folder();
+    std::string binary = RAILBLOCKS_BINARY;
+    // The reader of the output goes away after the first byte; the program
+    // finds out at its next flush, before it reads the next answer.
+    std::string status = in_shell(folder, "{ printf \"\\n\"; sleep 0.3; printf \"1\\nnew\\n150\\nf\\nc\\n30\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\n4\\ny\\n\"; } | " +
+                                              binary + " | head -c 1 >/dev/null; echo \"status ${PIPESTATUS[1]}\"");
+    EXPECT_EQ(status, "status 1\n");
+    EXPECT_EQ(read_whole_file(std::filesystem::path(folder) / "RAILDATA.DAT"), "");
+    EXPECT_EQ(in_shell(folder, binary + " --help >/dev/full; echo \"status $?\""),
+              "railblocks: cannot write to standard output\nstatus 1\n");
+    EXPECT_EQ(in_shell(folder, binary + " --version >/dev/full; echo \"status $?\""),
+              "railblocks: cannot write to standard output\nstatus 1\n");
+    std::filesystem::remove_all(folder);
+}
