@@ -37,14 +37,14 @@ static const char* base_name(const char* path)
     return slash == nullptr ? path : slash + 1;
 }
 
-void file_temporary_name(const char* target, const char* suffix, char* out)
+void file_temporary_name(const char* path, const char* suffix, char* out)
 {
     std::uint32_t hash = 2166136261U;
-    for (const char* p = base_name(target); *p != '\0'; ++p) {
+    for (const char* p = base_name(path); *p != '\0'; ++p) {
         hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619U;
     }
     char folder[FILE_PATH_SIZE];
-    folder_of(target, folder);
+    folder_of(path, folder);
     int length =
         std::snprintf(out, FILE_PATH_SIZE, "%s/.rb-%08x.%s", folder, static_cast<unsigned>(hash), suffix);
     if (length < 0 || length >= FILE_PATH_SIZE) {

@@ -139,8 +139,10 @@ TEST(AllocationFailure, ALoadCutShortKeepsWhatItReadAndSaysSo)
 {
     std::string file;
     for (int i = 0; i < 5; ++i) {
-        file +=
-            "R" + std::to_string(i) + " 100 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+        // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "R" + std::to_string(i).
+        file += 'R';
+        file += std::to_string(i);
+        file += " 100 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
     }
     block* first = nullptr;
     load_report report{};
@@ -160,8 +162,9 @@ TEST_F(AllocationFailureRun, AFileReadOnlyInPartIsNotSavedOver)
 {
     std::string contents;
     for (int i = 0; i < 4; ++i) {
-        contents += "R" + std::to_string(i) +
-                    "   100.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+        contents += 'R';
+        contents += std::to_string(i);
+        contents += "   100.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
     }
     put_file("RAILDATA.DAT", contents);
     int status = -1;

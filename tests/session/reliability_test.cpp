@@ -49,8 +49,10 @@ std::string large_file(int records)
     std::string text;
     text.reserve(static_cast<std::size_t>(records) * 80);
     for (int i = 0; i < records; ++i) {
-        text += "B" + std::to_string(i % 100000) +
-                "   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+        // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "B" + std::to_string(i).
+        text += 'B';
+        text += std::to_string(i % 100000);
+        text += "   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
     }
     return text;
 }
@@ -277,8 +279,10 @@ TEST(Reliability, OutputThatCanNoLongerBeWrittenEndsTheRunWithoutSaving)
     std::string binary = RAILBLOCKS_BINARY;
     // The reader of the output goes away after the first byte; the program
     // finds out at its next flush, before it reads the next answer.
-    std::string status = in_shell(folder, "{ printf \"\\n\"; sleep 0.3; printf \"1\\nnew\\n150\\nf\\nc\\n30\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\n4\\ny\\n\"; } | " +
-                                              binary + " | head -c 1 >/dev/null; echo \"status ${PIPESTATUS[1]}\"");
+    std::string status = in_shell(
+        folder, "{ printf \"\\n\"; sleep 0.3; printf "
+                "\"1\\nnew\\n150\\nf\\nc\\n30\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\n4\\ny\\n\"; } | " +
+                    binary + " | head -c 1 >/dev/null; echo \"status ${PIPESTATUS[1]}\"");
     EXPECT_EQ(status, "status 1\n");
     EXPECT_EQ(read_whole_file(std::filesystem::path(folder) / "RAILDATA.DAT"), "");
     EXPECT_EQ(in_shell(folder, binary + " --help >/dev/full; echo \"status $?\""),

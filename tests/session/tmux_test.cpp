@@ -16,15 +16,10 @@
 #include "diagram/diagram.h"
 #include "platform/terminal.h"
 #include "support/console.h"
+#include "support/folder.h"
 #include "support/memory_file.h"
 
 namespace {
-
-std::string temporary_root()
-{
-    const char* root = std::getenv("TMPDIR");
-    return root != nullptr && root[0] != '\0' ? root : "/tmp";
-}
 
 // A block with every side track and all four parts, two of them with side
 // tracks of their own.

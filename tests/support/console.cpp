@@ -1,5 +1,7 @@
 #include "support/console.h"
 
+#include "support/folder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,8 +16,8 @@ std::string capture_path;
 
 static std::string temporary_file(const std::string& contents, int* fd_out)
 {
-    char path[] = "/tmp/railblocks-console-XXXXXX";
-    int fd = mkstemp(path);
+    std::string path = temporary_root() + "/railblocks-console-XXXXXX";
+    int fd = mkstemp(path.data());
     if (fd < 0) {
         ADD_FAILURE() << "cannot create a temporary file";
         return {};

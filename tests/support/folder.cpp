@@ -7,10 +7,16 @@
 #include <fstream>
 #include <vector>
 
+std::string temporary_root()
+{
+    const char* root = std::getenv("TMPDIR");
+    return root != nullptr && root[0] != '\0' ? root : "/tmp";
+}
+
 void TempFolder::SetUp()
 {
-    char name[] = "/tmp/railblocks-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string name = temporary_root() + "/railblocks-test-XXXXXX";
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
     folder = name;
     previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+// Where tests make their temporary files and folders: $TMPDIR, or /tmp
+// when it is not set.
+std::string temporary_root();
+
 class TempFolder : public ::testing::Test {
   protected:
     void SetUp() override;

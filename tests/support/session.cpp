@@ -1,5 +1,6 @@
 #include "support/session.h"
 
+#include "support/folder.h"
 #include "support/memory_file.h"
 
 #include <cerrno>
@@ -59,9 +60,7 @@ static void close_fd(int* fd)
 
 std::string make_session_folder()
 {
-    const char* root = std::getenv("TMPDIR");
-    std::string name =
-        std::string(root != nullptr && root[0] != '\0' ? root : "/tmp") + "/railblocks-session-XXXXXX";
+    std::string name = temporary_root() + "/railblocks-session-XXXXXX";
     if (mkdtemp(name.data()) == nullptr) {
         ADD_FAILURE() << "cannot create a session folder";
         return "";
