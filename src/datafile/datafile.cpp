@@ -58,11 +58,11 @@ static void put_file_error(const char* name, const file_failure* failure, const 
     std::fprintf(stdout, "%s.%s\n", failure->reason, tail);
 }
 
-std::FILE* open_data_file_quietly(const char* path, data_file* file, file_failure* failure)
+std::FILE* open_data_file_quietly(const char* path, bool create, data_file* file, file_failure* failure)
 {
     *file = data_file{};
     file->loaded.complete = 1;
-    file->stream = file_open_data(path, &file->state, failure);
+    file->stream = file_open_data(path, create, &file->state, failure);
     return file->stream;
 }
 
@@ -70,7 +70,7 @@ std::FILE* open_data_file(const char* name, data_file* file)
 {
     const char* path = disk_name(name);
     file_failure failure{};
-    if (open_data_file_quietly(path, file, &failure) == nullptr) {
+    if (open_data_file_quietly(path, true, file, &failure) == nullptr) {
         put_file_error(path, &failure);
         wait_for_enter();
         return nullptr;
@@ -85,6 +85,7 @@ void data_lines_start(data_lines* lines, std::FILE* stream)
     text_reader_start(&lines->reader, stream);
     line_words_start(&lines->words);
     lines->number = 0;
+    lines->ended_by_feed = true;
 }
 
 bool data_lines_next(data_lines* lines)
@@ -103,6 +104,7 @@ bool data_lines_next(data_lines* lines)
         if (piece == TEXT_END_OF_LINE || any) {
             // A last line without its line feed is a line all the same.
             ++lines->number;
+            lines->ended_by_feed = piece == TEXT_END_OF_LINE;
             return true;
         }
         return false;
@@ -123,6 +125,11 @@ static void note_lost(load_report* report, long line)
 
 block* load_blocks(std::FILE* stream, load_report* report)
 {
+    return load_blocks_observed(stream, report, nullptr, nullptr);
+}
+
+block* load_blocks_observed(std::FILE* stream, load_report* report, line_observer observer, void* context)
+{
     load_report found{};
     found.complete = 1;
     block* first = nullptr;
@@ -130,9 +137,15 @@ block* load_blocks(std::FILE* stream, load_report* report)
     data_lines lines;
     data_lines_start(&lines, stream);
     while (data_lines_next(&lines)) {
+        line_report line{};
         if (lines.words.count == 0) {
-            if (lines.words.nul) {
+            block scratch{};
+            scan_words(&lines.words, &scratch, &line);
+            if (!line_is_faithful(&line)) {
                 note_lost(&found, lines.number);
+            }
+            if (observer != nullptr) {
+                observer(context, lines.number, &line, nullptr);
             }
             continue; // white space holds no record
         }
@@ -141,10 +154,12 @@ block* load_blocks(std::FILE* stream, load_report* report)
             found.complete = 0;
             break;
         }
-        line_report line{};
         scan_words(&lines.words, record, &line);
         if (!line_is_faithful(&line)) {
             note_lost(&found, lines.number);
+        }
+        if (observer != nullptr) {
+            observer(context, lines.number, &line, record);
         }
         // Appending behind the last record keeps loading linear in the file's length.
         if (first == nullptr) {
@@ -156,6 +171,9 @@ block* load_blocks(std::FILE* stream, load_report* report)
     }
     found.lines = lines.number;
     found.after_mark = lines.reader.after_mark ? 1 : 0;
+    if (found.after_mark != 0) {
+        found.mark_line = lines.ended_by_feed ? lines.number + 1 : lines.number;
+    }
     if (lines.reader.failed) {
         found.complete = 0;
         found.read_error = lines.reader.error;
@@ -248,46 +266,55 @@ static bool changed_on_disk(const char* path, const data_file* file)
     return !file_same_version(&now, &file->state.identity);
 }
 
-static int refuse_save(const char* path, const char* why)
+int save_blocks_quietly(const char* path, data_file* file, const block* first, save_outcome* outcome,
+                        save_steps* steps)
 {
-    std::fputs("\n\aError: The data file ", stdout);
-    put_quoted(path);
-    std::fprintf(stdout, " %s, so it is left unchanged.\n", why);
-    return 0;
+    *outcome = save_outcome{};
+    if (file->loaded.complete == 0) {
+        outcome->refusal = "was only partly read";
+        return 0;
+    }
+    if (file->state.read_only) {
+        outcome->refusal = "is read-only";
+        return 0;
+    }
+    file_replacement replacement{};
+    if (!file_begin_replace(path, &replacement, &outcome->failure, steps)) {
+        return 0;
+    }
+    write_blocks(replacement.stream, first);
+    outcome->changed = changed_on_disk(path, file);
+    bool keep = outcome->changed || !load_is_faithful(&file->loaded);
+    std::snprintf(outcome->backup, sizeof outcome->backup, "%s.bak", path);
+    if (!file_finish_replace(&replacement, keep ? outcome->backup : nullptr, &outcome->failure)) {
+        return 0;
+    }
+    outcome->backup_kept = keep;
+    return 1;
 }
 
 int save_blocks(const char* name, data_file* file, const block* first, save_steps* steps)
 {
     const char* path = disk_name(name);
-    if (file->loaded.complete == 0) {
-        return refuse_save(path, "was only partly read");
-    }
-    if (file->state.read_only) {
-        return refuse_save(path, "is read-only");
-    }
-    file_replacement replacement{};
-    file_failure failure{};
-    if (!file_begin_replace(path, &replacement, &failure, steps)) {
-        put_file_error(path, &failure, " The file is left as it was.");
+    save_outcome outcome{};
+    if (save_blocks_quietly(path, file, first, &outcome, steps) == 0) {
+        if (outcome.refusal != nullptr) {
+            std::fputs("\n\aError: The data file ", stdout);
+            put_quoted(path);
+            std::fprintf(stdout, " %s, so it is left unchanged.\n", outcome.refusal);
+        } else {
+            put_file_error(path, &outcome.failure, " The file is left as it was.");
+        }
         return 0;
     }
-    write_blocks(replacement.stream, first);
-    bool changed = changed_on_disk(path, file);
-    bool keep = changed || !load_is_faithful(&file->loaded);
-    char backup[FILE_PATH_SIZE];
-    std::snprintf(backup, sizeof backup, "%s.bak", path);
-    if (!file_finish_replace(&replacement, keep ? backup : nullptr, &failure)) {
-        put_file_error(path, &failure, " The file is left as it was.");
-        return 0;
-    }
-    if (changed) {
+    if (outcome.changed) {
         std::fputs("\nAnother program changed the data file while it was open; its version is kept as ",
                    stdout);
-    } else if (keep) {
+    } else if (outcome.backup_kept) {
         std::fputs("\nThe data file as it was before this save is kept as ", stdout);
     }
-    if (keep) {
-        put_quoted(backup);
+    if (outcome.backup_kept) {
+        put_quoted(outcome.backup);
         std::fputs(".\n", stdout);
     }
     return 1;

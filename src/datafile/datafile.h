@@ -26,6 +26,7 @@ struct load_report {
     long first_lost; // the number of the first of them (from 1), else 0
     int after_mark;  // text after the end mark (Ctrl-Z) was not read
     long lines;      // lines read, blank ones included
+    long mark_line;  // the line the end mark stands on, when text follows it; else 0
 };
 
 // True when the load lost nothing.  This function can't fail.
@@ -60,15 +61,17 @@ const char* disk_name(const char* name);
 std::FILE* open_data_file(const char* name, data_file* file);
 
 // Opens the data file at `path` as `open_data_file` does, but writes no
-// message and does not pause: returns null with `*failure` filled.
-std::FILE* open_data_file_quietly(const char* path, data_file* file, file_failure* failure);
+// message and does not pause, and creates a missing file only when
+// `create` is set: returns null with `*failure` filled.
+std::FILE* open_data_file_quietly(const char* path, bool create, data_file* file, file_failure* failure);
 
 // Reads the lines of a data file one at a time, each as its words.  Lives
 // on the caller's stack; the stream stays the caller's.
 struct data_lines {
     text_reader reader;
     line_words words;
-    long number; // the line just read, from 1
+    long number;        // the line just read, from 1
+    bool ended_by_feed; // the line just read ended with its line feed
 };
 
 // Makes `lines` read `stream` from where it stands.  This function can't
@@ -86,6 +89,15 @@ bool data_lines_next(data_lines* lines);
 // Fills `report` when it is not null.  When memory runs out (the message has
 // been written) or a read fails, the list holds the records read before.
 block* load_blocks(std::FILE* stream, load_report* report = nullptr);
+
+// What `load_blocks` hands its observer for every line it reads: the
+// line's number, its report, and the record made of it (null for a line
+// that holds none).
+typedef void (*line_observer)(void* context, long line, const line_report* report, const block* record);
+
+// Loads as `load_blocks` does, and calls `observer` (with `context`) for
+// every line in file order.
+block* load_blocks_observed(std::FILE* stream, load_report* report, line_observer observer, void* context);
 
 // Tells the user, after loading the file `name`, what the load lost, and
 // pauses: a warning when lines were not read in full or text after the end
@@ -108,3 +120,17 @@ void write_blocks(std::FILE* stream, const block* first);
 // "\n\aError: " with the reason and returns 0.  `file->stream` stays open;
 // `steps`, when not null, notes what the save did.
 int save_blocks(const char* name, data_file* file, const block* first, save_steps* steps = nullptr);
+
+// What a quiet save did.
+struct save_outcome {
+    file_failure failure; // why it failed (when it returned 0)
+    const char* refusal;  // set when it refused before writing: "was only partly read", "is read-only"
+    bool changed;         // another program changed the file since it was read
+    bool backup_kept;     // the file on disk was kept as `backup`
+    char backup[FILE_PATH_SIZE];
+};
+
+// Saves as `save_blocks` does, to the file at `path` itself, but writes
+// nothing: fills `*outcome` and returns 1, or 0 when it failed or refused.
+int save_blocks_quietly(const char* path, data_file* file, const block* first, save_outcome* outcome,
+                        save_steps* steps = nullptr);

@@ -440,21 +440,27 @@ static inline char* put_integer(char* out, std::int16_t value)
     return put_unsigned(out, static_cast<std::uint64_t>(value));
 }
 
-// "%8.2f" of the length: the product with 100 is exact in double precision,
+// "%.2f" of the length: the product with 100 is exact in double precision,
 // so rounding it to an integer (ties to even) rounds as formatted output does.
-static char* put_length(char* out, float length)
+std::size_t format_length(float length, char* out)
 {
     if (!std::isfinite(length) || std::signbit(length) || length >= 1e15F) {
-        int written = std::snprintf(out, 64, "%8.2f", static_cast<double>(length));
-        return out + (written > 0 ? written : 0);
+        int written = std::snprintf(out, 64, "%.2f", static_cast<double>(length));
+        return written > 0 ? static_cast<std::size_t>(written) : 0;
     }
     auto hundredths = static_cast<std::uint64_t>(std::nearbyint(static_cast<double>(length) * 100.0));
-    char text[32];
-    char* end = put_unsigned(text, hundredths / 100U);
+    char* end = put_unsigned(out, hundredths / 100U);
     *end++ = '.';
     *end++ = static_cast<char>('0' + hundredths % 100U / 10U);
     *end++ = static_cast<char>('0' + hundredths % 10U);
-    auto width = static_cast<std::size_t>(end - text);
+    return static_cast<std::size_t>(end - out);
+}
+
+// "%8.2f": right-aligned in eight characters.
+static char* put_length(char* out, float length)
+{
+    char text[64];
+    std::size_t width = format_length(length, text);
     for (std::size_t pad = width; pad < 8; ++pad) {
         *out++ = ' ';
     }

@@ -101,6 +101,11 @@ inline constexpr std::size_t RECORD_TEXT_MAX = 11 + 1 + 64 + 1 + 7 + 27 * 7 + 1;
 // can't fail.
 std::size_t format_record(const block* record, char* out);
 
+// Writes `length` as the data file holds it, with two decimals and no
+// padding ("%.2f"), into `out` (at least 64 bytes; not terminated) and
+// returns the number of characters.  This function can't fail.
+std::size_t format_length(float length, char* out);
+
 // The field names of the data file's columns, in order ("name", "length",
 // "unit", "through_signal", ..., "right_to_bottom_direction").  This
 // function can't fail.

@@ -119,6 +119,17 @@ static const block* draw_part(std::int16_t flag, const char* name, const block* 
     return part;
 }
 
+void draw_diagram(const block* found)
+{
+    draw_block(found, 110, 100, 1);
+    const char* name = found->name;
+    const block* previous = found;
+    previous = draw_part(found->left_part, name, previous, 110, 0);
+    previous = draw_part(found->right_part, name, previous, 110, 200);
+    previous = draw_part(found->top_part, name, previous, 60, 100);
+    draw_part(found->bottom_part, name, previous, 160, 100);
+}
+
 void display_block(block* first)
 {
     char name[12];
@@ -140,12 +151,7 @@ void display_block(block* first)
     video_keep_text("\nLine diagram of block -> ");
     video_keep_text(name);
     video_keep_text("\n");
-    draw_block(found, 110, 100, 1);
-    const block* previous = found;
-    previous = draw_part(found->left_part, name, previous, 110, 0);
-    previous = draw_part(found->right_part, name, previous, 110, 200);
-    previous = draw_part(found->top_part, name, previous, 60, 100);
-    draw_part(found->bottom_part, name, previous, 160, 100);
+    draw_diagram(found);
     video_keep_text(PAUSE_TEXT);
     wait_for_enter();
     clear_screen();

@@ -36,6 +36,13 @@ void draw_line(std::int16_t row1, std::int16_t column1, std::int16_t row2, std::
 // that exist.  Returns 1, or 0 when `record` is null (nothing drawn).
 int draw_block(const block* record, std::int16_t row, std::int16_t column, std::int16_t colour);
 
+// Draws `found` at the block's place and, for each side whose flag is set
+// on it, the next record named like it (searching forwards from the record
+// drawn last) at that side's place, stopping at the first side it cannot
+// find: the picture of the diagram, in whatever mode the screen is.  This
+// function can't fail.
+void draw_diagram(const block* found);
+
 // Asks for a block's name, and shows the block and the structure parts that
 // follow it in the list in graphics mode until Enter is pressed, then clears
 // the screen back to text mode.  A name no record has gets a message and the

@@ -71,13 +71,18 @@ int input_ended()
     return (std::feof(stdin) != 0 || std::ferror(stdin) != 0 || std::ferror(stdout) != 0) ? 1 : 0;
 }
 
-void put_shown(const char* text)
+void put_shown_on(std::FILE* stream, const char* text)
 {
     for (const char* p = text; *p != '\0'; ++p) {
         auto c = static_cast<unsigned char>(*p);
         bool control = (c < 32 && c != '\t') || c == 127;
-        std::fputc(control ? '?' : c, stdout);
+        std::fputc(control ? '?' : c, stream);
     }
+}
+
+void put_shown(const char* text)
+{
+    put_shown_on(stdout, text);
 }
 
 std::int16_t text_to_int(const char* text)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // Size of every buffer a line of keyboard or file input is read into: 127
 // characters and the terminator.
@@ -49,6 +50,9 @@ int flush_output();
 // keyboard can never send commands to the terminal.  This function can't
 // fail.
 void put_shown(const char* text);
+
+// The same on `stream`.  This function can't fail.
+void put_shown_on(std::FILE* stream, const char* text);
 
 // The pause's text, "\nPlease press the Enter key to continue.." and its
 // line feed.

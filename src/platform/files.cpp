@@ -172,7 +172,7 @@ static std::FILE* refuse(int fd, const char* path, bool created, file_failure* f
     return nullptr;
 }
 
-std::FILE* file_open_data(const char* path, file_state* state, file_failure* failure)
+std::FILE* file_open_data(const char* path, bool create, file_state* state, file_failure* failure)
 {
     *state = file_state{};
     if (is_dangling_link(path)) {
@@ -180,6 +180,10 @@ std::FILE* file_open_data(const char* path, file_state* state, file_failure* fai
         return nullptr;
     }
     int fd = open_existing(path);
+    if (fd < 0 && errno == ENOENT && !create) {
+        fail(failure, "cannot be read", std::strerror(ENOENT));
+        return nullptr;
+    }
     if (fd < 0 && errno == ENOENT) {
         fd = create_missing(path);
         if (fd < 0) {

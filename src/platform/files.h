@@ -42,13 +42,14 @@ struct file_state {
 
 // Opens the data file `path` for reading and returns the stream, which the
 // caller owns; closing it releases the lock.  A missing file is created
-// empty (never through a dangling symbolic link).  Refuses, without ever
+// empty when `create` is set (never through a dangling symbolic link), and
+// refused otherwise.  Refuses, without ever
 // waiting, anything that is not a regular file, a file that another run
 // holds locked, and a file that cannot be read.  Takes the run's lock
 // (where the file system has none the file is opened unlocked) and removes
 // a temporary file that an interrupted save of this file left behind.
 // Returns null with `*failure` filled and nothing created or changed.
-std::FILE* file_open_data(const char* path, file_state* state, file_failure* failure);
+std::FILE* file_open_data(const char* path, bool create, file_state* state, file_failure* failure);
 
 // The short name, in the folder of `path`, that a save of `path` uses for
 // its new file ("new") or the staging of its backup ("bak"): ".rb-" and a

@@ -234,9 +234,8 @@ void bios_set_palette(std::uint8_t id, std::uint8_t value)
     }
 }
 
-unsigned video_cell_mask(int cell_row, int cell_column)
+unsigned frame_cell_mask(const video_frame* frame, int cell_row, int cell_column, int patch)
 {
-    const int patch = the_adapter.patch;
     if (cell_row < 0 || cell_row >= SCREEN_ROWS / (4 * patch) || cell_column < 0 ||
         cell_column >= SCREEN_COLUMNS / (2 * patch)) {
         return 0;
@@ -244,12 +243,17 @@ unsigned video_cell_mask(int cell_row, int cell_column)
     unsigned mask = 0;
     for (int r = 0; r < 4 * patch; ++r) {
         for (int c = 0; c < 2 * patch; ++c) {
-            if (the_adapter.screen.pixels[cell_row * 4 * patch + r][cell_column * 2 * patch + c] != 0) {
+            if (frame->pixels[cell_row * 4 * patch + r][cell_column * 2 * patch + c] != 0) {
                 mask |= dot_bits[r / patch][c / patch];
             }
         }
     }
     return mask;
+}
+
+unsigned video_cell_mask(int cell_row, int cell_column)
+{
+    return frame_cell_mask(&the_adapter.screen, cell_row, cell_column, the_adapter.patch);
 }
 
 // The ANSI foreground code of a colour index in the selected palette.

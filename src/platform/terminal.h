@@ -93,3 +93,8 @@ const video_frame* video_last_picture();
 // of 160 x 50 cells or more); 0 outside the screen.  This function can't
 // fail.
 unsigned video_cell_mask(int cell_row, int cell_column);
+
+// The same for cells of 2 * `patch` x 4 * `patch` pixels of `frame`, each
+// braille dot standing for `patch` x `patch` of them (1 or 2).  This
+// function can't fail.
+unsigned frame_cell_mask(const video_frame* frame, int cell_row, int cell_column, int patch);

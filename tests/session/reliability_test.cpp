@@ -221,7 +221,7 @@ TEST(Reliability, NamesWithEscapeSequencesReachTheScreenAsQuestionMarks)
     EXPECT_NE(result.output.find("\nLine diagram of block -> ?[2J\n"), std::string::npos);
     session_options arguments;
     arguments.arguments = {"\x1b[2J"};
-    EXPECT_EQ(run_session("", arguments).errors, "railblocks: unexpected argument '?[2J' (try --help)\n");
+    EXPECT_EQ(run_session("", arguments).errors, "railblocks: unknown command '?[2J' (try --help)\n");
 }
 
 // Sends `signal_number` while the save of a large file is under way.

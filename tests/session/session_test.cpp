@@ -455,7 +455,7 @@ TEST(Session, Arguments)
         {{"--help"}, 0, true, ""},
         {{"--version"}, 0, false, ""},
         {{"--bogus"}, 2, false, "railblocks: unexpected argument '--bogus' (try --help)\n"},
-        {{"data.dat"}, 2, false, "railblocks: unexpected argument 'data.dat' (try --help)\n"},
+        {{"data.dat"}, 2, false, "railblocks: unknown command 'data.dat' (try --help)\n"},
     };
     for (const auto& c : cases) {
         session_options options;
@@ -465,7 +465,8 @@ TEST(Session, Arguments)
         EXPECT_EQ(result.errors, c.errors) << c.arguments[0];
         EXPECT_TRUE(result.files.empty()) << c.arguments[0];
         if (c.usage_on_stdout) {
-            EXPECT_EQ(result.output.rfind("Usage: railblocks\n", 0), 0U) << result.output;
+            EXPECT_EQ(result.output.rfind("Usage: railblocks [COMMAND [ARGUMENTS]]\n", 0), 0U)
+                << result.output;
         }
     }
     session_options options;

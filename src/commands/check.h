@@ -1,0 +1,27 @@
+// `railblocks check`: every problem of a data file, one a line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One problem: the line of the file it is on (from 1) and what it is.
+struct file_problem {
+    long line;
+    std::string message;
+};
+
+// Reads the data file `path` as the interactive program does and returns
+// every problem it finds, in line order: lines not read in full (which
+// field and why), blank lines, NUL bytes, text after the end mark, names the
+// menu can never find, units and values the dialogues never give, side
+// flags without their structure part, parts no block points at or whose
+// back flag is missing, and second blocks of a name.  `lines` is set to the
+// number of lines read.  Returns false when the file cannot be read (said
+// on standard error).
+bool check_file(const char* path, std::vector<file_problem>* problems, long* lines);
+
+// The command: writes each problem as "FILE:LINE: message" on standard
+// output and "N problems in M lines" on standard error.  Returns the exit
+// status: 0 for a sound file (nothing written), 1 when it found problems, 2
+// when the file cannot be read.
+int check_command(const char* path);

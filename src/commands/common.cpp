@@ -1,0 +1,116 @@
+#include "commands/common.h"
+
+#include <cstring>
+#include <unordered_map>
+
+#include "dialogue/prompt.h"
+
+const char* data_file_path(const std::string& given)
+{
+    return given.empty() ? "RAILDATA.DAT" : given.c_str();
+}
+
+std::string shown(const char* text)
+{
+    std::string out;
+    for (const char* p = text; *p != '\0'; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        out += ((c < 32 && c != '\t') || c == 127) ? '?' : *p;
+    }
+    return out;
+}
+
+void tell(const std::string& message)
+{
+    std::fprintf(stderr, "railblocks: %s\n", message.c_str());
+}
+
+static void warn_about_load(const char* path, const load_report* report)
+{
+    std::string text = "warning: " + shown(path) + " was not read in full:";
+    if (report->lines_lost > 0) {
+        text += " " + std::to_string(report->lines_lost) + (report->lines_lost == 1 ? " line" : " lines") +
+                " not read as it stands (the first is line " + std::to_string(report->first_lost) + ")";
+    }
+    if (report->after_mark != 0) {
+        text += report->lines_lost > 0 ? ", and text after its end mark (Ctrl-Z)"
+                                       : " text after its end mark (Ctrl-Z)";
+    }
+    tell(text + "; 'railblocks check' tells more");
+}
+
+bool open_command_file(const char* path, bool create, bool quiet, command_file* out)
+{
+    *out = command_file{};
+    out->path = path;
+    file_failure failure{};
+    if (open_data_file_quietly(path, create, &out->file, &failure) == nullptr) {
+        tell(shown(path) + " " + failure.action + ": " + failure.reason);
+        return false;
+    }
+    out->list = load_blocks(out->file.stream, &out->file.loaded);
+    const load_report* report = &out->file.loaded;
+    if (report->complete == 0) {
+        std::string reason = report->read_error != 0 ? std::strerror(report->read_error) : "out of memory";
+        tell(shown(path) + " could not be read in full: " + reason);
+        close_command_file(out);
+        return false;
+    }
+    if (!quiet && !load_is_faithful(report)) {
+        warn_about_load(path, report);
+    }
+    return true;
+}
+
+void close_command_file(command_file* file)
+{
+    free_blocks(file->list);
+    file->list = nullptr;
+    if (file->file.stream != nullptr) {
+        std::fclose(file->file.stream);
+        file->file.stream = nullptr;
+    }
+}
+
+const char* side_name(int side)
+{
+    static const char* const names[4] = {"left", "right", "top", "bottom"};
+    return side >= 0 && side < 4 ? names[side] : "?";
+}
+
+// The column of a record's flag for `side`.
+static constexpr int side_flag_field = 6;
+
+std::vector<record_role> roles_of(const block* first)
+{
+    std::vector<record_role> roles;
+    std::unordered_map<const block*, std::size_t> index;
+    for (const block* r = first; r != nullptr; r = r->next) {
+        index[r] = roles.size();
+        roles.push_back({r, -1, nullptr, -1});
+    }
+    std::vector<bool> taken(roles.size(), false);
+    for (std::size_t i = 0; i < roles.size(); ++i) {
+        if (taken[i]) {
+            continue;
+        }
+        const block* owner = roles[i].record;
+        const block* previous = owner;
+        for (int side = 0; side < 4; ++side) {
+            if (record_integer(owner, side_flag_field + side) == 0) {
+                continue;
+            }
+            const block* part = find_block(owner->name, const_cast<block*>(previous->next));
+            if (part == nullptr) {
+                roles[i].missing_side = side;
+                break;
+            }
+            std::size_t at = index[part];
+            taken[at] = true;
+            roles[at].side = side;
+            roles[at].owner = owner;
+            previous = part;
+        }
+    }
+    return roles;
+}

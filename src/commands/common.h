@@ -1,0 +1,60 @@
+// What every command shares: opening and loading its data file the way the
+// interactive program does, and telling the user on standard error.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "blocks/block.h"
+#include "datafile/datafile.h"
+
+// The data file a command works on, loaded.
+struct command_file {
+    const char* path; // as given, or the default file
+    data_file file;   // holds the run's lock while open
+    block* list;      // the records read; the command owns them
+};
+
+// The data file a command names, or RAILDATA.DAT when it names none.
+// Returns `given` itself, or a constant.  This function can't fail.
+const char* data_file_path(const std::string& given);
+
+// Opens and loads `path` for a command, under the same lock and with the
+// same reading rules as the interactive program; never creates it unless
+// `create` is set.  Writes a warning on standard error when the load lost
+// something (unless `quiet`).  Returns true with `*out` filled (release it
+// with `close_command_file`); false when the file cannot be opened or was
+// read only in part, after saying why on standard error.
+bool open_command_file(const char* path, bool create, bool quiet, command_file* out);
+
+// Releases the records and closes the file (releasing the lock).  This
+// function can't fail.
+void close_command_file(command_file* file);
+
+// Writes "railblocks: ", `message` and a line feed on standard error.
+// This function can't fail.
+void tell(const std::string& message);
+
+// The text a file name or block name is shown as in a message: its
+// control characters as '?'.  This function can't fail, but for memory.
+std::string shown(const char* text);
+
+// What a record is in the layout, as the diagram finds its parts: a block,
+// or the structure part of one side of a block.
+struct record_role {
+    const block* record;
+    int side;           // -1: a block; 0 left, 1 right, 2 top, 3 bottom: a structure part
+    const block* owner; // the part's block; null for a block
+    int missing_side;   // for a block: the first side whose part is not there, else -1
+};
+
+// The role of every record of the list that starts at `first`, in list
+// order: a record no earlier block takes as a part is a block, and a block
+// takes, for each side whose flag is set, in the order left, right, top,
+// bottom, the next record of its name after the one taken last, until one
+// is missing.  This function can't fail, but for memory.
+std::vector<record_role> roles_of(const block* first);
+
+// "left", "right", "top" or "bottom".  This function can't fail.
+const char* side_name(int side);

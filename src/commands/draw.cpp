@@ -1,0 +1,131 @@
+#include "commands/draw.h"
+
+#include <cstdio>
+
+#include "commands/common.h"
+#include "diagram/diagram.h"
+
+const video_frame* draw_picture(const block* found)
+{
+    // Standard output is never drawn on as a terminal here: the picture lives in the screen alone.
+    video_attach_terminal(0, 0);
+    set_video_mode(4);
+    set_palette(1, 0);
+    draw_diagram(found);
+    return video_screen();
+}
+
+std::string picture_text(const video_frame* frame, bool fine)
+{
+    int patch = fine ? 1 : 2;
+    int rows = SCREEN_ROWS / (4 * patch);
+    int columns = SCREEN_COLUMNS / (2 * patch);
+    std::string text;
+    for (int row = 0; row < rows; ++row) {
+        std::string line;
+        std::size_t kept = 0;
+        for (int column = 0; column < columns; ++column) {
+            unsigned mask = frame_cell_mask(frame, row, column, patch);
+            if (mask == 0) {
+                line += ' ';
+                continue;
+            }
+            unsigned code = 0x2800U + mask;
+            line += static_cast<char>(0xE0U | (code >> 12));
+            line += static_cast<char>(0x80U | ((code >> 6) & 0x3FU));
+            line += static_cast<char>(0x80U | (code & 0x3FU));
+            kept = line.size();
+        }
+        line.resize(kept);
+        text += line + "\n";
+    }
+    return text;
+}
+
+// Text for the document: XML's special characters escaped, control
+// characters and bytes beyond ASCII as '?'.
+static std::string xml_text(const std::string& text)
+{
+    std::string out;
+    for (char ch : shown(text.c_str())) {
+        auto c = static_cast<unsigned char>(ch);
+        if (ch == '<') {
+            out += "&lt;";
+        } else if (ch == '>') {
+            out += "&gt;";
+        } else if (ch == '&') {
+            out += "&amp;";
+        } else if (ch == '"') {
+            out += "&quot;";
+        } else {
+            out += c < 0x80 ? ch : '?';
+        }
+    }
+    return out;
+}
+
+std::string picture_svg(const video_frame* frame, const char* name)
+{
+    std::string title = xml_text(name);
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 320 200\" width=\"160mm\" "
+                      "height=\"100mm\" shape-rendering=\"crispEdges\">\n"
+                      "<title>Block " +
+                      title +
+                      "</title>\n"
+                      "<rect x=\"0\" y=\"0\" width=\"320\" height=\"200\" fill=\"white\"/>\n"
+                      "<text x=\"0\" y=\"14\" font-family=\"monospace\" font-size=\"8\" fill=\"black\">"
+                      "Line diagram of block -&gt; " +
+                      title + "</text>\n<g fill=\"black\">\n";
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        for (int column = 0; column < SCREEN_COLUMNS;) {
+            if (frame->pixels[row][column] == 0) {
+                ++column;
+                continue;
+            }
+            int start = column;
+            while (column < SCREEN_COLUMNS && frame->pixels[row][column] != 0) {
+                ++column;
+            }
+            svg += "<rect x=\"" + std::to_string(start) + "\" y=\"" + std::to_string(row) + "\" width=\"" +
+                   std::to_string(column - start) + "\" height=\"1\"/>\n";
+        }
+    }
+    svg += "</g>\n</svg>\n";
+    return svg;
+}
+
+// The name as the name question would have stored it: a to z upper-cased,
+// ended at the first blank, at most 11 characters.
+static std::string as_typed(const char* name)
+{
+    std::string word;
+    for (const char* p = name; *p != '\0' && *p != ' ' && word.size() < 11; ++p) {
+        word += (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A') : *p;
+    }
+    return word;
+}
+
+int draw_command(const char* name, const char* path, bool svg, bool fine)
+{
+    command_file file{};
+    if (!open_command_file(path, false, false, &file)) {
+        return 2;
+    }
+    std::string wanted = as_typed(name);
+    const block* found = wanted.empty() ? nullptr : find_block(wanted.c_str(), file.list);
+    if (found == nullptr) {
+        tell("no block named " + shown(name) + " in " + shown(path));
+        close_command_file(&file);
+        return 1;
+    }
+    const video_frame* frame = draw_picture(found);
+    std::string text = svg ? picture_svg(frame, found->name) : picture_text(frame, fine);
+    close_command_file(&file);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        tell("cannot write to standard output");
+        return 2;
+    }
+    return 0;
+}

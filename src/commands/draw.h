@@ -1,0 +1,28 @@
+// `railblocks draw`: the diagram of a block, as text or as SVG.
+#pragma once
+
+#include <string>
+
+#include "blocks/block.h"
+#include "platform/terminal.h"
+
+// Draws the diagram of `found` and its structure parts into the graphics
+// screen, exactly as the interactive program does, and returns the screen,
+// which the stand-in owns.  Writes nothing.  This function can't fail.
+const video_frame* draw_picture(const block* found);
+
+// The screen as braille text: 80 x 25 cells of 4 x 8 pixels (with `fine`,
+// 160 x 50 cells, a dot a pixel), one line a row, blank cells as spaces,
+// trailing spaces left out.  This function can't fail, but for memory.
+std::string picture_text(const video_frame* frame, bool fine);
+
+// The screen as a standalone SVG document of 320 x 200 units, black on
+// white, with `name` as its title and the heading on the drawing, every
+// run of lit pixels in a row one rectangle of height 1.  This function
+// can't fail, but for memory.
+std::string picture_svg(const video_frame* frame, const char* name);
+
+// The command: draws the first block named `name` (upper-cased and cut as
+// the name question does) of the data file `path`.  Returns the exit
+// status: 0, 1 when no block has that name, 2 when the file cannot be read.
+int draw_command(const char* name, const char* path, bool svg, bool fine);

@@ -1,0 +1,139 @@
+#include "commands/list.h"
+
+#include <algorithm>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "commands/common.h"
+#include "datafile/lineformat.h"
+
+namespace {
+
+using row = std::vector<std::string>;
+
+} // namespace
+
+static std::string direction_words(int direction, const char* one, const char* two)
+{
+    if (direction == 1) {
+        return one;
+    }
+    if (direction == 2) {
+        return two;
+    }
+    if (direction == 3) {
+        return "both directions";
+    }
+    return "direction " + std::to_string(direction);
+}
+
+static std::string through_track(const block* r)
+{
+    std::string text = r->through_signal == 1   ? "CTC"
+                       : r->through_signal == 0 ? "ABS"
+                                                : "signal " + std::to_string(r->through_signal);
+    text += " " + std::to_string(r->through_speed) + " mph";
+    if (r->through_signal != 1 || r->through_direction != 0) {
+        text += ", " + direction_words(r->through_direction, "left to right", "right to left");
+    }
+    return text;
+}
+
+static std::string joined_or_dash(const std::vector<std::string>& words)
+{
+    if (words.empty()) {
+        return "-";
+    }
+    std::string text = words[0];
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        text += " " + words[i];
+    }
+    return text;
+}
+
+static std::string adjoining_sides(const block* r)
+{
+    std::vector<std::string> sides;
+    const std::int16_t flags[4] = {r->left_part, r->right_part, r->top_part, r->bottom_part};
+    for (int side = 0; side < 4; ++side) {
+        if (flags[side] != 0) {
+            sides.emplace_back(side_name(side));
+        }
+    }
+    return joined_or_dash(sides);
+}
+
+static std::string side_tracks(const block* r)
+{
+    const side_track* tracks[5] = {&r->cross, &r->left_to_top, &r->right_to_top, &r->left_to_bottom,
+                                   &r->right_to_bottom};
+    const char* names[5] = {"cross", "left-top", "right-top", "left-bottom", "right-bottom"};
+    std::vector<std::string> existing;
+    for (int i = 0; i < 5; ++i) {
+        if (tracks[i]->exists != 0) {
+            existing.emplace_back(names[i]);
+        }
+    }
+    return joined_or_dash(existing);
+}
+
+static row row_of(const record_role& role)
+{
+    const block* r = role.record;
+    char length[64];
+    std::size_t size = format_length(r->length, length);
+    std::string name = role.side < 0 ? shown(r->name) : std::string("  ") + side_name(role.side) + " part";
+    return {name,          std::string(length, size), shown(r->unit), through_track(r), adjoining_sides(r),
+            side_tracks(r)};
+}
+
+// Writes `cells` padded to `widths`; the length column is right-aligned,
+// the last column not padded.
+static void write_row(std::FILE* out, const row& cells, const std::vector<std::size_t>& widths)
+{
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        std::string pad(widths[i] - cells[i].size(), ' ');
+        bool last = i + 1 == cells.size();
+        line += i == 1 ? pad + cells[i] : cells[i] + (last ? "" : pad);
+        line += last ? "" : "  ";
+    }
+    std::fputs(line.c_str(), out);
+    std::fputc('\n', out);
+}
+
+void write_block_table(std::FILE* out, const block* first, bool bold)
+{
+    std::vector<row> rows = {{"NAME", "LENGTH", "UNIT", "THROUGH TRACK", "ADJOINS", "SIDE TRACKS"}};
+    for (const record_role& role : roles_of(first)) {
+        rows.push_back(row_of(role));
+    }
+    std::vector<std::size_t> widths(rows[0].size(), 0);
+    for (const row& r : rows) {
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            widths[i] = std::max(widths[i], r[i].size());
+        }
+    }
+    if (bold) {
+        std::fputs("\x1b[1m", out);
+    }
+    write_row(out, rows[0], widths);
+    if (bold) {
+        std::fputs("\x1b[0m", out);
+    }
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        write_row(out, rows[i], widths);
+    }
+}
+
+int list_command(const char* path)
+{
+    command_file file{};
+    if (!open_command_file(path, false, false, &file)) {
+        return 2;
+    }
+    write_block_table(stdout, file.list, isatty(STDOUT_FILENO) != 0);
+    close_command_file(&file);
+    return 0;
+}

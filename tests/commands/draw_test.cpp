@@ -1,0 +1,100 @@
+#include "commands/draw.h"
+
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "diagram/diagram.h"
+#include "support/console.h"
+#include "support/memory_file.h"
+
+namespace {
+
+const std::string layout =
+    "MAIN  1234.50 FEET 1 40 0 1 1 1 1 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0\r\n"
+    "MAIN   500.00 METER 0 25 3 0 1 0 0 1 1 20 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+    "MAIN   500.00 METER 0 25 3 1 0 0 0 0 0 0 0 1 1 20 0 0 0 0 0 0 0 0 0 1 1 20 0\r\n"
+    "MAIN   500.00 METER 0 25 3 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+    "MAIN   500.00 METER 0 25 3 0 0 1 0 0 0 0 0 0 0 0 0 1 1 20 0 1 1 20 0 0 0 0 0\r\n";
+
+// The picture the interactive program draws for `layout`.
+video_frame displayed_picture()
+{
+    block* list = load_bytes(layout);
+    converse("main\n\n", [&] { display_block(list); });
+    free_blocks(list);
+    return *video_last_picture();
+}
+
+} // namespace
+
+TEST(Draw, DrawsExactlyThePictureOfTheDisplayChoice)
+{
+    video_frame expected = displayed_picture();
+    block* list = load_bytes(layout);
+    const video_frame* drawn = draw_picture(list);
+    EXPECT_EQ(std::memcmp(drawn->pixels, expected.pixels, sizeof expected.pixels), 0);
+    free_blocks(list);
+}
+
+TEST(Draw, WritesTheCellsAsBrailleText)
+{
+    video_frame frame{};
+    frame.pixels[0][0] = 1; // cell 0,0, dot 1
+    frame.pixels[7][3] = 1; // cell 0,0, dot 8
+    frame.pixels[199][319] = 1;
+    std::string text = picture_text(&frame, false);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 25U);
+    EXPECT_EQ(lines[0], "\xe2\xa2\x81"); // U+2881: dots 1 and 8, no trailing blanks
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[24], std::string(79, ' ') + "\xe2\xa2\x80"); // U+2880: dot 8
+    std::string fine = picture_text(&frame, true);
+    EXPECT_EQ(std::count(fine.begin(), fine.end(), '\n'), 50);
+    EXPECT_EQ(fine.substr(0, fine.find('\n')), "\xe2\xa0\x81"); // a dot a pixel: only (0, 0) in cell 0
+}
+
+TEST(Draw, TheSvgRectanglesCoverExactlyTheLitPixels)
+{
+    block* list = load_bytes(layout);
+    const video_frame* drawn = draw_picture(list);
+    std::string svg = picture_svg(drawn, "MAIN<&>");
+    free_blocks(list);
+    EXPECT_EQ(
+        svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                  "viewBox=\"0 0 320 200\" width=\"160mm\" height=\"100mm\"",
+                  0),
+        0U);
+    EXPECT_NE(svg.find("<title>Block MAIN&lt;&amp;&gt;</title>"), std::string::npos);
+    EXPECT_NE(svg.find(">Line diagram of block -&gt; MAIN&lt;&amp;&gt;</text>"), std::string::npos);
+    std::vector<std::vector<int>> covered(SCREEN_ROWS, std::vector<int>(SCREEN_COLUMNS, 0));
+    std::regex rect("<rect x=\"(\\d+)\" y=\"(\\d+)\" width=\"(\\d+)\" height=\"1\"/>");
+    int rectangles = 0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rect); it != std::sregex_iterator(); ++it) {
+        int x = std::stoi((*it)[1]);
+        int y = std::stoi((*it)[2]);
+        int width = std::stoi((*it)[3]);
+        for (int column = x; column < x + width; ++column) {
+            ++covered[y][column];
+        }
+        ++rectangles;
+    }
+    int lit = 0;
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+            bool on = drawn->pixels[row][column] != 0;
+            lit += on ? 1 : 0;
+            ASSERT_EQ(covered[row][column], on ? 1 : 0) << row << "," << column;
+        }
+    }
+    EXPECT_GT(lit, 800);
+    EXPECT_LT(rectangles, lit); // the runs along a row are one rectangle each
+}

@@ -1,0 +1,310 @@
+// The commands as whole programs: exit statuses, standard output and error,
+// and the files left behind (only `import` may change or create one).
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/session.h"
+
+using Files = std::map<std::string, std::string>;
+
+namespace {
+
+const std::string main_line =
+    "MAIN  1234.50 FEET 1 40 0 1 0 0 0 1 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+const std::string part_line =
+    "MAIN   500.00 METER 0 25 3 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+const std::string layout = main_line + part_line;
+const std::string header =
+    "name,length,unit,through_signal,through_speed,through_direction,left_part,right_part,top_part,"
+    "bottom_part,cross_exists,cross_signal,cross_speed,cross_direction,left_to_top_exists,left_to_top_signal,"
+    "left_to_top_speed,left_to_top_direction,right_to_top_exists,right_to_top_signal,right_to_top_speed,"
+    "right_to_top_direction,left_to_bottom_exists,left_to_bottom_signal,left_to_bottom_speed,"
+    "left_to_bottom_direction,right_to_bottom_exists,right_to_bottom_signal,right_to_bottom_speed,"
+    "right_to_bottom_direction\r\n";
+const std::string csv = header +
+                        "MAIN,1234.50,FEET,1,40,0,1,0,0,0,1,1,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n" +
+                        "MAIN,500.00,METER,0,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
+const std::string table = "NAME          LENGTH  UNIT   THROUGH TRACK                ADJOINS  SIDE TRACKS\n"
+                          "MAIN         1234.50  FEET   CTC 40 mph                   left     cross\n"
+                          "  left part   500.00  METER  ABS 25 mph, both directions  right    -\n";
+
+struct command_case {
+    const char* name;
+    std::vector<std::string> arguments;
+    Files before;
+    std::string input;
+    int status;
+    std::string output; // "*": not compared
+    std::string errors;
+    Files after; // the files afterwards; the same as before when empty
+};
+
+void run_commands(const std::vector<command_case>& cases)
+{
+    for (const command_case& c : cases) {
+        session_options options;
+        options.arguments = c.arguments;
+        options.files = c.before;
+        session_result result = run_session(c.input, options);
+        EXPECT_EQ(result.status, c.status) << c.name;
+        if (c.output != "*") {
+            EXPECT_EQ(result.output, c.output) << c.name;
+        }
+        EXPECT_EQ(result.errors, c.errors) << c.name;
+        EXPECT_EQ(result.files, c.after.empty() ? c.before : c.after) << c.name;
+        EXPECT_LT(result.seconds, 2.0) << c.name;
+    }
+}
+
+} // namespace
+
+TEST(Commands, ListCheckAndExportReadAndChangeNothing)
+{
+    const Files file = {{"RAILDATA.DAT", layout}};
+    const std::string odd = "yard 50 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 x\r\n";
+    run_commands({
+        {"list", {"list"}, file, "", 0, table, "", {}},
+        {"list of another file", {"list", "other.dat"}, {{"other.dat", layout}}, "", 0, table, "", {}},
+        {"list of a missing file",
+         {"list"},
+         {},
+         "",
+         2,
+         "",
+         "railblocks: RAILDATA.DAT cannot be read: No such file or directory\n",
+         {}},
+        {"list of a file read in part",
+         {"list", "odd.dat"},
+         {{"odd.dat", odd}},
+         "",
+         0,
+         "*",
+         "railblocks: warning: odd.dat was not read in full: 1 line not read as it stands (the first is line "
+         "1); "
+         "'railblocks check' tells more\n",
+         {}},
+        {"check of a sound file", {"check"}, file, "", 0, "", "", {}},
+        {"check of a file with problems",
+         {"check", "odd.dat"},
+         {{"odd.dat", odd}},
+         "",
+         1,
+         "odd.dat:1: text after the last field is not read\n"
+         "odd.dat:1: name 'yard' holds lower-case letters, so the menu can never find it\n"
+         "odd.dat:1: length 50.00 is outside 100 to 10000\n",
+         "3 problems in 1 line\n",
+         {}},
+        {"export", {"export"}, file, "", 0, csv, "", {}},
+        {"export as csv", {"export", "--format", "csv", "RAILDATA.DAT"}, file, "", 0, csv, "", {}},
+        {"export as json", {"export", "--format=json"}, file, "", 0, "*", "", {}},
+        {"export of a folder",
+         {"export", "."},
+         {},
+         "",
+         2,
+         "",
+         "railblocks: . cannot be read: Is a directory\n",
+         {}},
+    });
+}
+
+TEST(Commands, ImportReplacesTheFileOrRefusesItsInput)
+{
+    const std::string bad =
+        header + "MAIN,long,FEET,1,40,0,1,0,0,0,1,1,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
+    run_commands({
+        {"import creates the file",
+         {"import", "in.csv"},
+         {{"in.csv", csv}},
+         "",
+         0,
+         "",
+         "",
+         {{"in.csv", csv}, {"RAILDATA.DAT", layout}}},
+        {"import from standard input", {"import", "-", "x.dat"}, {}, csv, 0, "", "", {{"x.dat", layout}}},
+        {"import replaces a file",
+         {"import", "in.csv"},
+         {{"in.csv", csv}, {"RAILDATA.DAT", main_line}},
+         "",
+         0,
+         "",
+         "",
+         {{"in.csv", csv}, {"RAILDATA.DAT", layout}}},
+        {"import over a file read in part keeps it",
+         {"import", "in.csv"},
+         {{"in.csv", csv}, {"RAILDATA.DAT", "OLD 1\r\n"}},
+         "",
+         0,
+         "",
+         "railblocks: the old contents of RAILDATA.DAT are kept as RAILDATA.DAT.bak\n",
+         {{"in.csv", csv}, {"RAILDATA.DAT", layout}, {"RAILDATA.DAT.bak", "OLD 1\r\n"}}},
+        {"import refuses a wrong row and creates nothing",
+         {"import", "bad.csv"},
+         {{"bad.csv", bad}},
+         "",
+         1,
+         "",
+         "bad.csv:2: length: 'long' is not a finite number\nrailblocks: RAILDATA.DAT is left as it was\n",
+         {}},
+        {"import refuses and leaves the old file",
+         {"import", "bad.csv"},
+         {{"bad.csv", bad}, {"RAILDATA.DAT", main_line}},
+         "",
+         1,
+         "",
+         "bad.csv:2: length: 'long' is not a finite number\nrailblocks: RAILDATA.DAT is left as it was\n",
+         {}},
+        {"import of a missing input",
+         {"import", "none.csv"},
+         {},
+         "",
+         2,
+         "",
+         "railblocks: none.csv cannot be read: No such file or directory\n",
+         {}},
+        {"import json",
+         {"import", "--format", "json", "-"},
+         {},
+         "[{\"name\":\"A\",\"length\":150,\"unit\":\"FEET\",\"through_signal\":1,\"through_speed\":30,"
+         "\"through_direction\":0,\"left_part\":0,\"right_part\":0,\"top_part\":0,\"bottom_part\":0,"
+         "\"cross_exists\":0,\"cross_signal\":0,\"cross_speed\":0,\"cross_direction\":0,\"left_to_top_"
+         "exists\":0,"
+         "\"left_to_top_signal\":0,\"left_to_top_speed\":0,\"left_to_top_direction\":0,\"right_to_top_"
+         "exists\":0,"
+         "\"right_to_top_signal\":0,\"right_to_top_speed\":0,\"right_to_top_direction\":0,"
+         "\"left_to_bottom_exists\":0,\"left_to_bottom_signal\":0,\"left_to_bottom_speed\":0,"
+         "\"left_to_bottom_direction\":0,\"right_to_bottom_exists\":0,\"right_to_bottom_signal\":0,"
+         "\"right_to_bottom_speed\":0,\"right_to_bottom_direction\":0}]",
+         0,
+         "",
+         "",
+         {{"RAILDATA.DAT", "A   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"}}},
+    });
+}
+
+TEST(Commands, DrawWritesThePictureOfABlock)
+{
+    const Files file = {{"RAILDATA.DAT", layout}};
+    session_options options;
+    options.files = file;
+    options.arguments = {"draw", "main"};
+    session_result text = run_session("", options);
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.errors, "");
+    EXPECT_EQ(std::count(text.output.begin(), text.output.end(), '\n'), 25);
+    EXPECT_NE(text.output.find("\xe2\xa3\x80"), std::string::npos); // the through track's cells
+    EXPECT_EQ(text.files, file);
+    options.arguments = {"draw", "MAIN", "RAILDATA.DAT", "--svg"};
+    session_result svg = run_session("", options);
+    EXPECT_EQ(svg.status, 0);
+    EXPECT_EQ(svg.output.rfind("<?xml", 0), 0U);
+    // The left part and the block make one run of row 110.
+    EXPECT_NE(svg.output.find("<rect x=\"0\" y=\"110\" width=\"201\" height=\"1\"/>"), std::string::npos);
+    run_commands({
+        {"no such block",
+         {"draw", "yard"},
+         file,
+         "",
+         1,
+         "",
+         "railblocks: no block named yard in RAILDATA.DAT\n",
+         {}},
+        {"no name", {"draw"}, file, "", 2, "", "railblocks: draw: NAME is required (try --help)\n", {}},
+    });
+}
+
+TEST(Commands, HelpAndUsageErrors)
+{
+    run_commands({
+        {"help", {"help"}, {}, "", 0, "*", "", {}},
+        {"help of a command", {"help", "import"}, {}, "", 0, "*", "", {}},
+        {"--help of a command", {"draw", "--help"}, {}, "", 0, "*", "", {}},
+        {"--version", {"--version"}, {}, "", 0, "railblocks " RAILBLOCKS_VERSION "\n", "", {}},
+        {"an unknown command",
+         {"frobnicate"},
+         {},
+         "",
+         2,
+         "",
+         "railblocks: unknown command 'frobnicate' (try --help)\n",
+         {}},
+        {"an unknown option",
+         {"--bogus"},
+         {},
+         "",
+         2,
+         "",
+         "railblocks: unexpected argument '--bogus' (try --help)\n",
+         {}},
+        {"--help with more",
+         {"--help", "extra"},
+         {},
+         "",
+         2,
+         "",
+         "railblocks: unexpected argument 'extra' (try --help)\n",
+         {}},
+        {"help of an unknown command",
+         {"help", "fly"},
+         {},
+         "",
+         2,
+         "",
+         "railblocks: help: unknown command 'fly' (try --help)\n",
+         {}},
+        {"an unknown option of a command",
+         {"list", "--wide"},
+         {},
+         "",
+         2,
+         "",
+         "railblocks: list: The following argument was not expected: --wide (try --help)\n",
+         {}},
+        {"a format that is none",
+         {"export", "--format", "xml"},
+         {},
+         "",
+         2,
+         "",
+         "railblocks: export: --format: xml not in {csv,json} (try --help)\n",
+         {}},
+    });
+    session_options options;
+    options.arguments = {"--help"};
+    session_result usage = run_session("", options);
+    EXPECT_EQ(usage.output.rfind("Usage: railblocks [COMMAND [ARGUMENTS]]\n", 0), 0U);
+    for (const char* command : {"list", "check", "export", "import", "draw"}) {
+        EXPECT_NE(usage.output.find(std::string("  ") + command + " "), std::string::npos) << command;
+        options.arguments = {"help", command};
+        std::string help = run_session("", options).output;
+        EXPECT_EQ(help.rfind(std::string("Usage: railblocks ") + command, 0), 0U) << command;
+        EXPECT_NE(help.find("Example:\n  railblocks "), std::string::npos) << command;
+    }
+}
+
+TEST(Commands, AFileInUseByARunIsRefused)
+{
+    std::string folder = make_session_folder();
+    session_result listed;
+    session_options run;
+    run.folder = folder;
+    run.files = {{"RAILDATA.DAT", layout}};
+    run.wait_for = "Enter the # of your choice and press Enter: ";
+    run.then = [&](pid_t, int) {
+        session_options command;
+        command.folder = folder;
+        command.arguments = {"list"};
+        listed = run_session("", command);
+    };
+    run.input_after = "4\nn\n";
+    session_result result = run_session("\n", run);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(listed.status, 2);
+    EXPECT_EQ(listed.errors,
+              "railblocks: RAILDATA.DAT cannot be opened: it is in use by another run of railblocks\n");
+    std::filesystem::remove_all(folder);
+}
