@@ -278,6 +278,12 @@ TEST_F(TmuxTest, TheDiagramFillsTheTerminalCellByCell)
     // tests check it.)
     ASSERT_TRUE(wait_for_exit());
     EXPECT_EQ(screen(true).find("\x1b[32m"), std::string::npos);
+    // Once the run has let the file go, `railblocks draw` writes the very same cells.
+    std::vector<std::u32string> drawn =
+        cells_of(shell("cd " + folder.string() + " && " + RAILBLOCKS_BINARY + " draw main"));
+    for (int row = 4; row < 25; ++row) {
+        EXPECT_EQ(drawn[row], cells[row]) << "row " << row;
+    }
 }
 
 // Each way a signal can end the program while the diagram is shown: by
