@@ -27,7 +27,7 @@ test:
 lint:
 	@cmake --preset sanitize >/dev/null
 	@clang-format --dry-run --Werror $(SOURCES)
-	@set -o pipefail; clang-tidy -p build/sanitize --quiet $(PROGRAM_SOURCES) 2>&1 \
+	@set -o pipefail; clang-tidy -p build/sanitize --quiet --extra-arg=-Wno-unknown-warning-option $(PROGRAM_SOURCES) 2>&1 \
 		| { grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$$' || true; }
 
 format:
