@@ -1,5 +1,6 @@
 // libFuzzer target for the data file reader: any bytes must load without a
-// fault; what a load gives, saved, must read back faithfully into the same
+// fault, and the same by the in-place scan and the general path; what a
+// load gives, saved, must read back faithfully into the same
 // records and save again into the very same bytes; and a load that called
 // itself faithful must have kept every field as the file held it.
 #include <cmath>
@@ -52,6 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     load_report loaded{};
     block* first = load_bytes(bytes, &loaded);
     std::string saved = save_bytes(first);
+    // The general path, word by word, must read what the in-place scan reads.
+    load_report slowly{};
+    block* general = load_bytes(bytes, &slowly, false);
+    if (!same_records(first, general, false) || slowly.lines_lost != loaded.lines_lost ||
+        slowly.first_lost != loaded.first_lost || slowly.after_mark != loaded.after_mark ||
+        slowly.lines != loaded.lines) {
+        fail("the general path read otherwise than the in-place scan", bytes, save_bytes(general));
+    }
+    free_blocks(general);
     load_report reloaded{};
     block* again = load_bytes(saved, &reloaded);
     if (!load_is_faithful(&reloaded)) {

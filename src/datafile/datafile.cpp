@@ -86,10 +86,20 @@ void data_lines_start(data_lines* lines, std::FILE* stream)
     line_words_start(&lines->words);
     lines->number = 0;
     lines->ended_by_feed = true;
+    lines->in_place = true;
 }
 
 bool data_lines_next(data_lines* lines)
 {
+    const char* plain = nullptr;
+    std::size_t plain_length = 0;
+    // The usual line is scanned where it stands; only a long or odd one is collected word by word.
+    if (lines->in_place && text_take_plain_line(&lines->reader, WORD_LIMIT, &plain, &plain_length)) {
+        lines->line = {plain, plain_length, false, false};
+        ++lines->number;
+        lines->ended_by_feed = true;
+        return true;
+    }
     line_words_start(&lines->words);
     bool any = false;
     for (;;) {
@@ -105,6 +115,7 @@ bool data_lines_next(data_lines* lines)
             // A last line without its line feed is a line all the same.
             ++lines->number;
             lines->ended_by_feed = piece == TEXT_END_OF_LINE;
+            lines->line = line_words_text(&lines->words);
             return true;
         }
         return false;
@@ -128,7 +139,8 @@ block* load_blocks(std::FILE* stream, load_report* report)
     return load_blocks_observed(stream, report, nullptr, nullptr);
 }
 
-block* load_blocks_observed(std::FILE* stream, load_report* report, line_observer observer, void* context)
+block* load_blocks_observed(std::FILE* stream, load_report* report, line_observer observer, void* context,
+                            bool in_place)
 {
     load_report found{};
     found.complete = 1;
@@ -136,11 +148,12 @@ block* load_blocks_observed(std::FILE* stream, load_report* report, line_observe
     block* last = nullptr;
     data_lines lines;
     data_lines_start(&lines, stream);
+    lines.in_place = in_place;
     while (data_lines_next(&lines)) {
         line_report line{};
-        if (lines.words.count == 0) {
+        if (line_is_blank(&lines.line)) {
             block scratch{};
-            scan_words(&lines.words, &scratch, &line);
+            scan_text(&lines.line, &scratch, &line);
             if (!line_is_faithful(&line)) {
                 note_lost(&found, lines.number);
             }
@@ -154,7 +167,7 @@ block* load_blocks_observed(std::FILE* stream, load_report* report, line_observe
             found.complete = 0;
             break;
         }
-        scan_words(&lines.words, record, &line);
+        scan_text(&lines.line, record, &line);
         if (!line_is_faithful(&line)) {
             note_lost(&found, lines.number);
         }

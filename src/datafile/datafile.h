@@ -69,16 +69,18 @@ std::FILE* open_data_file_quietly(const char* path, bool create, data_file* file
 // on the caller's stack; the stream stays the caller's.
 struct data_lines {
     text_reader reader;
-    line_words words;
+    line_words words;    // a line that cannot be scanned where it stands is collected here
+    line_text line;      // the line just read, in the reader's buffer or in `words`
     long number;        // the line just read, from 1
     bool ended_by_feed; // the line just read ended with its line feed
+    bool in_place;      // scan the usual lines where they stand (else every line word by word)
 };
 
 // Makes `lines` read `stream` from where it stands.  This function can't
 // fail.
 void data_lines_start(data_lines* lines, std::FILE* stream);
 
-// Reads the next line into `lines->words`.  Returns false at the end of the
+// Reads the next line into `lines->line`.  Returns false at the end of the
 // file, at its end mark or on a read error (`lines->reader` tells which).
 // This function can't fail otherwise.
 bool data_lines_next(data_lines* lines);
@@ -96,8 +98,11 @@ block* load_blocks(std::FILE* stream, load_report* report = nullptr);
 typedef void (*line_observer)(void* context, long line, const line_report* report, const block* record);
 
 // Loads as `load_blocks` does, and calls `observer` (with `context`) for
-// every line in file order.
-block* load_blocks_observed(std::FILE* stream, load_report* report, line_observer observer, void* context);
+// every line in file order.  With `in_place` false every line takes the
+// general path, word by word, which must give the very same result (the
+// fuzz target compares them).
+block* load_blocks_observed(std::FILE* stream, load_report* report, line_observer observer, void* context,
+                            bool in_place = true);
 
 // Tells the user, after loading the file `name`, what the load lost, and
 // pauses: a warning when lines were not read in full or text after the end

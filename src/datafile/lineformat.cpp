@@ -15,18 +15,14 @@ void line_words_start(line_words* words)
     words->in_word = false;
     words->more = false;
     words->nul = false;
-    words->overlong = 0;
+    words->word_length = 0;
     words->used = 0;
+    words->text[0] = '\0';
 }
 
-// The word being collected is always terminated, so it can be read as it
-// stands when the line ends; ending it only steps past its terminator.
 static void end_word(line_words* words)
 {
-    if (words->in_word) {
-        ++words->used;
-        words->in_word = false;
-    }
+    words->in_word = false;
 }
 
 static void add_byte(line_words* words, char c)
@@ -36,23 +32,28 @@ static void add_byte(line_words* words, char c)
             words->more = true;
             return;
         }
-        words->start[words->count] = static_cast<std::uint16_t>(words->used);
-        words->length[words->count] = 0;
+        if (words->count > 0) {
+            words->text[words->used++] = ' ';
+        }
         ++words->count;
         words->in_word = true;
+        words->word_length = 0;
     }
-    int index = words->count - 1;
-    if (words->length[index] == WORD_LIMIT) {
-        words->overlong |= 1U << index;
+    if (words->word_length == WORD_LIMIT) {
+        // A NUL byte after the word tells the scan it was read only in part.
+        words->text[words->used++] = '\0';
+        ++words->word_length;
         return;
     }
-    words->text[words->used++] = c;
-    words->text[words->used] = '\0';
-    ++words->length[index];
+    if (words->word_length < WORD_LIMIT) {
+        words->text[words->used++] = c;
+        ++words->word_length;
+    }
 }
 
 void line_words_add(line_words* words, const char* text, std::size_t length)
 {
+    // The byte after the text stays a terminator, so no number is read past its end.
     for (std::size_t i = 0; i < length; ++i) {
         char c = text[i];
         if (c == '\0') {
@@ -60,29 +61,26 @@ void line_words_add(line_words* words, const char* text, std::size_t length)
             end_word(words);
         } else if (is_white_space(c)) {
             end_word(words);
-        } else if (words->in_word || words->count <= FIELD_COUNT) {
-            add_byte(words, c);
         } else {
-            words->more = true;
+            add_byte(words, c);
         }
     }
+    words->text[words->used] = '\0';
 }
 
-bool line_words_any(const line_words* words)
+line_text line_words_text(const line_words* words)
 {
-    return words->count > 0 || words->nul;
+    return {words->text, words->used, words->more, words->nul};
 }
 
 // ---- scanning the words -----------------------------------------------------
 
 namespace {
 
-// Where the scan stands: inside word `index`, at `at` (its terminator when
-// the word is used up).
+// Where the scan stands in a line's text.
 struct cursor {
-    const line_words* words;
-    int index;
     const char* at;
+    const char* end;
 };
 
 } // namespace
@@ -94,24 +92,32 @@ static void note(line_report* report, int field, line_problem_kind kind)
     }
 }
 
-// Moves to the next word when the current one is used up ("a blank of the
-// format matches any run of white space").  Returns false when the line has
-// no more words.
-static bool skip_space(cursor* c)
+// White space, and the NUL byte that marks a word read only in part.
+static bool is_separator(char c)
 {
-    while (*c->at == '\0') {
-        if (c->index + 1 >= c->words->count) {
-            return false;
-        }
-        ++c->index;
-        c->at = c->words->text + c->words->start[c->index];
-    }
-    return true;
+    return is_white_space(c) || c == '\0';
 }
 
-static bool word_overlong(const cursor* c)
+// Skips white space ("a blank of the format matches any run of white
+// space").  Returns false when the line has nothing more.
+static bool skip_space(cursor* c)
 {
-    return (c->words->overlong >> c->index & 1U) != 0;
+    while (c->at < c->end && is_separator(*c->at)) {
+        ++c->at;
+    }
+    return c->at < c->end;
+}
+
+bool line_is_blank(const line_text* line)
+{
+    cursor c{line->text, line->text + line->length};
+    return !skip_space(&c);
+}
+
+// True when the scan stands at the mark of a word read only in part.
+static bool at_cut_mark(const cursor* c)
+{
+    return c->at < c->end && *c->at == '\0';
 }
 
 // "%s" into a field of `size` bytes: the rest of the word, cut to the field.
@@ -121,21 +127,24 @@ static bool scan_word(cursor* c, char* dest, std::size_t size, int field, line_r
         note(report, field, PROBLEM_MISSING);
         return false;
     }
-    std::size_t length = std::strlen(c->at);
+    const char* start = c->at;
+    while (c->at < c->end && !is_separator(*c->at)) {
+        ++c->at;
+    }
+    auto length = static_cast<std::size_t>(c->at - start);
     std::size_t kept = length < size - 1 ? length : size - 1;
-    std::memcpy(dest, c->at, kept);
+    std::memcpy(dest, start, kept);
     dest[kept] = '\0';
-    if (kept < length || word_overlong(c)) {
+    if (kept < length || at_cut_mark(c)) {
         note(report, field, PROBLEM_CUT);
     }
-    c->at += length;
     return true;
 }
 
 // Notes a number that stands at the end of a word that was read only in part.
 static void note_overlong(const cursor* c, int field, line_report* report)
 {
-    if (*c->at == '\0' && word_overlong(c)) {
+    if (at_cut_mark(c)) {
         note(report, field, PROBLEM_TOO_LONG);
     }
 }
@@ -288,31 +297,40 @@ static int scan_fields(cursor* c, block* record, line_report* report)
     return FIELD_COUNT;
 }
 
-int scan_words(const line_words* words, block* record, line_report* report)
+int scan_text(const line_text* line, block* record, line_report* report)
 {
     if (report != nullptr) {
         report->fields = 0;
-        report->blank = words->count == 0;
+        report->blank = false;
         report->count = 0;
     }
-    if (words->count == 0) {
-        if (words->nul) {
+    cursor c{line->text, line->text + line->length};
+    if (!skip_space(&c)) {
+        if (report != nullptr) {
+            report->blank = true;
+        }
+        if (line->nul) {
             note(report, FIELD_COUNT, PROBLEM_NUL_BYTE);
         }
         return 0; // white space holds nothing and loses nothing
     }
-    cursor c{words, 0, words->text};
     int fields = scan_fields(&c, record, report);
-    if (fields == FIELD_COUNT && (skip_space(&c) || words->more)) {
+    if (fields == FIELD_COUNT && (skip_space(&c) || line->more)) {
         note(report, FIELD_COUNT, PROBLEM_TEXT_AFTER);
     }
-    if (words->nul) {
+    if (line->nul) {
         note(report, FIELD_COUNT, PROBLEM_NUL_BYTE);
     }
     if (report != nullptr) {
         report->fields = fields;
     }
     return fields;
+}
+
+int scan_words(const line_words* words, block* record, line_report* report)
+{
+    line_text line = line_words_text(words);
+    return scan_text(&line, record, report);
 }
 
 int scan_line(const char* line, block* record, line_report* report)

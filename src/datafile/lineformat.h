@@ -46,20 +46,31 @@ struct line_report {
     line_problem problems[FIELD_COUNT + 2];
 };
 
+// A line's text as the scan reads it: `length` bytes at `text`, with no
+// carriage return, line feed, Ctrl-Z or NUL byte among them, except that a
+// NUL byte follows a word that was longer than WORD_LIMIT and read only in
+// part.  `more` tells that words were left out at the end, `nul` that the
+// line held a NUL byte.  The text is the caller's.
+struct line_text {
+    const char* text;
+    std::size_t length;
+    bool more;
+    bool nul;
+};
+
 // The words of one line as they are collected, stretch by stretch, from
-// the file's buffer: at most FIELD_COUNT + 1 words (enough to see whether
-// anything follows the last field), each cut at WORD_LIMIT characters and
-// terminated.  Lives on the caller's stack; holds no resource.
+// the file's buffer, for a line that cannot be scanned where it stands:
+// at most FIELD_COUNT + 1 words (enough to see whether anything follows the
+// last field), each cut at WORD_LIMIT characters, one blank between them.
+// Lives on the caller's stack; holds no resource.
 struct line_words {
     int count;              // words begun
     bool in_word;           // the last byte seen belongs to a word
     bool more;              // words beyond the ones kept
     bool nul;               // a NUL byte was seen
-    std::uint32_t overlong; // bit i: word i was longer than WORD_LIMIT
-    std::uint16_t start[FIELD_COUNT + 1];
-    std::uint16_t length[FIELD_COUNT + 1];
-    std::size_t used; // bytes of `text` in use
-    char text[(FIELD_COUNT + 1) * (WORD_LIMIT + 1)];
+    std::size_t word_length; // bytes kept of the word being collected
+    std::size_t used;       // bytes of `text` in use
+    char text[(FIELD_COUNT + 1) * (WORD_LIMIT + 2) + 1];
 };
 
 // Empties `words` for a new line.  This function can't fail.
@@ -70,21 +81,28 @@ void line_words_start(line_words* words);
 // a word.  This function can't fail.
 void line_words_add(line_words* words, const char* text, std::size_t length);
 
-// True when the line collected so far holds any byte at all that matters:
-// a word or a NUL byte.  This function can't fail.
-bool line_words_any(const line_words* words);
+// The collected words as a line's text, pointing into `words`.  This
+// function can't fail.
+line_text line_words_text(const line_words* words);
 
-// Scans the collected words into `record`, field by field in column order,
-// and stops at the first field that does not match; fields it does not
-// reach keep what they held.  Words are cut to their field; integers may be
-// octal (leading 0) or hexadecimal (0x) and keep their low 16 bits; a length
-// beyond single precision does not match.  Fills `report` when it is not
-// null.  Returns the number of fields stored, 0 to 30.  This function can't
+// True when `line` holds nothing but white space.  This function can't
 // fail.
+bool line_is_blank(const line_text* line);
+
+// Scans `line` into `record`, field by field in column order, and stops at
+// the first field that does not match; fields it does not reach keep what
+// they held.  Words are cut to their field; integers may be octal (leading
+// 0) or hexadecimal (0x) and keep their low 16 bits; a length beyond single
+// precision does not match.  A line of nothing but white space holds no
+// field and no problem but a NUL byte.  Fills `report` when it is not null.
+// Returns the number of fields stored, 0 to 30.  This function can't fail.
+int scan_text(const line_text* line, block* record, line_report* report);
+
+// The same for the collected `words`.  This function can't fail.
 int scan_words(const line_words* words, block* record, line_report* report);
 
 // Scans the terminated text `line` (one line, a line feed at its end or
-// not) as `scan_words` does.  This function can't fail.
+// not) as `scan_text` does.  This function can't fail.
 int scan_line(const char* line, block* record, line_report* report = nullptr);
 
 // True when `report` shows the line read exactly as it stands: a blank line,

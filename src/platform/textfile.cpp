@@ -92,6 +92,40 @@ text_piece text_next_piece(text_reader* reader, const char** text, std::size_t* 
     return TEXT_END_OF_FILE;
 }
 
+// True when none of `length` bytes is a carriage return, Ctrl-Z or NUL.
+static bool is_plain(const char* text, std::size_t length)
+{
+    unsigned char special = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        special |= static_cast<unsigned char>((c == '\r') | (c == TEXT_EOF_MARK) | (c == '\0'));
+    }
+    return special == 0;
+}
+
+bool text_take_plain_line(text_reader* reader, std::size_t limit, const char** text, std::size_t* length)
+{
+    if (reader->at_mark || !refill(reader)) {
+        return false;
+    }
+    const char* chunk = reader->buffer + reader->position;
+    std::size_t available = reader->end - reader->position;
+    std::size_t window = available < limit + 2 ? available : limit + 2;
+    const void* feed = std::memchr(chunk, '\n', window);
+    if (feed == nullptr) {
+        return false;
+    }
+    auto line = static_cast<std::size_t>(static_cast<const char*>(feed) - chunk);
+    std::size_t body = line > 0 && chunk[line - 1] == '\r' ? line - 1 : line;
+    if (body > limit || !is_plain(chunk, body)) {
+        return false;
+    }
+    *text = chunk;
+    *length = body;
+    reader->position += line + 1;
+    return true;
+}
+
 int text_write(std::FILE* stream, const char* text, std::size_t length)
 {
     // Translate into a local buffer, so that a line costs one write call.

@@ -23,7 +23,7 @@ struct text_reader {
     bool after_mark;      // bytes other than Ctrl-Z follow the first Ctrl-Z
     bool failed;          // a read failed; `error` holds its errno
     int error;
-    char buffer[1 << 16];
+    char buffer[1 << 18];
 };
 
 // Makes `reader` read `stream` from where it stands.  This function can't
@@ -42,6 +42,15 @@ enum text_piece { TEXT_END_OF_FILE = 0, TEXT_STRETCH = 1, TEXT_END_OF_LINE = 2 }
 // through to note, in `after_mark`, whether anything but Ctrl-Z bytes
 // follows.  This function can't fail otherwise.
 text_piece text_next_piece(text_reader* reader, const char** text, std::size_t* length);
+
+// When the next line stands whole in the reader's buffer, is at most
+// `limit` characters long and holds no carriage return (but one just before
+// its line feed), no Ctrl-Z and no NUL byte, points `*text` at its
+// `*length` characters (without the line end), moves past it and returns
+// true; the text stays valid until the next call.  Otherwise changes
+// nothing and returns false: `text_next_piece` then reads the line.  This
+// function can't fail.
+bool text_take_plain_line(text_reader* reader, std::size_t limit, const char** text, std::size_t* length);
 
 // Hands what has been written to `stream` so far to the system and asks it
 // to start writing it to disk, without waiting, so that a later sync has

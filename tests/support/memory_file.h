@@ -12,9 +12,9 @@
 
 #include "datafile/datafile.h"
 
-// Loads `bytes` as a data file; the caller owns the list.  `report` as for
-// `load_blocks`.
-inline block* load_bytes(const std::string& bytes, load_report* report = nullptr)
+// Loads `bytes` as a data file; the caller owns the list.  `report` and
+// `in_place` as for `load_blocks_observed`.
+inline block* load_bytes(const std::string& bytes, load_report* report = nullptr, bool in_place = true)
 {
     std::string copy = bytes; // fmemopen reads the buffer in place
     std::FILE* stream = fmemopen(copy.data(), copy.size(), "r");
@@ -26,7 +26,7 @@ inline block* load_bytes(const std::string& bytes, load_report* report = nullptr
         }
         return nullptr;
     }
-    block* first = load_blocks(stream, report);
+    block* first = load_blocks_observed(stream, report, nullptr, nullptr, in_place);
     std::fclose(stream);
     return first;
 }
