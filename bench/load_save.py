@@ -9,8 +9,11 @@ its structure parts), then times, in one run and side by side:
   * the whole program loading it and saving it again (standard input:
     Enter for the default file, '4', 'y'),
 
-and prints both times, their ratio, and the program's peak memory per record
-(peak resident memory with the file, less that with an empty file).
+and also a copy synced to disk (dd conv=fsync), the load alone, and the
+program's peak memory per record (peak resident memory with the file, less
+that with an empty file); medians of RUNS (default 5) alternating runs.
+Then a table of how the cost grows, for 10,000 to 4,000,000 records
+(SCALING=0 leaves it out).
 
 Usage: bench/load_save.py PATH-TO-RAILBLOCKS [RECORDS]
 """
@@ -86,57 +89,77 @@ def run(command, stdin_bytes=None, cwd=None, stdout=subprocess.DEVNULL):
     return seconds, peak
 
 
+def median(values):
+    ordered = sorted(values)
+    return ordered[len(ordered) // 2]
+
+
+def measure(program, source, work, runs):
+    """Times, alternating, runs of each: cat, the synced copy, the load alone
+    and the load and save.  Returns the medians and the peak memory."""
+    data = os.path.join(work, "RAILDATA.DAT")
+    times = {"cat": [], "synced": [], "load": [], "save": []}
+    peaks = []
+    for _ in range(runs):
+        with open(os.path.join(work, "copy.dat"), "wb") as copy:
+            times["cat"].append(run(["cat", source], stdout=copy)[0])
+        # The synced copy replaces an existing file, as the save does.
+        shutil.copyfile(source, os.path.join(work, "synced.dat"))
+        times["synced"].append(run(["dd", "if=" + source, "of=" + os.path.join(work, "synced.dat"),
+                                    "bs=1M", "conv=fsync", "status=none"])[0])
+        shutil.copyfile(source, data)
+        times["load"].append(run([program], b"\n4\nn\n", cwd=work)[0])
+        seconds, peak = run([program], b"\n4\ny\n", cwd=work)
+        times["save"].append(seconds)
+        peaks.append(peak)
+        if not filecmp.cmp(source, data, shallow=False):
+            sys.exit("the saved file differs from the file loaded")
+    return {key: median(values) for key, values in times.items()}, min(peaks)
+
+
+def baseline_memory(program, work):
+    empty = os.path.join(work, "empty")
+    os.makedirs(empty, exist_ok=True)
+    open(os.path.join(empty, "RAILDATA.DAT"), "w").close()
+    return run([program], b"\n4\ny\n", cwd=empty)[1]
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     program = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
+    runs = int(os.environ.get("RUNS", "5"))
     work = tempfile.mkdtemp(prefix="railblocks-bench-")
     try:
         source = os.path.join(work, "source.dat")
         generate(source, count)
         size = os.path.getsize(source)
-        data = os.path.join(work, "RAILDATA.DAT")
-        answers = b"\n4\ny\n"
-
-        # Warm the page cache, then take the best of three runs of each.
         with open(source, "rb") as f:
             while f.read(1 << 20):
                 pass
-        cat_times, program_times, peaks = [], [], []
-        for _ in range(3):
-            with open(os.path.join(work, "copy.dat"), "wb") as copy:
-                cat_times.append(run(["cat", source], stdout=copy)[0])
-            shutil.copyfile(source, data)
-            seconds, peak = run([program], answers, cwd=work)
-            program_times.append(seconds)
-            peaks.append(peak)
-            if not filecmp.cmp(source, data, shallow=False):
-                sys.exit("the saved file differs from the file loaded")
-        # References: the load alone (answer 'n': nothing is written), and a
-        # copy that is synced to disk as the save's new file is.
-        load_times, sync_times = [], []
-        for _ in range(3):
-            shutil.copyfile(source, data)
-            load_times.append(run([program], b"\n4\nn\n", cwd=work)[0])
-            sync_times.append(run(["dd", "if=" + source, "of=" + os.path.join(work, "synced.dat"),
-                                   "bs=1M", "conv=fsync", "status=none"])[0])
-        empty = os.path.join(work, "empty")
-        os.mkdir(empty)
-        open(os.path.join(empty, "RAILDATA.DAT"), "w").close()
-        _, baseline = run([program], answers, cwd=empty)
-
-        cat_best = min(cat_times)
-        program_best = min(program_times)
-        per_record = (min(peaks) - baseline) * 1024.0 / count
+        medians, peak = measure(program, source, work, runs)
+        baseline = baseline_memory(program, work)
+        per_record = (peak - baseline) * 1024.0 / count
         print("records:               %d (%d bytes, %.1f MB)" % (count, size, size / 1e6))
-        print("cat copy:              %.3f s" % cat_best)
-        print("railblocks load+save:  %.3f s" % program_best)
-        print("ratio:                 %.1f x cat" % (program_best / cat_best))
-        print("load alone:            %.3f s (answer 'n' at the save question)" % min(load_times))
-        print("copy synced to disk:   %.3f s (dd conv=fsync, the floor of a durable save)" % min(sync_times))
-        print("peak memory:           %d KiB (empty file: %d KiB)" % (min(peaks), baseline))
-        print("memory per record:     %.1f bytes" % per_record)
+        print("medians of %d alternating runs:" % runs)
+        print("cat copy:              %.3f s" % medians["cat"])
+        print("synced copy:           %.3f s (dd bs=1M conv=fsync over an existing copy)" % medians["synced"])
+        print("load alone:            %.3f s = %.1f x cat (Enter, 4, n)" % (medians["load"], medians["load"] / medians["cat"]))
+        print("load and save:         %.3f s = %.2f x the synced copy (Enter, 4, y)" %
+              (medians["save"], medians["save"] / medians["synced"]))
+        print("peak memory:           %d KiB (empty file: %d KiB), %.1f bytes a record" % (peak, baseline, per_record))
+        if os.environ.get("SCALING", "1") != "0":
+            print()
+            print("scaling (medians of 3): records, MB, load s, load+save s, ns a record load, ns a record load+save")
+            for records in (10_000, 100_000, 1_000_000, 4_000_000):
+                scaled = os.path.join(work, "scaled.dat")
+                generate(scaled, records)
+                scaled_medians, _ = measure(program, scaled, work, 3)
+                print("  %9d %7.1f %8.3f %8.3f %7.0f %7.0f" % (
+                    records, os.path.getsize(scaled) / 1e6, scaled_medians["load"], scaled_medians["save"],
+                    scaled_medians["load"] * 1e9 / records, scaled_medians["save"] * 1e9 / records))
+                os.remove(scaled)
     finally:
         shutil.rmtree(work)
 

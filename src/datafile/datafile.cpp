@@ -255,15 +255,24 @@ bool tell_load_problems(const char* name, const load_report* report)
 
 void write_blocks(std::FILE* stream, const block* first)
 {
-    char line[RECORD_TEXT_MAX];
-    unsigned long count = 0;
+    // Whole batches of lines go to the text stream at once: one translation
+    // and one copy for thousands of lines.
+    static constexpr std::size_t batch_size = 1 << 16;
+    char batch[batch_size];
+    std::size_t used = 0;
+    long synced = 0;
+    unsigned long batches = 0;
     for (const block* record = first; record != nullptr; record = record->next) {
-        std::size_t length = format_record(record, line);
-        if (text_write(stream, line, length) == 0) {
+        used += format_record(record, batch + used);
+        if (used + RECORD_TEXT_MAX <= batch_size && record->next != nullptr) {
+            continue;
+        }
+        if (text_write(stream, batch, used) == 0) {
             return;
         }
-        if ((++count & 0x7FFFU) == 0) {
-            text_start_writeback(stream); // lets the disk work while the rest is formatted
+        used = 0;
+        if ((++batches & 0x1FU) == 0) {
+            text_start_writeback(stream, &synced); // lets the disk work while the rest is formatted
         }
     }
 }

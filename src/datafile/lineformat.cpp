@@ -17,7 +17,7 @@ void line_words_start(line_words* words)
     words->nul = false;
     words->word_length = 0;
     words->used = 0;
-    words->text[0] = '\0';
+    std::memset(words->text, 0, 3);
 }
 
 static void end_word(line_words* words)
@@ -65,7 +65,7 @@ void line_words_add(line_words* words, const char* text, std::size_t length)
             add_byte(words, c);
         }
     }
-    words->text[words->used] = '\0';
+    std::memset(words->text + words->used, 0, 3);
 }
 
 line_text line_words_text(const line_words* words)
@@ -198,6 +198,20 @@ static bool scan_integer(cursor* c, std::int16_t* dest, int field, line_report* 
         return false;
     }
     const char* p = c->at;
+    // The usual column: one or two decimal digits, told apart without a
+    // branch, which random data would mispredict.  The bytes after a line's
+    // text are never digits and stay readable (see line_text).
+    auto a = static_cast<unsigned>(static_cast<unsigned char>(p[0])) - '0';
+    auto b = static_cast<unsigned>(static_cast<unsigned char>(p[1])) - '0';
+    auto d = static_cast<unsigned>(static_cast<unsigned char>(p[2])) - '0';
+    bool one = (a <= 9) & (b > 9) & ((a != 0) | ((p[1] | 0x20) != 'x'));
+    bool two = (a - 1 <= 8) & (b <= 9) & (d > 9);
+    if (one | two) {
+        auto wide = static_cast<unsigned>(two);
+        *dest = static_cast<std::int16_t>(a + wide * (9 * a + b));
+        c->at = p + 1 + wide;
+        return true;
+    }
     bool negative = *p == '-';
     if (*p == '+' || *p == '-') {
         ++p;

@@ -50,7 +50,9 @@ struct line_report {
 // carriage return, line feed, Ctrl-Z or NUL byte among them, except that a
 // NUL byte follows a word that was longer than WORD_LIMIT and read only in
 // part.  `more` tells that words were left out at the end, `nul` that the
-// line held a NUL byte.  The text is the caller's.
+// line held a NUL byte.  The byte at `text[length]` is no digit (a line end
+// or a terminator), and the two after it can be read, whatever they hold.
+// The text is the caller's.
 struct line_text {
     const char* text;
     std::size_t length;
@@ -70,7 +72,7 @@ struct line_words {
     bool nul;               // a NUL byte was seen
     std::size_t word_length; // bytes kept of the word being collected
     std::size_t used;       // bytes of `text` in use
-    char text[(FIELD_COUNT + 1) * (WORD_LIMIT + 2) + 1];
+    char text[(FIELD_COUNT + 1) * (WORD_LIMIT + 2) + 3];
 };
 
 // Empties `words` for a new line.  This function can't fail.

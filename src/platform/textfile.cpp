@@ -24,6 +24,7 @@ void text_reader_start(text_reader* reader, std::FILE* stream)
     reader->after_mark = false;
     reader->failed = false;
     reader->error = 0;
+    std::memset(reader->buffer + sizeof reader->buffer - 2, 0, 2);
 }
 
 static bool refill(text_reader* reader)
@@ -33,7 +34,7 @@ static bool refill(text_reader* reader)
     }
     reader->position = 0;
     errno = 0;
-    reader->end = RAILBLOCKS_FREAD(reader->buffer, 1, sizeof reader->buffer, reader->stream);
+    reader->end = RAILBLOCKS_FREAD(reader->buffer, 1, sizeof reader->buffer - 2, reader->stream);
     if (reader->end == 0 && std::ferror(reader->stream) != 0) {
         reader->failed = true;
         reader->error = errno != 0 ? errno : EIO;
@@ -92,15 +93,17 @@ text_piece text_next_piece(text_reader* reader, const char** text, std::size_t* 
     return TEXT_END_OF_FILE;
 }
 
-// True when none of `length` bytes is a carriage return, Ctrl-Z or NUL.
+// True when none of `length` bytes is a carriage return, Ctrl-Z or NUL:
+// each is below 32, so most lines are settled by one test of each byte.
 static bool is_plain(const char* text, std::size_t length)
 {
-    unsigned char special = 0;
     for (std::size_t i = 0; i < length; ++i) {
         auto c = static_cast<unsigned char>(text[i]);
-        special |= static_cast<unsigned char>((c == '\r') | (c == TEXT_EOF_MARK) | (c == '\0'));
+        if (c < 32 && (c == '\r' || c == TEXT_EOF_MARK || c == '\0')) {
+            return false;
+        }
     }
-    return special == 0;
+    return true;
 }
 
 bool text_take_plain_line(text_reader* reader, std::size_t limit, const char** text, std::size_t* length)
@@ -128,8 +131,8 @@ bool text_take_plain_line(text_reader* reader, std::size_t limit, const char** t
 
 int text_write(std::FILE* stream, const char* text, std::size_t length)
 {
-    // Translate into a local buffer, so that a line costs one write call.
-    char out[1024];
+    // Translate into a local buffer, so that many lines cost one write call.
+    char out[1 << 14];
     std::size_t used = 0;
     while (length > 0) {
         const void* found = std::memchr(text, '\n', length);
@@ -156,13 +159,18 @@ int text_write(std::FILE* stream, const char* text, std::size_t length)
     return RAILBLOCKS_FWRITE(out, 1, used, stream) == used ? 1 : 0;
 }
 
-void text_start_writeback(std::FILE* stream)
+void text_start_writeback(std::FILE* stream, long* from)
 {
     int fd = fileno(stream);
     if (fd < 0 || std::fflush(stream) != 0) {
         return; // a write error stays in the stream's error flag for the caller to find
     }
+    long to = std::ftell(stream);
+    if (to <= *from) {
+        return;
+    }
 #if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
-    (void)sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    (void)sync_file_range(fd, *from, to - *from, SYNC_FILE_RANGE_WRITE);
 #endif
+    *from = to;
 }

@@ -23,7 +23,7 @@ struct text_reader {
     bool after_mark;      // bytes other than Ctrl-Z follow the first Ctrl-Z
     bool failed;          // a read failed; `error` holds its errno
     int error;
-    char buffer[1 << 18];
+    char buffer[(1 << 18) + 2]; // two bytes past the data stay readable for the line scan
 };
 
 // Makes `reader` read `stream` from where it stands.  This function can't
@@ -53,10 +53,11 @@ text_piece text_next_piece(text_reader* reader, const char** text, std::size_t* 
 bool text_take_plain_line(text_reader* reader, std::size_t limit, const char** text, std::size_t* length);
 
 // Hands what has been written to `stream` so far to the system and asks it
-// to start writing it to disk, without waiting, so that a later sync has
+// to start writing to disk what was handed over since the last call (from
+// `*from`, which it moves on), without waiting, so that a later sync has
 // less left to do.  Only a hint: nothing changes for the caller, and a
 // stream that is no file is left alone.  This function can't fail.
-void text_start_writeback(std::FILE* stream);
+void text_start_writeback(std::FILE* stream, long* from);
 
 // Writes `length` bytes of `text` to `stream`, each line feed as carriage
 // return and line feed.  Returns 1, or 0 when a write failed (the stream's
