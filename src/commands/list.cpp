@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "commands/common.h"
 #include "datafile/lineformat.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ int list_command(const char* path)
     if (!open_command_file(path, false, false, &file)) {
         return 2;
     }
-    write_block_table(stdout, file.list, isatty(STDOUT_FILENO) != 0);
+    write_block_table(stdout, file.list, console_is_terminal());
     close_command_file(&file);
     return 0;
 }

@@ -308,7 +308,8 @@ int save_blocks_quietly(const char* path, data_file* file, const block* first, s
     outcome->changed = changed_on_disk(path, file);
     bool keep = outcome->changed || !load_is_faithful(&file->loaded);
     std::snprintf(outcome->backup, sizeof outcome->backup, "%s.bak", path);
-    if (!file_finish_replace(&replacement, keep ? outcome->backup : nullptr, &outcome->failure)) {
+    if (!file_finish_replace(&replacement, keep ? outcome->backup : nullptr, &file->stream,
+                             &outcome->failure)) {
         return 0;
     }
     outcome->backup_kept = keep;

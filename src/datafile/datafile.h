@@ -69,8 +69,8 @@ std::FILE* open_data_file_quietly(const char* path, bool create, data_file* file
 // on the caller's stack; the stream stays the caller's.
 struct data_lines {
     text_reader reader;
-    line_words words;    // a line that cannot be scanned where it stands is collected here
-    line_text line;      // the line just read, in the reader's buffer or in `words`
+    line_words words;   // a line that cannot be scanned where it stands is collected here
+    line_text line;     // the line just read, in the reader's buffer or in `words`
     long number;        // the line just read, from 1
     bool ended_by_feed; // the line just read ended with its line feed
     bool in_place;      // scan the usual lines where they stand (else every line word by word)

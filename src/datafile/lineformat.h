@@ -66,12 +66,12 @@ struct line_text {
 // last field), each cut at WORD_LIMIT characters, one blank between them.
 // Lives on the caller's stack; holds no resource.
 struct line_words {
-    int count;              // words begun
-    bool in_word;           // the last byte seen belongs to a word
-    bool more;              // words beyond the ones kept
-    bool nul;               // a NUL byte was seen
+    int count;               // words begun
+    bool in_word;            // the last byte seen belongs to a word
+    bool more;               // words beyond the ones kept
+    bool nul;                // a NUL byte was seen
     std::size_t word_length; // bytes kept of the word being collected
-    std::size_t used;       // bytes of `text` in use
+    std::size_t used;        // bytes of `text` in use
     char text[(FIELD_COUNT + 1) * (WORD_LIMIT + 2) + 3];
 };
 

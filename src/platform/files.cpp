@@ -461,8 +461,9 @@ static bool flush_new_file(file_replacement* r)
     return std::ferror(r->stream) == 0 && std::fflush(r->stream) == 0 && fsync(r->fd) == 0;
 }
 
-bool file_finish_replace(file_replacement* r, const char* backup, file_failure* failure)
+bool file_finish_replace(file_replacement* r, const char* backup, std::FILE** held, file_failure* failure)
 {
+    (void)held; // a file that is open can be renamed over here
     if (!flush_new_file(r)) {
         int error = errno;
         file_abandon_replace(r);

@@ -11,7 +11,11 @@
 #include <cstdio>
 
 // Long enough for any path this layer builds.
+#if defined(PATH_MAX)
 inline constexpr int FILE_PATH_SIZE = PATH_MAX + 32;
+#else
+inline constexpr int FILE_PATH_SIZE = 4096 + 32;
+#endif
 
 // What tells one version of a file from another.
 struct file_identity {
@@ -86,7 +90,11 @@ struct file_replacement {
     char folder[FILE_PATH_SIZE];    // its folder
     char temporary[FILE_PATH_SIZE]; // the new file's name until the rename
     unsigned mode;
+#if defined(_WIN32)
+    void* handle; // the new file's handle
+#else
     sigset_t previous; // the signal mask before the save
+#endif
     save_steps* steps; // null, or where to note the steps
 };
 
@@ -101,10 +109,13 @@ bool file_begin_replace(const char* path, file_replacement* r, file_failure* fai
 // Completes a replacement: flushes and syncs the new file; when `backup` is
 // not null, first keeps the file being replaced, byte for byte and with its
 // permission bits, under that name (replacing an older one); then puts the
-// new file in its place, syncs the folder and releases the signals.  On
-// failure the old file is left as it was, the new one removed, and false is
-// returned with `*failure` filled.  Either way the stream is closed.
-bool file_finish_replace(file_replacement* r, const char* backup, file_failure* failure);
+// new file in its place, syncs the folder and releases the signals.  `held`
+// is the run's own stream on the old file, or null: where the system cannot
+// replace a file that is open (Windows under Wine), it is closed, and set
+// to null, for the move.  On failure the old file is left as it was, the
+// new one removed, and false is returned with `*failure` filled.  Either
+// way the new file's stream is closed.
+bool file_finish_replace(file_replacement* r, const char* backup, std::FILE** held, file_failure* failure);
 
 // Gives up a replacement: closes and removes the new file and releases the
 // signals.  This function can't fail.

@@ -1,14 +1,10 @@
 #include "platform/terminal.h"
 
-#include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
-#include <langinfo.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
+
+#include "platform/console.h"
 
 namespace {
 
@@ -55,120 +51,43 @@ static bool on_terminal()
 static const char restore_text[] = "\x1b[0m\x1b[?25h";
 static const char restore_picture[] = "\x1b[0m\x1b[?25h\x1b[2J\x1b[H";
 
-static void write_all(const char* bytes, std::size_t length)
-{
-    while (length > 0) {
-        ssize_t written = write(STDOUT_FILENO, bytes, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
-
-static void restore_now()
-{
-    if (showing_picture != 0) {
-        write_all(restore_picture, sizeof restore_picture - 1);
-    } else {
-        write_all(restore_text, sizeof restore_text - 1);
-    }
-}
-
-static void restore_on_signal(int signal_number)
-{
-    // Only async-signal-safe calls here: write the reset and die of the signal.
-    restore_now();
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-}
-
 static void measure_terminal()
 {
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        the_adapter.term_rows = size.ws_row;
-        the_adapter.term_columns = size.ws_col;
-        return;
+    if (!console_size(&the_adapter.term_rows, &the_adapter.term_columns)) {
+        the_adapter.term_rows = 25;
+        the_adapter.term_columns = 80;
     }
-    the_adapter.term_rows = 25;
-    the_adapter.term_columns = 80;
 }
 
 static void redraw_picture();
 static void choose_dot_size();
-static void on_signal(int signal_number, void (*handler)(int));
 
-static void stop_on_signal(int signal_number)
+void video_restore_now()
 {
-    int saved_errno = errno;
-    restore_now();
-    // Stop for real, then carry on here when the shell continues the program.
-    std::signal(signal_number, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal_number);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    std::raise(signal_number);
-    on_signal(signal_number, stop_on_signal);
     if (showing_picture != 0) {
-        measure_terminal();
-        choose_dot_size();
-        redraw_picture();
+        console_write(restore_picture, sizeof restore_picture - 1);
+    } else {
+        console_write(restore_text, sizeof restore_text - 1);
     }
-    errno = saved_errno;
 }
 
-static void resize_on_signal(int)
+void video_redraw_now()
 {
-    int saved_errno = errno;
     measure_terminal();
     if (showing_picture != 0) {
         choose_dot_size();
         redraw_picture();
     }
-    errno = saved_errno;
-}
-
-static void on_signal(int signal_number, void (*handler)(int))
-{
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART; // a read of the keyboard goes on after a redraw
-    sigaction(signal_number, &action, nullptr);
-}
-
-// Whether the terminal takes UTF-8: only then may braille be written, since
-// in an 8-bit character set some of its bytes are control codes.
-static bool locale_is_utf8()
-{
-    if (std::setlocale(LC_CTYPE, "") == nullptr) {
-        return false;
-    }
-    const char* codeset = nl_langinfo(CODESET);
-    bool utf8 =
-        codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-    std::setlocale(LC_CTYPE, "C"); // nothing else in the program may depend on the locale
-    return utf8;
 }
 
 void video_start()
 {
-    if (isatty(STDOUT_FILENO) == 0) {
+    if (!console_is_terminal()) {
         return;
     }
     measure_terminal();
-    the_adapter.ascii_only = !locale_is_utf8();
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        on_signal(signal_number, restore_on_signal);
-    }
-    on_signal(SIGTSTP, stop_on_signal);
-    on_signal(SIGWINCH, resize_on_signal);
+    the_adapter.ascii_only = !console_takes_utf8();
+    console_watch();
 }
 
 void video_finish()
@@ -178,6 +97,7 @@ void video_finish()
     }
     std::fputs(restore_text, stdout);
     std::fflush(stdout);
+    console_finish();
 }
 
 static void choose_dot_size()
@@ -220,7 +140,7 @@ void bios_set_mode(std::uint8_t mode)
     if (!on_terminal()) {
         return;
     }
-    if (isatty(STDOUT_FILENO) != 0) {
+    if (console_is_terminal()) {
         measure_terminal(); // the window may have been resized since the last mode set
     }
     choose_dot_size();
@@ -391,7 +311,7 @@ static void redraw_picture()
     }
     frame_put_text("\x1b"
                    "8");
-    write_all(the_frame.bytes, the_frame.length);
+    console_write(the_frame.bytes, the_frame.length);
 }
 
 void bios_write_pixel(std::uint8_t colour, std::uint8_t page, std::uint16_t column, std::uint16_t row)

@@ -40,6 +40,13 @@ struct video_frame {
 // This function can't fail.
 void video_start();
 
+// What the console layer calls on a terminal's events, from a signal
+// handler: restores the terminal (attributes reset, cursor shown, and the
+// picture cleared while it is shown), and redraws the picture, with its
+// console text, for the terminal's size now.  Safe in a signal handler.
+void video_restore_now();
+void video_redraw_now();
+
 // Leaves the terminal sane at the end of a run: resets attributes and shows
 // the cursor; what the screen shows stays.  Writes nothing when standard
 // output is not a terminal.  Safe to call more than once.  This function

@@ -2,8 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#if defined(__linux__)
 #include <fcntl.h>
-#include <unistd.h>
+#endif
 
 // The unlocked stdio calls spare a lock per call where the C library has
 // them; elsewhere the plain ones do the same work.

@@ -121,6 +121,7 @@ TEST(Reliability, AFileReplacedDuringARunIsKeptAsBackup)
 
 TEST(Reliability, OnlyRegularFilesAreDataFiles)
 {
+    SKIP_UNDER_LAUNCHER("FIFOs, device nodes and symbolic links as POSIX systems have them");
     struct {
         const char* name;
         std::string input;
@@ -145,11 +146,6 @@ TEST(Reliability, OnlyRegularFilesAreDataFiles)
              "file.\n" +
              pause_text + file_question,
          1},
-        {"a read-only file", "ro.dat\n4\ny\n\n4\nn\n",
-         start + save_question +
-             "\n\aError: The data file 'ro.dat' is read-only, so it is left unchanged.\n" + pause_text +
-             menu + save_question,
-         0},
     };
     for (const auto& c : cases) {
         session_options options;
@@ -165,8 +161,23 @@ TEST(Reliability, OnlyRegularFilesAreDataFiles)
     }
 }
 
+TEST(Reliability, AReadOnlyFileLoadsAndIsNeverSavedOver)
+{
+    session_options options;
+    options.files = {{"ro.dat", line_a}};
+    options.modes = {{"ro.dat", 0444}};
+    session_result result = run_session("ro.dat\n4\ny\n\n4\nn\n", options);
+    EXPECT_EQ(result.output,
+              start + save_question +
+                  "\n\aError: The data file 'ro.dat' is read-only, so it is left unchanged.\n" + pause_text +
+                  menu + save_question);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.files, (Files{{"ro.dat", line_a}}));
+}
+
 TEST(Reliability, ClosedStandardOutputNeverReachesTheDataFile)
 {
+    SKIP_UNDER_LAUNCHER("a process started with a descriptor closed, which Wine gives a console of its own");
     session_options options;
     options.stdout_closed = true;
     session_result result = run_session("\n1\na\n" + ctc_track + "n\nn\nn\nn\n4\ny\n", options);
@@ -251,6 +262,7 @@ TEST(Reliability, SigkillDuringASaveLeavesTheOldFileWholeAndNothingElse)
 
 TEST(Reliability, SigquitDuringASaveWaitsForTheSaveAndLeavesNoTemporaryFile)
 {
+    SKIP_UNDER_LAUNCHER("POSIX signals");
     const std::string contents = large_file(150000);
     session_result result = signal_during_save(SIGQUIT, contents);
     EXPECT_EQ(result.status, 128 + SIGQUIT) << result.output.substr(result.output.size() - 200);
@@ -275,14 +287,16 @@ static std::string in_shell(const std::string& folder, const std::string& script
 
 TEST(Reliability, OutputThatCanNoLongerBeWrittenEndsTheRunWithoutSaving)
 {
+    SKIP_UNDER_LAUNCHER("SIGPIPE and /dev/full");
     std::string folder = make_session_folder();
     std::string binary = RAILBLOCKS_BINARY;
     // The reader of the output goes away after the first byte; the program
     // finds out at its next flush, before it reads the next answer.
     std::string status = in_shell(
-        folder, "{ printf \"\\n\"; sleep 0.3; printf "
-                "\"1\\nnew\\n150\\nf\\nc\\n30\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\n4\\ny\\n\"; } | " +
-                    binary + " | head -c 1 >/dev/null; echo \"status ${PIPESTATUS[1]}\"");
+        folder,
+        "{ printf \"\\n\"; sleep 0.3; printf "
+        "\"1\\nnew\\n150\\nf\\nc\\n30\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\n4\\ny\\n\"; } 2>/dev/null | " +
+            binary + " | head -c 1 >/dev/null; echo \"status ${PIPESTATUS[1]}\"");
     EXPECT_EQ(status, "status 1\n");
     EXPECT_EQ(read_whole_file(std::filesystem::path(folder) / "RAILDATA.DAT"), "");
     EXPECT_EQ(in_shell(folder, binary + " --help >/dev/full; echo \"status $?\""),

@@ -408,6 +408,7 @@ TEST(Session, ANameThatIsAFolderIsReportedAndAskedAgain)
 
 TEST(Session, ASaveThatCannotCompleteLeavesTheOldFile)
 {
+    SKIP_UNDER_LAUNCHER("a file-size limit (RLIMIT_FSIZE) is a POSIX resource limit");
     session_options options;
     options.files = {{"RAILDATA.DAT", three_blocks}};
     options.file_size_limit = 350; // the old file (308 bytes) fits, the new one (385) does not
@@ -424,6 +425,7 @@ TEST(Session, ASaveThatCannotCompleteLeavesTheOldFile)
 
 TEST(Session, AfterAFailedSaveTheNextSaveCanSucceed)
 {
+    SKIP_UNDER_LAUNCHER("a file-size limit (RLIMIT_FSIZE) is a POSIX resource limit");
     session_options options;
     options.files = {{"RAILDATA.DAT", three_blocks}};
     options.file_size_limit = 350;
@@ -436,6 +438,7 @@ TEST(Session, AfterAFailedSaveTheNextSaveCanSucceed)
 
 TEST(Session, ASymbolicLinkStaysALink)
 {
+    SKIP_UNDER_LAUNCHER("symbolic links as POSIX systems have them");
     session_options options;
     options.files = {{"real.dat", three_blocks}};
     options.links = {{"RAILDATA.DAT", "real.dat"}};

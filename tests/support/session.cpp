@@ -39,14 +39,18 @@
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     std::vector<char*> argv;
-    std::string program = RAILBLOCKS_BINARY;
+    std::string launcher = session_launcher();
+    std::string program = session_program();
+    if (!launcher.empty()) {
+        argv.push_back(launcher.data());
+    }
     argv.push_back(program.data());
     std::vector<std::string> arguments = options.arguments;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
 }
 
@@ -56,6 +60,18 @@ static void close_fd(int* fd)
         close(*fd);
         *fd = -1;
     }
+}
+
+std::string session_program()
+{
+    const char* program = std::getenv("RAILBLOCKS_TEST_PROGRAM");
+    return program != nullptr && program[0] != '\0' ? program : RAILBLOCKS_BINARY;
+}
+
+std::string session_launcher()
+{
+    const char* launcher = std::getenv("RAILBLOCKS_TEST_LAUNCHER");
+    return launcher != nullptr ? launcher : "";
 }
 
 std::string make_session_folder()

@@ -43,3 +43,19 @@ session_result run_session(const std::string& input, const session_options& opti
 // A fresh folder under $TMPDIR for sessions that share one; the caller
 // removes it.
 std::string make_session_folder();
+
+// The program the sessions run: $RAILBLOCKS_TEST_PROGRAM, or the binary
+// just built; and what starts it: $RAILBLOCKS_TEST_LAUNCHER (Wine, for the
+// Windows build), or nothing.
+std::string session_program();
+std::string session_launcher();
+
+// Skips the calling test, with `why`, when the program runs through a
+// launcher (the Windows build under Wine), where what it tests does not
+// exist.
+#define SKIP_UNDER_LAUNCHER(why)                                                                             \
+    do {                                                                                                     \
+        if (!session_launcher().empty()) {                                                                   \
+            GTEST_SKIP() << "not on this system: " << (why);                                                 \
+        }                                                                                                    \
+    } while (false)

@@ -1,0 +1,38 @@
+// The console as the system gives it, under the terminal stand-in and the
+// commands: whether standard output is a terminal, its size and character
+// set, writes that a signal handler may make, and the events that reach a
+// program on a terminal.  One implementation for POSIX systems
+// (console_posix.cpp) and one for Windows (windows/console.cpp).
+#pragma once
+
+#include <cstddef>
+
+// True when standard output is a terminal (a console).  This function
+// can't fail.
+bool console_is_terminal();
+
+// The terminal's size in cells.  Returns false when it cannot be learnt.
+// Safe in a signal handler.
+bool console_size(int* rows, int* columns);
+
+// Writes all `length` bytes to standard output, past the stdio buffer.
+// Safe in a signal handler.  This function can't fail (a failed write is
+// given up).
+void console_write(const char* bytes, std::size_t length);
+
+// Makes the terminal take UTF-8 where the system lets a program choose
+// (Windows), and tells whether it does; on POSIX systems, whether the
+// locale's character set is UTF-8.  This function can't fail.
+bool console_takes_utf8();
+
+// From now on: a signal or console event that ends the program (Ctrl-C,
+// SIGTERM, SIGHUP, SIGQUIT, Ctrl-Break) first calls `video_restore_now`
+// (terminal.h) and then ends it as it would have; Ctrl-Z stops the program
+// after `video_restore_now` and calls `video_redraw_now` when it goes on;
+// a resized window calls `video_redraw_now`.  A read of the keyboard goes
+// on after such an event.  This function can't fail.
+void console_watch();
+
+// Gives the console back the modes it had before `console_takes_utf8`
+// changed them.  This function can't fail.
+void console_finish();

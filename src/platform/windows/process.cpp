@@ -1,0 +1,21 @@
+#include "platform/process.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+
+#include "platform/files.h"
+
+void process_start()
+{
+    file_guard_standard_streams();
+    // The program's texts are written byte for byte: a line feed stays a
+    // line feed, which the console shows as a new line.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    // Piped input is read byte for byte too; at the console, Ctrl-Z and
+    // Enter still end the input.
+    if (_isatty(_fileno(stdin)) == 0) {
+        _setmode(_fileno(stdin), _O_BINARY);
+    }
+}
