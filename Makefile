@@ -50,5 +50,16 @@ package:
 	cmake --build --preset release --target railblocks -j $(JOBS)
 	cd build/release && cpack
 
+# The Windows build, cross-built with MinGW-w64, and its tests under Wine:
+# the unit tests built for Windows, the session tests of this machine run
+# against railblocks.exe, and a .zip of the program.
+windows:
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+	cmake --preset sanitize >/dev/null
+	cmake --build --preset sanitize --target session_tests railblocks -j $(JOBS)
+	tests/windows/run build/windows build/sanitize/tests/session_tests build/sanitize/railblocks
+	cd build/windows && cpack -G ZIP
+
 clean:
 	rm -rf build

@@ -10,13 +10,7 @@
 static std::string table_of(const std::string& file, bool bold = false)
 {
     block* list = load_bytes(file);
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&data, &size);
-    write_block_table(out, list, bold);
-    std::fclose(out);
-    std::string text(data, size);
-    std::free(data);
+    std::string text = bytes_written([&](std::FILE* out) { write_block_table(out, list, bold); });
     free_blocks(list);
     return text;
 }

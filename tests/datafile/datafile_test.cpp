@@ -8,7 +8,9 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 #include <vector>
 
 using namespace std::string_literals;
@@ -216,6 +218,7 @@ TEST(LoadBlocks, MakesOneLinkedRecordPerLine)
     }
 }
 
+#if !defined(_WIN32) // there a stream open for writing reads as an empty file, no error
 TEST(LoadBlocks, AReadErrorMarksTheLoadIncomplete)
 {
     std::FILE* write_only = std::fopen("/dev/null", "w");
@@ -226,6 +229,7 @@ TEST(LoadBlocks, AReadErrorMarksTheLoadIncomplete)
     EXPECT_NE(report.read_error, 0);
     std::fclose(write_only);
 }
+#endif
 
 TEST(LoadBlocks, FieldsALineDoesNotReachAreZero)
 {
@@ -298,8 +302,9 @@ TEST(WriteBlocks, FormatsEveryLengthExactlyAsPrintfWould)
         record.length = length;
         char expected[64];
         std::snprintf(expected, sizeof expected, "X %8.2f U", static_cast<double>(length));
-        std::string line = save_bytes(&record);
-        ASSERT_EQ(line.substr(0, std::strlen(expected)), expected) << length;
+        char line[RECORD_TEXT_MAX];
+        std::size_t size = format_record(&record, line);
+        ASSERT_EQ(std::string(line, size).substr(0, std::strlen(expected)), expected) << length;
     }
 }
 
@@ -424,6 +429,7 @@ TEST_F(DataFileTest, OpenDataFileCreatesOnlyAMissingFile)
     std::fclose(by_default.stream);
 }
 
+#if !defined(_WIN32) // FIFOs, device nodes and symbolic links as POSIX has them
 TEST_F(DataFileTest, OpenDataFileRefusesWhatItCannotReadOrCreate)
 {
     std::filesystem::create_directory(folder / "folder");
@@ -453,7 +459,9 @@ TEST_F(DataFileTest, OpenDataFileRefusesWhatItCannotReadOrCreate)
     }
     EXPECT_EQ(entries(), "dangling fifo folder zero");
 }
+#endif
 
+#if !defined(_WIN32) // symbolic and hard links as POSIX has them
 TEST_F(DataFileTest, OneRunHoldsAFileUnderEveryName)
 {
     std::filesystem::create_directory(folder / "sub");
@@ -476,6 +484,7 @@ TEST_F(DataFileTest, OneRunHoldsAFileUnderEveryName)
     EXPECT_NE(again.stream, nullptr);
     std::fclose(again.stream);
 }
+#endif
 
 TEST_F(DataFileTest, OpenDataFileNeverSendsControlCharactersToTheTerminal)
 {
@@ -605,6 +614,7 @@ TEST_F(DataFileTest, HostileFilesLoseNothingAndKeepTheOldFile)
     }
 }
 
+#if !defined(_WIN32) // POSIX permission bits
 TEST_F(DataFileTest, SaveBlocksReplacesTheFileAndKeepsItsPermissions)
 {
     put_file("layout.dat", "OLD 1 FEET" + zeros27 + "\r\n");
@@ -626,7 +636,9 @@ TEST_F(DataFileTest, SaveBlocksReplacesTheFileAndKeepsItsPermissions)
     EXPECT_EQ(entries(), "layout.dat");
     free_blocks(list);
 }
+#endif
 
+#if !defined(_WIN32) // the POSIX umask
 TEST_F(DataFileTest, ANewFileGetsTheUsualPermissions)
 {
     mode_t mask = umask(027);
@@ -641,7 +653,9 @@ TEST_F(DataFileTest, ANewFileGetsTheUsualPermissions)
     EXPECT_EQ(info.st_mode & 07777, 0640U);
     EXPECT_EQ(steps.mode, 0640U);
 }
+#endif
 
+#if !defined(_WIN32) // symbolic links as POSIX has them
 TEST_F(DataFileTest, SaveBlocksWritesThroughASymbolicLink)
 {
     std::filesystem::create_directory(folder / "real");
@@ -659,7 +673,9 @@ TEST_F(DataFileTest, SaveBlocksWritesThroughASymbolicLink)
     EXPECT_EQ(std::filesystem::path(steps.synced_folder), std::filesystem::canonical(folder / "real"));
     free_blocks(list);
 }
+#endif
 
+#if !defined(_WIN32) // POSIX permission bits (the sessions test a read-only file everywhere)
 TEST_F(DataFileTest, AReadOnlyFileLoadsButIsNeverSavedOver)
 {
     // No write bit at all, so even root counts it as read-only.
@@ -676,6 +692,7 @@ TEST_F(DataFileTest, AReadOnlyFileLoadsButIsNeverSavedOver)
     EXPECT_EQ(entries(), "ro.dat");
     free_blocks(list);
 }
+#endif
 
 TEST_F(DataFileTest, AFileChangedByAnotherProgramIsKeptAsBackup)
 {
@@ -686,8 +703,7 @@ TEST_F(DataFileTest, AFileChangedByAnotherProgramIsKeptAsBackup)
     std::string output = converse("", [&] {
         open_data_file("x.dat", &opened);
         block* list = load_blocks(opened.stream, &opened.loaded);
-        put_file("x.dat.new", theirs); // an editor saving its own way
-        std::filesystem::rename(folder / "x.dat.new", folder / "x.dat");
+        put_file("x.dat", theirs); // an editor writing the file over
         EXPECT_EQ(save_blocks("x.dat", &opened, list), 1);
         free_blocks(list);
         std::fclose(opened.stream);

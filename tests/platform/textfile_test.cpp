@@ -1,5 +1,7 @@
 #include "platform/textfile.h"
 
+#include "support/memory_file.h"
+
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
@@ -10,7 +12,7 @@
 // when its line feed was read, and whether text followed the end mark.
 static std::vector<std::string> lines_of(const std::string& bytes, bool* after_mark = nullptr)
 {
-    std::FILE* stream = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
+    std::FILE* stream = open_bytes(bytes);
     std::vector<std::string> lines;
     auto reader = std::make_unique<text_reader>();
     text_reader_start(reader.get(), stream);
@@ -136,7 +138,7 @@ TEST(TextReadLine, StaysAtCtrlZOnEveryLaterCall)
 {
     std::string bytes = "A\n\x1a"
                         "B\n";
-    std::FILE* stream = fmemopen(bytes.data(), bytes.size(), "r");
+    std::FILE* stream = open_bytes(bytes);
     auto reader = std::make_unique<text_reader>();
     text_reader_start(reader.get(), stream);
     const char* text = nullptr;
@@ -149,6 +151,7 @@ TEST(TextReadLine, StaysAtCtrlZOnEveryLaterCall)
     std::fclose(stream);
 }
 
+#if !defined(_WIN32) // there a stream open for writing reads as an empty file, no error
 TEST(TextReadLine, NotesAFailedRead)
 {
     std::FILE* stream = std::fopen("/dev/null", "w"); // a stream open for writing fails every read
@@ -162,21 +165,20 @@ TEST(TextReadLine, NotesAFailedRead)
     EXPECT_NE(reader->error, 0);
     std::fclose(stream);
 }
+#endif
 
 TEST(TextWrite, EndsEveryLineWithCarriageReturnAndLineFeed)
 {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&data, &size);
     std::string long_text(2000, 'x');
     long_text += "\n\n";
-    EXPECT_EQ(text_write(stream, "A 1\nB 2\n", 8), 1);
-    EXPECT_EQ(text_write(stream, long_text.data(), long_text.size()), 1);
-    std::fclose(stream);
-    EXPECT_EQ(std::string(data, size), "A 1\r\nB 2\r\n" + std::string(2000, 'x') + "\r\n\r\n");
-    std::free(data);
+    std::string written = bytes_written([&](std::FILE* stream) {
+        EXPECT_EQ(text_write(stream, "A 1\nB 2\n", 8), 1);
+        EXPECT_EQ(text_write(stream, long_text.data(), long_text.size()), 1);
+    });
+    EXPECT_EQ(written, "A 1\r\nB 2\r\n" + std::string(2000, 'x') + "\r\n\r\n");
 }
 
+#if !defined(_WIN32) // /dev/full
 TEST(TextWrite, ReportsAFailedWrite)
 {
     std::FILE* stream = std::fopen("/dev/full", "w");
@@ -186,3 +188,4 @@ TEST(TextWrite, ReportsAFailedWrite)
     EXPECT_NE(std::ferror(stream), 0);
     std::fclose(stream);
 }
+#endif

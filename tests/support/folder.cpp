@@ -5,19 +5,36 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <vector>
 
 std::string temporary_root()
 {
     const char* root = std::getenv("TMPDIR");
-    return root != nullptr && root[0] != '\0' ? root : "/tmp";
+    if (root != nullptr && root[0] != '\0') {
+        return root;
+    }
+    return std::filesystem::temp_directory_path().string();
+}
+
+std::filesystem::path make_temporary_folder(const std::string& prefix)
+{
+    static std::mt19937_64 random(std::random_device{}());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path path =
+            std::filesystem::path(temporary_root()) / (prefix + std::to_string(random()));
+        std::error_code error;
+        if (std::filesystem::create_directory(path, error)) {
+            return path;
+        }
+    }
+    return {};
 }
 
 void TempFolder::SetUp()
 {
-    std::string name = temporary_root() + "/railblocks-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    folder = name;
+    folder = make_temporary_folder("railblocks-test-");
+    ASSERT_FALSE(folder.empty());
     previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
 }

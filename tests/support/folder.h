@@ -10,6 +10,10 @@
 // when it is not set.
 std::string temporary_root();
 
+// A new, empty folder under `temporary_root()` whose name begins with
+// `prefix`; empty when none could be made.  The caller removes it.
+std::filesystem::path make_temporary_folder(const std::string& prefix);
+
 class TempFolder : public ::testing::Test {
   protected:
     void SetUp() override;

@@ -251,6 +251,11 @@ bool file_begin_replace(const char* path, file_replacement* r, file_failure* fai
         *steps = save_steps{};
     }
     copy_text(r->target, path, FILE_PATH_SIZE);
+    DWORD attributes = GetFileAttributesW(widen(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        fail(failure, "could not be saved", std::strerror(EISDIR)); // no file can be moved over a folder
+        return false;
+    }
     folder_of(r->target, r->folder);
     file_temporary_name(r->target, "new", r->temporary);
     SetConsoleCtrlHandler(ignore_console_event, TRUE);
