@@ -90,11 +90,18 @@ static void fail(file_failure* failure, const char* action, const char* reason, 
     failure->folder = folder;
 }
 
+// The modification time's field has another name on Apple's systems.
+#if defined(__APPLE__)
+#define RAILBLOCKS_MTIME st_mtimespec
+#else
+#define RAILBLOCKS_MTIME st_mtim
+#endif
+
 static file_identity identity_of(const struct stat& info)
 {
     return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-            static_cast<std::int64_t>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec),
-            static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+            static_cast<std::int64_t>(info.st_size), static_cast<std::int64_t>(info.RAILBLOCKS_MTIME.tv_sec),
+            static_cast<std::int64_t>(info.RAILBLOCKS_MTIME.tv_nsec)};
 }
 
 bool file_identity_of(const char* path, file_identity* identity)
