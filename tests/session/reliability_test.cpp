@@ -236,15 +236,36 @@ TEST(Reliability, NamesWithEscapeSequencesReachTheScreenAsQuestionMarks)
 }
 
 // Sends `signal_number` while the save of a large file is under way.
-static session_result signal_during_save(int signal_number, const std::string& contents)
+// How long the answer 'y' takes to end the run for `contents`: about the
+// save itself, on this machine and this build.
+static std::chrono::steady_clock::duration save_duration(const std::string& contents)
 {
     session_options options;
     options.files = {{"RAILDATA.DAT", contents}};
     options.wait_for = save_question;
     options.timeout_seconds = 60;
-    options.then = [signal_number](pid_t pid, int input) {
+    std::chrono::steady_clock::time_point answered;
+    options.then = [&answered](pid_t, int input) {
+        answered = std::chrono::steady_clock::now();
         EXPECT_EQ(write(input, "y\n", 2), 2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    };
+    run_session("\n4\n", options);
+    return std::chrono::steady_clock::now() - answered;
+}
+
+// Sends `signal_number` a third of the way into the save of `contents`,
+// as measured by a run before, so that it lands while the save is under
+// way on any machine and in any build.
+static session_result signal_during_save(int signal_number, const std::string& contents)
+{
+    auto delay = save_duration(contents) / 3;
+    session_options options;
+    options.files = {{"RAILDATA.DAT", contents}};
+    options.wait_for = save_question;
+    options.timeout_seconds = 60;
+    options.then = [signal_number, delay](pid_t pid, int input) {
+        EXPECT_EQ(write(input, "y\n", 2), 2);
+        std::this_thread::sleep_for(delay);
         kill(pid, signal_number);
     };
     return run_session("\n4\n", options);
