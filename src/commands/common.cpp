@@ -25,6 +25,16 @@ void tell(const std::string& message)
     std::fprintf(stderr, "railblocks: %s\n", message.c_str());
 }
 
+int write_output(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        tell("cannot write to standard output");
+        return 2;
+    }
+    return 0;
+}
+
 static void warn_about_load(const char* path, const load_report* report)
 {
     std::string text = "warning: " + shown(path) + " was not read in full:";

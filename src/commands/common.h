@@ -36,6 +36,10 @@ void close_command_file(command_file* file);
 // This function can't fail.
 void tell(const std::string& message);
 
+// Writes `text` to standard output.  Returns the exit status: 0, or 2
+// when it could not be written (said on standard error).
+int write_output(const std::string& text);
+
 // The text a file name or block name is shown as in a message: its
 // control characters as '?'.  This function can't fail, but for memory.
 std::string shown(const char* text);

@@ -122,10 +122,5 @@ int draw_command(const char* name, const char* path, bool svg, bool fine)
     const video_frame* frame = draw_picture(found);
     std::string text = svg ? picture_svg(frame, found->name) : picture_text(frame, fine);
     close_command_file(&file);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        tell("cannot write to standard output");
-        return 2;
-    }
-    return 0;
+    return write_output(text);
 }

@@ -384,12 +384,7 @@ int export_command(const char* path, const std::string& format)
     }
     std::string text = format == "json" ? export_json(file.list) : export_csv(file.list);
     close_command_file(&file);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        tell("cannot write to standard output");
-        return 2;
-    }
-    return 0;
+    return write_output(text);
 }
 
 static bool read_input(const char* input, std::string* text)

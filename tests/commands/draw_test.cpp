@@ -10,15 +10,11 @@
 #include "diagram/diagram.h"
 #include "support/console.h"
 #include "support/memory_file.h"
+#include "support/transcripts.h"
 
 namespace {
 
-const std::string layout =
-    "MAIN  1234.50 FEET 1 40 0 1 1 1 1 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0\r\n"
-    "MAIN   500.00 METER 0 25 3 0 1 0 0 1 1 20 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
-    "MAIN   500.00 METER 0 25 3 1 0 0 0 0 0 0 0 1 1 20 0 0 0 0 0 0 0 0 0 1 1 20 0\r\n"
-    "MAIN   500.00 METER 0 25 3 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
-    "MAIN   500.00 METER 0 25 3 0 0 1 0 0 0 0 0 0 0 0 0 1 1 20 0 1 1 20 0 0 0 0 0\r\n";
+const std::string& layout = full_layout;
 
 // The picture the interactive program draws for `layout`.
 video_frame displayed_picture()

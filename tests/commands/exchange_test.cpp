@@ -8,6 +8,7 @@
 #include "commands/csv.h"
 #include "support/console.h"
 #include "support/memory_file.h"
+#include "support/transcripts.h"
 
 using namespace std::string_literals;
 
@@ -26,13 +27,7 @@ const std::string every_kind =
     "\xc9T\xc9 339999995214436424907732413799364296704.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
     "0 0 0 0 0\r\n";
 
-const std::string header =
-    "name,length,unit,through_signal,through_speed,through_direction,left_part,right_part,top_part,"
-    "bottom_part,cross_exists,cross_signal,cross_speed,cross_direction,left_to_top_exists,left_to_top_signal,"
-    "left_to_top_speed,left_to_top_direction,right_to_top_exists,right_to_top_signal,right_to_top_speed,"
-    "right_to_top_direction,left_to_bottom_exists,left_to_bottom_signal,left_to_bottom_speed,"
-    "left_to_bottom_direction,right_to_bottom_exists,right_to_bottom_signal,right_to_bottom_speed,"
-    "right_to_bottom_direction\r\n";
+const std::string& header = csv_header;
 
 // Imports `text` and returns the data file it makes, or "<refused>", with
 // what was said on standard error in `errors`.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/session.h"
+#include "support/transcripts.h"
 
 using Files = std::map<std::string, std::string>;
 
@@ -18,13 +19,7 @@ const std::string main_line =
 const std::string part_line =
     "MAIN   500.00 METER 0 25 3 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
 const std::string layout = main_line + part_line;
-const std::string header =
-    "name,length,unit,through_signal,through_speed,through_direction,left_part,right_part,top_part,"
-    "bottom_part,cross_exists,cross_signal,cross_speed,cross_direction,left_to_top_exists,left_to_top_signal,"
-    "left_to_top_speed,left_to_top_direction,right_to_top_exists,right_to_top_signal,right_to_top_speed,"
-    "right_to_top_direction,left_to_bottom_exists,left_to_bottom_signal,left_to_bottom_speed,"
-    "left_to_bottom_direction,right_to_bottom_exists,right_to_bottom_signal,right_to_bottom_speed,"
-    "right_to_bottom_direction\r\n";
+const std::string& header = csv_header;
 const std::string csv = header +
                         "MAIN,1234.50,FEET,1,40,0,1,0,0,0,1,1,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n" +
                         "MAIN,500.00,METER,0,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";

@@ -14,24 +14,20 @@
 
 #include "support/memory_file.h"
 #include "support/session.h"
+#include "support/transcripts.h"
 
 using Files = std::map<std::string, std::string>;
 using namespace std::string_literals;
 
 namespace {
 
-const std::string file_question =
-    "\n\n\t\t\tEnter the name of a data file\n\t\t\t-----------------------------\n\n\n"
-    "Please enter a file name, \nor press Return for default file: ";
-const std::string menu =
-    "\n\n\n\n\t\t\t  Railroad Block Menu\n\t\t\t  ===================\n\n\t\t\t  1. Install Block.\n"
-    "\t\t\t  2. Delete  Block.\n\t\t\t  3. Display Block.\n\t\t\t  4. Exit Program.\n\n\n\n"
-    "\t\t  Enter the # of your choice and press Enter: ";
-const std::string save_question =
-    "\n\t\t  Do you want to save the file ?\n           \t  ('Y' to save, any other key to exit): ";
-const std::string pause_text = "\nPlease press the Enter key to continue..\n";
-const std::string wrong_number = "\n\aError: Please enter a correct number.\n" + pause_text;
-const std::string bad_file_name = "\n\aError: Please enter a valid file name.\n" + pause_text;
+using transcript::bad_file_name;
+using transcript::file_question;
+using transcript::menu;
+using transcript::pause_text;
+using transcript::save_question;
+using transcript::wrong_number;
+
 const std::string start = file_question + menu;
 const std::string ctc_track = "150\nf\nc\n30\nn\nn\nn\nn\nn\n";
 const std::string line_a = "A   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";

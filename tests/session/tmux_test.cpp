@@ -18,17 +18,11 @@
 #include "support/console.h"
 #include "support/folder.h"
 #include "support/memory_file.h"
+#include "support/transcripts.h"
 
 namespace {
 
-// A block with every side track and all four parts, two of them with side
-// tracks of their own.
-const std::string layout =
-    "MAIN  1234.50 FEET 1 40 0 1 1 1 1 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0\r\n"
-    "MAIN   500.00 METER 0 25 3 0 1 0 0 1 1 20 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
-    "MAIN   500.00 METER 0 25 3 1 0 0 0 0 0 0 0 1 1 20 0 0 0 0 0 0 0 0 0 1 1 20 0\r\n"
-    "MAIN   500.00 METER 0 25 3 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
-    "MAIN   500.00 METER 0 25 3 0 0 1 0 0 0 0 0 0 0 0 0 1 1 20 0 1 1 20 0 0 0 0 0\r\n";
+const std::string& layout = full_layout;
 
 std::string shell(const std::string& command)
 {
@@ -243,25 +237,37 @@ char32_t braille(const video_frame* picture, int row, int column, int patch = 2)
 
 } // namespace
 
-TEST_F(TmuxTest, TheDiagramFillsTheTerminalCellByCell)
+// The picture in the cells of an 80 x 25 screen, as `cell` shows each
+// cell of `picture`.
+template <class Cell> void expect_picture(const std::vector<std::u32string>& cells, Cell cell)
 {
-    ASSERT_TRUE(show_diagram());
-    std::vector<std::u32string> cells = cells_of(screen());
     const video_frame* picture = expected_picture();
-    EXPECT_EQ(cells[0], ascii(""));
     EXPECT_EQ(cells[1], ascii("Line diagram of block -> MAIN"));
-    EXPECT_EQ(cells[2], ascii(""));
     EXPECT_EQ(cells[3], ascii("Please press the Enter key to continue.."));
     int lit_cells = 0;
     for (int row = 4; row < 25; ++row) {
         for (int column = 0; column < 80; ++column) {
-            char32_t expected = braille(picture, row, column);
+            char32_t expected = cell(picture, row, column);
             lit_cells += expected != U' ' ? 1 : 0;
             EXPECT_EQ(static_cast<unsigned>(cells[row][column]), static_cast<unsigned>(expected))
                 << "cell " << row << "," << column;
         }
     }
     EXPECT_GT(lit_cells, 150);
+}
+
+char32_t braille_cell(const video_frame* picture, int row, int column)
+{
+    return braille(picture, row, column);
+}
+
+TEST_F(TmuxTest, TheDiagramFillsTheTerminalCellByCell)
+{
+    ASSERT_TRUE(show_diagram());
+    std::vector<std::u32string> cells = cells_of(screen());
+    EXPECT_EQ(cells[0], ascii(""));
+    EXPECT_EQ(cells[2], ascii(""));
+    expect_picture(cells, braille_cell);
     // Green lines, and no other colour.
     std::string coloured = screen(true);
     EXPECT_NE(coloured.find("\x1b[32m\xe2"), std::string::npos);
@@ -343,30 +349,6 @@ TEST_F(TmuxLargeTest, ALargeTerminalShowsOneDotAPixel)
     keys("Enter");
     ASSERT_TRUE(wait_for("Railroad Block Menu"));
     EXPECT_FALSE(has_braille(screen()));
-}
-
-// The picture in the cells of an 80 x 25 screen, as `cell` shows each
-// cell of `picture`.
-template <class Cell> void expect_picture(const std::vector<std::u32string>& cells, Cell cell)
-{
-    const video_frame* picture = expected_picture();
-    EXPECT_EQ(cells[1], ascii("Line diagram of block -> MAIN"));
-    EXPECT_EQ(cells[3], ascii("Please press the Enter key to continue.."));
-    int lit_cells = 0;
-    for (int row = 4; row < 25; ++row) {
-        for (int column = 0; column < 80; ++column) {
-            char32_t expected = cell(picture, row, column);
-            lit_cells += expected != U' ' ? 1 : 0;
-            EXPECT_EQ(static_cast<unsigned>(cells[row][column]), static_cast<unsigned>(expected))
-                << "cell " << row << "," << column;
-        }
-    }
-    EXPECT_GT(lit_cells, 150);
-}
-
-char32_t braille_cell(const video_frame* picture, int row, int column)
-{
-    return braille(picture, row, column);
 }
 
 // The program started from a shell in the pane, so that it can be stopped

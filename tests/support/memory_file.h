@@ -40,6 +40,21 @@ inline std::FILE* scratch_stream()
 #endif
 }
 
+// Every byte that `write` writes to the stream it is given.
+template <class Write> std::string bytes_written(Write&& write)
+{
+    std::FILE* stream = scratch_stream();
+    write(stream);
+    std::string text;
+    std::rewind(stream);
+    char chunk[4096];
+    for (std::size_t got = 0; (got = std::fread(chunk, 1, sizeof chunk, stream)) > 0;) {
+        text.append(chunk, got);
+    }
+    std::fclose(stream);
+    return text;
+}
+
 // Loads `bytes` as a data file; the caller owns the list.  `report` and
 // `in_place` as for `load_blocks_observed`.
 inline block* load_bytes(const std::string& bytes, load_report* report = nullptr, bool in_place = true)
@@ -71,16 +86,7 @@ inline block* load_bytes(const std::string& bytes, load_report* report = nullptr
 inline std::string save_bytes(const block* first)
 {
 #if defined(_WIN32)
-    std::FILE* stream = scratch_stream();
-    write_blocks(stream, first);
-    std::string text;
-    std::rewind(stream);
-    char chunk[4096];
-    for (std::size_t got = 0; (got = std::fread(chunk, 1, sizeof chunk, stream)) > 0;) {
-        text.append(chunk, got);
-    }
-    std::fclose(stream);
-    return text;
+    return bytes_written([&](std::FILE* stream) { write_blocks(stream, first); });
 #else
     char* data = nullptr;
     std::size_t size = 0;
@@ -102,21 +108,6 @@ inline std::FILE* open_bytes(const std::string& bytes)
         std::rewind(stream);
     }
     return stream;
-}
-
-// Every byte that `write` writes to the stream it is given.
-template <class Write> std::string bytes_written(Write&& write)
-{
-    std::FILE* stream = scratch_stream();
-    write(stream);
-    std::string text;
-    std::rewind(stream);
-    char chunk[4096];
-    for (std::size_t got = 0; (got = std::fread(chunk, 1, sizeof chunk, stream)) > 0;) {
-        text.append(chunk, got);
-    }
-    std::fclose(stream);
-    return text;
 }
 
 // Every byte of the file at `path`; empty when it cannot be read.
