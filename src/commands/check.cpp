@@ -234,7 +234,9 @@ int check_command(const char* path)
     for (const file_problem& problem : problems) {
         std::printf("%s:%ld: %s\n", name.c_str(), problem.line, problem.message.c_str());
     }
-    std::fflush(stdout);
+    if (write_output("") != 0) {
+        return 2;
+    }
     std::fprintf(stderr, "%zu problem%s in %ld line%s\n", problems.size(), problems.size() == 1 ? "" : "s",
                  lines, lines == 1 ? "" : "s");
     return 1;

@@ -36,8 +36,9 @@ void close_command_file(command_file* file);
 // This function can't fail.
 void tell(const std::string& message);
 
-// Writes `text` to standard output.  Returns the exit status: 0, or 2
-// when it could not be written (said on standard error).
+// Writes `text` to standard output and flushes it, with whatever was
+// written there before.  Returns the exit status: 0, or 2 when it could not
+// all be written (said on standard error).
 int write_output(const std::string& text);
 
 // The text a file name or block name is shown as in a message: its

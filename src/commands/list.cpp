@@ -135,5 +135,5 @@ int list_command(const char* path)
     }
     write_block_table(stdout, file.list, console_is_terminal());
     close_command_file(&file);
-    return 0;
+    return write_output("");
 }
