@@ -1,6 +1,7 @@
 #include "platform/textfile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #if defined(__linux__)
 #include <fcntl.h>
@@ -94,13 +95,30 @@ text_piece text_next_piece(text_reader* reader, const char** text, std::size_t* 
     return TEXT_END_OF_FILE;
 }
 
-// True when none of `length` bytes is a carriage return, Ctrl-Z or NUL:
-// each is below 32, so most lines are settled by one test of each byte.
+// True when one of the eight bytes of `v` is `byte`: the word-at-a-time
+// test for a zero byte, which has no false alarms as a whole.
+static bool has_byte(std::uint64_t v, unsigned char byte)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    std::uint64_t x = v ^ (ones * byte);
+    return ((x - ones) & ~x & (ones * 0x80U)) != 0;
+}
+
+// True when none of `length` bytes is a carriage return, Ctrl-Z or NUL,
+// looked at eight bytes at a time.
 static bool is_plain(const char* text, std::size_t length)
 {
-    for (std::size_t i = 0; i < length; ++i) {
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, text + i, sizeof v);
+        if (has_byte(v, '\r') || has_byte(v, TEXT_EOF_MARK) || has_byte(v, 0)) {
+            return false;
+        }
+    }
+    for (; i < length; ++i) {
         auto c = static_cast<unsigned char>(text[i]);
-        if (c < 32 && (c == '\r' || c == TEXT_EOF_MARK || c == '\0')) {
+        if (c == '\r' || c == TEXT_EOF_MARK || c == '\0') {
             return false;
         }
     }
