@@ -188,36 +188,27 @@ static void check_structure(const std::vector<record_role>& roles, const check_s
 
 bool check_file(const char* path, std::vector<file_problem>* problems, long* lines)
 {
-    data_file file{};
-    file_failure failure{};
-    if (open_data_file_quietly(path, false, &file, &failure) == nullptr) {
-        tell(shown(path) + " " + failure.action + ": " + failure.reason);
+    check_state state{problems, {}};
+    command_file file{};
+    if (!open_command_file(path, false, true, &file, observe_line, &state)) {
         return false;
     }
-    check_state state{problems, {}};
-    block* list = load_blocks_observed(file.stream, &file.loaded, observe_line, &state);
-    bool complete = file.loaded.complete != 0;
-    if (!complete) {
-        tell(shown(path) + " could not be read in full: " +
-             (file.loaded.read_error != 0 ? std::strerror(file.loaded.read_error) : "out of memory"));
-    } else {
-        if (file.loaded.after_mark != 0) {
-            problems->push_back({file.loaded.mark_line, "text after the end mark (Ctrl-Z) is not read"});
-        }
-        std::vector<record_role> roles = roles_of(list);
-        for (const record_role& role : roles) {
-            const record_line& where = state.records.at(role.record);
-            value_check c{problems, where.line, where.fields};
-            check_values(&c, role.record);
-        }
-        check_structure(roles, state, problems);
-        std::stable_sort(problems->begin(), problems->end(),
-                         [](const file_problem& a, const file_problem& b) { return a.line < b.line; });
+    const load_report& loaded = file.file.loaded;
+    if (loaded.after_mark != 0) {
+        problems->push_back({loaded.mark_line, "text after the end mark (Ctrl-Z) is not read"});
     }
-    *lines = file.loaded.lines;
-    free_blocks(list);
-    std::fclose(file.stream);
-    return complete;
+    std::vector<record_role> roles = roles_of(file.list);
+    for (const record_role& role : roles) {
+        const record_line& where = state.records.at(role.record);
+        value_check c{problems, where.line, where.fields};
+        check_values(&c, role.record);
+    }
+    check_structure(roles, state, problems);
+    std::stable_sort(problems->begin(), problems->end(),
+                     [](const file_problem& a, const file_problem& b) { return a.line < b.line; });
+    *lines = loaded.lines;
+    close_command_file(&file);
+    return true;
 }
 
 int check_command(const char* path)

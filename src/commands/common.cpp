@@ -14,8 +14,7 @@ std::string shown(const char* text)
 {
     std::string out;
     for (const char* p = text; *p != '\0'; ++p) {
-        auto c = static_cast<unsigned char>(*p);
-        out += ((c < 32 && c != '\t') || c == 127) ? '?' : *p;
+        out += shown_char(*p);
     }
     return out;
 }
@@ -49,7 +48,8 @@ static void warn_about_load(const char* path, const load_report* report)
     tell(text + "; 'railblocks check' tells more");
 }
 
-bool open_command_file(const char* path, bool create, bool quiet, command_file* out)
+bool open_command_file(const char* path, bool create, bool quiet, command_file* out, line_observer observer,
+                       void* context)
 {
     *out = command_file{};
     out->path = path;
@@ -58,7 +58,7 @@ bool open_command_file(const char* path, bool create, bool quiet, command_file* 
         tell(shown(path) + " " + failure.action + ": " + failure.reason);
         return false;
     }
-    out->list = load_blocks(out->file.stream, &out->file.loaded);
+    out->list = load_blocks_observed(out->file.stream, &out->file.loaded, observer, context);
     const load_report* report = &out->file.loaded;
     if (report->complete == 0) {
         std::string reason = report->read_error != 0 ? std::strerror(report->read_error) : "out of memory";

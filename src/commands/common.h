@@ -23,10 +23,12 @@ const char* data_file_path(const std::string& given);
 // Opens and loads `path` for a command, under the same lock and with the
 // same reading rules as the interactive program; never creates it unless
 // `create` is set.  Writes a warning on standard error when the load lost
-// something (unless `quiet`).  Returns true with `*out` filled (release it
+// something (unless `quiet`).  `observer`, when not null, is told every
+// line as `load_blocks_observed` tells it.  Returns true with `*out` filled (release it
 // with `close_command_file`); false when the file cannot be opened or was
 // read only in part, after saying why on standard error.
-bool open_command_file(const char* path, bool create, bool quiet, command_file* out);
+bool open_command_file(const char* path, bool create, bool quiet, command_file* out,
+                       line_observer observer = nullptr, void* context = nullptr);
 
 // Releases the records and closes the file (releasing the lock).  This
 // function can't fail.

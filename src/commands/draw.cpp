@@ -4,6 +4,7 @@
 
 #include "commands/common.h"
 #include "diagram/diagram.h"
+#include "dialogue/prompt.h"
 
 const video_frame* draw_picture(const block* found)
 {
@@ -95,25 +96,16 @@ std::string picture_svg(const video_frame* frame, const char* name)
     return svg;
 }
 
-// The name as the name question would have stored it: a to z upper-cased,
-// ended at the first blank, at most 11 characters.
-static std::string as_typed(const char* name)
-{
-    std::string word;
-    for (const char* p = name; *p != '\0' && *p != ' ' && word.size() < 11; ++p) {
-        word += (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A') : *p;
-    }
-    return word;
-}
-
 int draw_command(const char* name, const char* path, bool svg, bool fine)
 {
     command_file file{};
     if (!open_command_file(path, false, false, &file)) {
         return 2;
     }
-    std::string wanted = as_typed(name);
-    const block* found = wanted.empty() ? nullptr : find_block(wanted.c_str(), file.list);
+    char wanted[sizeof(block::name)];
+    // Compared as the menu compares it, with the name as the name question keeps it.
+    const block* found =
+        take_word(name, wanted, sizeof wanted) == 0 ? nullptr : find_block(wanted, file.list);
     if (found == nullptr) {
         tell("no block named " + shown(name) + " in " + shown(path));
         close_command_file(&file);

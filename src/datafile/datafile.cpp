@@ -45,15 +45,23 @@ const char* disk_name(const char* name)
     return std::strcmp(name, DEFAULT_FILE_NAME) == 0 ? "RAILDATA.DAT" : name;
 }
 
+static void put_quoted(const char* text, const char* suffix = "")
+{
+    std::fputc('\'', stdout);
+    put_shown(text);
+    std::fputs(suffix, stdout);
+    std::fputc('\'', stdout);
+}
+
 static void put_file_error(const char* name, const file_failure* failure, const char* tail = "")
 {
-    std::fputs("\n\aError: The data file '", stdout);
-    put_shown(name);
-    std::fprintf(stdout, "' %s: ", failure->action);
+    std::fputs("\n\aError: The data file ", stdout);
+    put_quoted(name);
+    std::fprintf(stdout, " %s: ", failure->action);
     if (failure->folder != nullptr) {
-        std::fputs("no new file can be made in the folder '", stdout);
-        put_shown(failure->folder);
-        std::fputs("': ", stdout);
+        std::fputs("no new file can be made in the folder ", stdout);
+        put_quoted(failure->folder);
+        std::fputs(": ", stdout);
     }
     std::fprintf(stdout, "%s.%s\n", failure->reason, tail);
 }
@@ -150,29 +158,24 @@ block* load_blocks_observed(std::FILE* stream, load_report* report, line_observe
     data_lines_start(&lines, stream);
     lines.in_place = in_place;
     while (data_lines_next(&lines)) {
-        line_report line{};
-        if (line_is_blank(&lines.line)) {
-            block scratch{};
-            scan_text(&lines.line, &scratch, &line);
-            if (!line_is_faithful(&line)) {
-                note_lost(&found, lines.number);
-            }
-            if (observer != nullptr) {
-                observer(context, lines.number, &line, nullptr);
-            }
-            continue; // white space holds no record
-        }
-        block* record = new_block();
+        // White space holds no record, but its line is judged all the same (a NUL byte in it).
+        bool blank = line_is_blank(&lines.line);
+        block scratch{};
+        block* record = blank ? &scratch : new_block();
         if (record == nullptr) {
             found.complete = 0;
             break;
         }
+        line_report line{};
         scan_text(&lines.line, record, &line);
         if (!line_is_faithful(&line)) {
             note_lost(&found, lines.number);
         }
         if (observer != nullptr) {
-            observer(context, lines.number, &line, record);
+            observer(context, lines.number, &line, blank ? nullptr : record);
+        }
+        if (blank) {
+            continue;
         }
         // Appending behind the last record keeps loading linear in the file's length.
         if (first == nullptr) {
@@ -195,14 +198,6 @@ block* load_blocks_observed(std::FILE* stream, load_report* report, line_observe
         *report = found;
     }
     return first;
-}
-
-static void put_quoted(const char* text, const char* suffix = "")
-{
-    std::fputc('\'', stdout);
-    put_shown(text);
-    std::fputs(suffix, stdout);
-    std::fputc('\'', stdout);
 }
 
 static void tell_lost_lines(const load_report* report)

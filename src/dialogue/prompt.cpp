@@ -71,12 +71,16 @@ int input_ended()
     return (std::feof(stdin) != 0 || std::ferror(stdin) != 0 || std::ferror(stdout) != 0) ? 1 : 0;
 }
 
+char shown_char(char c)
+{
+    auto code = static_cast<unsigned char>(c);
+    return (code < 32 && c != '\t') || code == 127 ? '?' : c;
+}
+
 void put_shown_on(std::FILE* stream, const char* text)
 {
     for (const char* p = text; *p != '\0'; ++p) {
-        auto c = static_cast<unsigned char>(*p);
-        bool control = (c < 32 && c != '\t') || c == 127;
-        std::fputc(control ? '?' : c, stream);
+        std::fputc(shown_char(*p), stream);
     }
 }
 
@@ -116,19 +120,24 @@ static int ask(const char* prompt, char* line)
     return read_line(line);
 }
 
+int take_word(const char* text, char* dest, int size)
+{
+    int length = 0;
+    while (length < size - 1 && text[length] != '\0' && text[length] != ' ') {
+        dest[length] = ascii_upper(text[length]);
+        ++length;
+    }
+    dest[length] = '\0';
+    return length;
+}
+
 int read_word(const char* prompt, char* dest, int size)
 {
     char line[LINE_SIZE];
     dest[0] = '\0';
     while (ask(prompt, line) != 0) {
-        int length = 0;
-        while (length < size - 1 && line[length] != '\0' && line[length] != ' ') {
-            line[length] = ascii_upper(line[length]);
-            ++length;
-        }
+        int length = take_word(line, dest, size);
         if (length > 0) {
-            std::memcpy(dest, line, static_cast<std::size_t>(length));
-            dest[length] = '\0';
             return length;
         }
         std::fputs("\n\aError: Please enter a valid string.\n", stdout);

@@ -45,6 +45,11 @@ int input_ended();
 // This function can't fail otherwise.
 int flush_output();
 
+// `c` as text from a file or the keyboard is shown: '?' for a control
+// character (codes 0 to 31 but the tab, and 127), else `c` itself.  This
+// function can't fail.
+char shown_char(char c);
+
 // Writes `text` to standard output with the control characters (codes 0 to
 // 31 but the tab, and 127) shown as '?', so that text from a file or the
 // keyboard can never send commands to the terminal.  This function can't
@@ -73,6 +78,13 @@ std::int16_t text_to_int(const char* text);
 // Returns the first character after the number, or `text` when there is
 // none.  This function can't fail.
 const char* convert_decimal(const char* text, float* value, int* in_range);
+
+// Copies the word at the start of `text` into `dest` (`size` bytes,
+// terminated) as the word question keeps it: a to z upper-cased, ended at
+// the first blank, the end of the text or after `size` - 1 characters.
+// Returns its length (0 for a text that is empty or begins with a blank).
+// This function can't fail.
+int take_word(const char* text, char* dest, int size);
 
 // Asks for a word: upper-cases a to z, ends the word at the first blank, the
 // end of the line or after `size` - 1 characters, and copies it into `dest`

@@ -114,12 +114,6 @@ bool file_identity_of(const char* path, file_identity* identity)
     return true;
 }
 
-bool file_same_version(const file_identity* a, const file_identity* b)
-{
-    return a->device == b->device && a->inode == b->inode && a->size == b->size &&
-           a->modified_seconds == b->modified_seconds && a->modified_nanoseconds == b->modified_nanoseconds;
-}
-
 // Whether the user may write the file: by its permission bits, and for root
 // whether any write bit is set at all.
 static bool is_read_only(const struct stat& info)

@@ -69,7 +69,11 @@ bool file_identity_of(const char* path, file_identity* identity);
 
 // True when both describe the same version of the same file.  This function
 // can't fail.
-bool file_same_version(const file_identity* a, const file_identity* b);
+inline bool file_same_version(const file_identity* a, const file_identity* b)
+{
+    return a->device == b->device && a->inode == b->inode && a->size == b->size &&
+           a->modified_seconds == b->modified_seconds && a->modified_nanoseconds == b->modified_nanoseconds;
+}
 
 // What a replacement did, step by step, for the tests to see.
 struct save_steps {

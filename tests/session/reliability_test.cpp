@@ -21,12 +21,7 @@ using namespace std::string_literals;
 
 namespace {
 
-using transcript::bad_file_name;
-using transcript::file_question;
-using transcript::menu;
-using transcript::pause_text;
-using transcript::save_question;
-using transcript::wrong_number;
+using namespace transcript;
 
 const std::string start = file_question + menu;
 const std::string ctc_track = "150\nf\nc\n30\nn\nn\nn\nn\nn\n";

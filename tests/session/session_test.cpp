@@ -12,12 +12,7 @@ using Files = std::map<std::string, std::string>;
 
 namespace {
 
-using transcript::bad_file_name;
-using transcript::file_question;
-using transcript::menu;
-using transcript::pause_text;
-using transcript::save_question;
-using transcript::wrong_number;
+using namespace transcript;
 
 const std::string track_prompts =
     "Length of block (100.0 to 10000.0): Unit of length (M = Meter or F = Feet): "

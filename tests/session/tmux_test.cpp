@@ -368,6 +368,22 @@ class TmuxShellTest : public TmuxTest {
         keys(std::string("'") + RAILBLOCKS_BINARY + "' Enter");
         return true;
     }
+
+    // From the diagram back to the menu, and out without saving; true once
+    // the shell is back.
+    bool leave_to_shell() const
+    {
+        keys("Enter");
+        if (!wait_for("Railroad Block Menu")) {
+            return false;
+        }
+        keys("4 Enter");
+        if (!wait_for("('Y' to save, any other key to exit):")) {
+            return false;
+        }
+        keys("n Enter");
+        return wait_for("$");
+    }
 };
 
 TEST_F(TmuxShellTest, CtrlZRestoresTheTerminalAndFgRedrawsThePicture)
@@ -383,12 +399,7 @@ TEST_F(TmuxShellTest, CtrlZRestoresTheTerminalAndFgRedrawsThePicture)
     ASSERT_TRUE(wait_for("Line diagram of block -> MAIN"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     expect_picture(cells_of(screen()), braille_cell);
-    keys("Enter");
-    ASSERT_TRUE(wait_for("Railroad Block Menu"));
-    keys("4 Enter");
-    ASSERT_TRUE(wait_for("('Y' to save, any other key to exit):"));
-    keys("n Enter");
-    ASSERT_TRUE(wait_for("$"));
+    ASSERT_TRUE(leave_to_shell());
     EXPECT_EQ(read_whole_file(folder / "RAILDATA.DAT"), layout);
 }
 
@@ -454,12 +465,7 @@ TEST_F(TmuxCLocaleTest, ACLocaleTerminalGetsOnlyASCIIAndKeepsItsTabStops)
         ASSERT_LT(static_cast<unsigned char>(c), 128U) << raw;
     }
     expect_picture(cells_of(raw), ascii_cell);
-    keys("Enter");
-    ASSERT_TRUE(wait_for("Railroad Block Menu"));
-    keys("4 Enter");
-    ASSERT_TRUE(wait_for("('Y' to save, any other key to exit):"));
-    keys("n Enter");
-    ASSERT_TRUE(wait_for("$"));
+    ASSERT_TRUE(leave_to_shell());
     keys("clear Enter");
     keys("\"printf '\\\\tT\\\\n'\" Enter");
     ASSERT_TRUE(wait_for("        T"));

@@ -138,12 +138,6 @@ bool file_identity_of(const char* path, file_identity* identity)
     return known;
 }
 
-bool file_same_version(const file_identity* a, const file_identity* b)
-{
-    return a->device == b->device && a->inode == b->inode && a->size == b->size &&
-           a->modified_seconds == b->modified_seconds && a->modified_nanoseconds == b->modified_nanoseconds;
-}
-
 // ---- opening ----------------------------------------------------------------
 
 // The run's lock: one byte far beyond any data, so that reading the file is
