@@ -1,6 +1,7 @@
 // Whole-program sessions for what keeps the data file safe: one run per
 // file, special files, the standard streams, hostile answers and signals
 // during a save.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -226,6 +227,16 @@ TEST(Reliability, NamesWithEscapeSequencesReachTheScreenAsQuestionMarks)
     EXPECT_EQ(run_session("", arguments).errors, "railblocks: unknown command '?[2J' (try --help)\n");
 }
 
+// The names of `files`, for a failure's message.
+static std::string names_of(const std::map<std::string, std::string>& files)
+{
+    std::string names;
+    for (const auto& entry : files) {
+        names += " '" + entry.first + "'";
+    }
+    return "the files:" + names;
+}
+
 // Sends `signal_number` while the save of a large file is under way.
 // How long the answer 'y' takes to end the run for `contents`: about the
 // save itself, on this machine and this build.
@@ -245,12 +256,14 @@ static std::chrono::steady_clock::duration save_duration(const std::string& cont
 }
 
 // Sends `signal_number` a third of the way into the save of `contents`,
-// as measured by a run before, so that it lands while the save is under
-// way on any machine and in any build.
-static session_result signal_during_save(int signal_number, const std::string& contents)
+// as measured by the quicker of two runs before, so that it lands while the
+// save is under way on any machine and in any build.
+static session_result signal_during_save(int signal_number, const std::string& contents,
+                                         const std::string& folder = "")
 {
-    auto delay = save_duration(contents) / 3;
+    auto delay = std::min(save_duration(contents), save_duration(contents)) / 3;
     session_options options;
+    options.folder = folder;
     options.files = {{"RAILDATA.DAT", contents}};
     options.wait_for = save_question;
     options.timeout_seconds = 60;
@@ -266,9 +279,17 @@ TEST(Reliability, SigkillDuringASaveLeavesTheOldFileWholeAndNothingElse)
 {
     // Saved by the program, so the old and the new contents are the same bytes.
     const std::string contents = large_file(150000);
-    session_result result = signal_during_save(SIGKILL, contents);
+    std::string folder = make_session_folder();
+    session_result result = signal_during_save(SIGKILL, contents, folder);
+    // Windows deletes the unfinished file as it closes the killed process's
+    // files, which Wine does in its server once the process is gone.
+    for (int tries = 0; !session_launcher().empty() && result.files.size() > 1 && tries < 100; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        result.files = files_in(folder);
+    }
+    std::filesystem::remove_all(folder);
     EXPECT_EQ(result.status, 128 + SIGKILL);
-    ASSERT_EQ(result.files.size(), 1U);
+    ASSERT_EQ(result.files.size(), 1U) << names_of(result.files);
     EXPECT_TRUE(result.files["RAILDATA.DAT"] == contents);
 }
 
@@ -278,7 +299,7 @@ TEST(Reliability, SigquitDuringASaveWaitsForTheSaveAndLeavesNoTemporaryFile)
     const std::string contents = large_file(150000);
     session_result result = signal_during_save(SIGQUIT, contents);
     EXPECT_EQ(result.status, 128 + SIGQUIT) << result.output.substr(result.output.size() - 200);
-    ASSERT_EQ(result.files.size(), 1U);
+    ASSERT_EQ(result.files.size(), 1U) << names_of(result.files);
     EXPECT_TRUE(result.files["RAILDATA.DAT"] == contents);
 }
 

@@ -84,6 +84,17 @@ std::string make_session_folder()
     return name;
 }
 
+std::map<std::string, std::string> files_in(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_regular_file() && !entry.is_symlink()) {
+            files[entry.path().filename().string()] = read_whole_file(entry.path());
+        }
+    }
+    return files;
+}
+
 session_result run_session(const std::string& input_text, const session_options& options)
 {
     session_result result;
@@ -204,11 +215,7 @@ session_result run_session(const std::string& input_text, const session_options&
     if (killed) {
         ADD_FAILURE() << "the session did not end within " << options.timeout_seconds << " s";
     }
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.is_regular_file() && !entry.is_symlink()) {
-            result.files[entry.path().filename().string()] = read_whole_file(entry.path());
-        }
-    }
+    result.files = files_in(folder);
     if (options.folder.empty()) {
         std::filesystem::remove_all(folder);
     }

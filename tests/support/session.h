@@ -40,6 +40,10 @@ struct session_result {
 // folder is made under $TMPDIR (/tmp when it is not set).
 session_result run_session(const std::string& input, const session_options& options = {});
 
+// The regular files in `folder` (symbolic links left out), by name, with
+// their bytes.
+std::map<std::string, std::string> files_in(const std::string& folder);
+
 // A fresh folder under $TMPDIR for sessions that share one; the caller
 // removes it.
 std::string make_session_folder();
