@@ -130,6 +130,29 @@ bool data_lines_next(data_lines* lines)
     }
 }
 
+bool data_lines_take_usual(data_lines* lines, block* record)
+{
+    const char* text = nullptr;
+    std::size_t available = lines->in_place ? text_window(&lines->reader, &text) : 0;
+    if (available == 0) {
+        return false;
+    }
+    // Near the end of the buffer the line is looked at in a copy, with zeros behind it.
+    char tail[USUAL_LINE_WINDOW] = {};
+    if (available < USUAL_LINE_WINDOW) {
+        std::memcpy(tail, text, available);
+        text = tail;
+    }
+    std::size_t taken = scan_usual_line(text, record);
+    if (taken == 0) {
+        return false;
+    }
+    text_skip(&lines->reader, taken);
+    ++lines->number;
+    lines->ended_by_feed = true;
+    return true;
+}
+
 bool load_is_faithful(const load_report* report)
 {
     return report->complete != 0 && report->lines_lost == 0 && report->after_mark == 0;
@@ -140,6 +163,17 @@ static void note_lost(load_report* report, long line)
     if (report->lines_lost++ == 0) {
         report->first_lost = line;
     }
+}
+
+// Appending behind the last record keeps loading linear in the file's length.
+static void append_loaded(block** first, block** last, block* record)
+{
+    if (*first == nullptr) {
+        *first = append_block(record, nullptr);
+    } else {
+        append_block(record, *last);
+    }
+    *last = record;
 }
 
 block* load_blocks(std::FILE* stream, load_report* report)
@@ -157,7 +191,27 @@ block* load_blocks_observed(std::FILE* stream, load_report* report, line_observe
     data_lines lines;
     data_lines_start(&lines, stream);
     lines.in_place = in_place;
-    while (data_lines_next(&lines)) {
+    for (;;) {
+        // The usual line costs one pass and no report of its own.
+        block scanned{};
+        if (data_lines_take_usual(&lines, &scanned)) {
+            block* record = new_block();
+            if (record == nullptr) {
+                found.complete = 0;
+                break;
+            }
+            *record = scanned;
+            if (observer != nullptr) {
+                line_report clean{};
+                clean.fields = FIELD_COUNT;
+                observer(context, lines.number, &clean, record);
+            }
+            append_loaded(&first, &last, record);
+            continue;
+        }
+        if (!data_lines_next(&lines)) {
+            break;
+        }
         // White space holds no record, but its line is judged all the same (a NUL byte in it).
         bool blank = line_is_blank(&lines.line);
         block scratch{};
@@ -177,13 +231,7 @@ block* load_blocks_observed(std::FILE* stream, load_report* report, line_observe
         if (blank) {
             continue;
         }
-        // Appending behind the last record keeps loading linear in the file's length.
-        if (first == nullptr) {
-            first = append_block(record, nullptr);
-        } else {
-            append_block(record, last);
-        }
-        last = record;
+        append_loaded(&first, &last, record);
     }
     found.lines = lines.number;
     found.after_mark = lines.reader.after_mark ? 1 : 0;

@@ -85,6 +85,13 @@ void data_lines_start(data_lines* lines, std::FILE* stream);
 // This function can't fail otherwise.
 bool data_lines_next(data_lines* lines);
 
+// When the next line has the usual shape (see `scan_usual_line`), scans it
+// into `record`, moves past it and returns true.  Otherwise returns false
+// with `record` partly filled and nothing read: `data_lines_next` then
+// reads the line.  Always false when `lines->in_place` is not set.  This
+// function can't fail.
+bool data_lines_take_usual(data_lines* lines, block* record);
+
 // Reads every line of `stream` into a new block list and returns its first
 // record (null for an empty file); the caller owns the list.  A line is one
 // record whatever its length; a line of nothing but white space is none.

@@ -1,11 +1,16 @@
 #include "datafile/lineformat.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "dialogue/prompt.h"
 #include "platform/textfile.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // ---- collecting words -------------------------------------------------------
 
@@ -309,6 +314,269 @@ static int scan_fields(cursor* c, block* record, line_report* report)
         set_record_integer(record, field, value);
     }
     return FIELD_COUNT;
+}
+
+// ---- the usual line ----------------------------------------------------------
+
+// A word of the usual line: 1 to `size` - 1 bytes above the blank, the
+// terminator written after them.  Returns its length, or 0.
+static std::size_t usual_word(const unsigned char* p, char* dest, std::size_t size)
+{
+    std::size_t n = 0;
+    while (n < size && p[n] > ' ') {
+        ++n;
+    }
+    if (n == 0 || n == size) {
+        return 0;
+    }
+    std::memcpy(dest, p, n);
+    dest[n] = '\0';
+    return n;
+}
+
+// A run of 1 to 15 blanks: its length, or 0.
+static std::size_t usual_blanks(const unsigned char* p)
+{
+    std::size_t n = 0;
+    while (n < 16 && p[n] == ' ') {
+        ++n;
+    }
+    return n < 16 ? n : 0;
+}
+
+// A length of 1 to 7 digits with at most one decimal point, converted as
+// `convert_decimal` converts it: the digits as an integer, exact in single
+// precision, divided once by a power of ten, which rounds correctly.
+// Returns the characters it takes, or 0.
+static std::size_t usual_length(const unsigned char* p, float* dest)
+{
+    static constexpr float powers[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F, 1e7F};
+    std::uint32_t mantissa = 0;
+    int digits = 0;
+    int decimals = -1;
+    std::size_t n = 0;
+    for (; n < 9; ++n) {
+        unsigned digit = p[n] - static_cast<unsigned>('0');
+        if (digit <= 9) {
+            mantissa = mantissa * 10U + digit;
+            ++digits;
+            decimals += decimals >= 0 ? 1 : 0;
+        } else if (p[n] == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || digits > 7) {
+        return 0;
+    }
+    *dest = static_cast<float>(mantissa) / powers[decimals < 0 ? 0 : decimals];
+    return n;
+}
+
+// The integer of one or two digits at `p`.
+static std::int16_t usual_integer(const unsigned char* p, unsigned two)
+{
+    unsigned a = p[0] - static_cast<unsigned>('0');
+    unsigned b = p[1] - static_cast<unsigned>('0');
+    return static_cast<std::int16_t>(a + two * (9 * a + b));
+}
+
+// Stores the 27 integers of a line, in column order, into `record`.
+static void put_usual_integers(block* record, const std::int16_t* values)
+{
+    for (int field = 3; field < FIELD_COUNT; ++field) {
+        set_record_integer(record, field, values[field - 3]);
+    }
+}
+
+#if defined(__SIZEOF_INT128__)
+
+// What sixteen bytes of a line's tail are, a bit for each byte.
+struct byte_classes {
+    std::uint32_t space; // ' '
+    std::uint32_t digit; // '0' to '9'
+    std::uint32_t zero;  // '0'
+    std::uint32_t end;   // CR or LF
+};
+
+#if defined(__SSE2__)
+
+static byte_classes classify(const unsigned char* p)
+{
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Bytes from 128 up compare as negative, so they are never digits.
+    __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                                  _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+    __m128i end = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+    auto bits = [](__m128i m) { return static_cast<std::uint32_t>(_mm_movemask_epi8(m)); };
+    return {bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))), bits(digit),
+            bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0'))), bits(end)};
+}
+
+#else
+
+static constexpr std::uint64_t ones = 0x0101010101010101ULL;
+static constexpr std::uint64_t highs = 0x8080808080808080ULL;
+
+// The bytes of `word` that equal `c`, as their high bits.
+static std::uint64_t bytes_equal(std::uint64_t word, unsigned char c)
+{
+    std::uint64_t x = word ^ (ones * c);
+    return ~(((x & ~highs) + ~highs) | x) & highs;
+}
+
+// The bytes of `word` that are ASCII digits, as their high bits.
+static std::uint64_t bytes_digit(std::uint64_t word)
+{
+    std::uint64_t low = word & ~highs;
+    return (low + ones * (0x80 - '0')) & ~(low + ones * (0x80 - '9' - 1)) & ~word & highs;
+}
+
+// The high bits of the eight bytes of a word, as bits 0 to 7.
+static std::uint32_t high_bits(std::uint64_t bits)
+{
+    return static_cast<std::uint32_t>((((bits >> 7) & ones) * 0x0102040810204080ULL) >> 56);
+}
+
+static byte_classes classify(const unsigned char* p)
+{
+    byte_classes classes{};
+    for (int half = 0; half < 2; ++half) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p + 8 * half, sizeof word);
+        if constexpr (std::endian::native == std::endian::big) {
+            word = __builtin_bswap64(word);
+        }
+        int shift = 8 * half;
+        classes.space |= high_bits(bytes_equal(word, ' ')) << shift;
+        classes.digit |= high_bits(bytes_digit(word)) << shift;
+        classes.zero |= high_bits(bytes_equal(word, '0')) << shift;
+        classes.end |= high_bits(bytes_equal(word, '\r') | bytes_equal(word, '\n')) << shift;
+    }
+    return classes;
+}
+
+#endif
+
+// A bit for each of the first 96 bytes of a line's tail.
+__extension__ typedef unsigned __int128 byte_mask;
+
+static std::size_t lowest(byte_mask m)
+{
+    auto low = static_cast<std::uint64_t>(m);
+    return low != 0 ? static_cast<std::size_t>(std::countr_zero(low))
+                    : 64 + static_cast<std::size_t>(std::countr_zero(static_cast<std::uint64_t>(m >> 64)));
+}
+
+static int count(byte_mask m)
+{
+    return std::popcount(static_cast<std::uint64_t>(m)) + std::popcount(static_cast<std::uint64_t>(m >> 64));
+}
+
+// The integers of the fields that start at the bits of `starts` (one
+// word of a mask, its bit 0 standing for `p`), in order, into `values`;
+// `pairs` tells which have two digits.  Returns the next free value.
+static std::int16_t* usual_values(const unsigned char* p, std::uint64_t starts, std::uint64_t pairs,
+                                  std::int16_t* values)
+{
+    for (; starts != 0; starts &= starts - 1) {
+        int at = std::countr_zero(starts);
+        *values++ = usual_integer(p + at, static_cast<unsigned>(pairs >> at) & 1U);
+    }
+    return values;
+}
+
+// The 27 integers, each one digit or two without a leading zero, one blank
+// between them, then CR or LF.  Returns the characters before that line
+// end, or 0.  Every byte is classified at once and the fields are found
+// from the bits, so that no step waits for the one before.
+static std::size_t usual_integers(const unsigned char* p, block* record)
+{
+    byte_mask space = 0;
+    byte_mask digit = 0;
+    byte_mask zero = 0;
+    byte_mask end = 0;
+    for (int chunk = 0; chunk < 6; ++chunk) {
+        byte_classes c = classify(p + 16 * chunk);
+        int shift = 16 * chunk;
+        space |= static_cast<byte_mask>(c.space) << shift;
+        digit |= static_cast<byte_mask>(c.digit) << shift;
+        zero |= static_cast<byte_mask>(c.zero) << shift;
+        end |= static_cast<byte_mask>(c.end) << shift;
+    }
+    if (end == 0) {
+        return 0;
+    }
+    std::size_t length = lowest(end);
+    byte_mask inside = (static_cast<byte_mask>(1) << length) - 1;
+    byte_mask starts = digit & ((space << 1) | 1) & inside;
+    byte_mask pairs = starts & (digit >> 1);
+    bool usual = ((space | digit) & inside) == inside && count(space & inside) == FIELD_COUNT - 4 &&
+                 (space & (space >> 1) & inside) == 0 && (digit & 1) != 0 &&
+                 ((digit >> (length - 1)) & 1) != 0 && (digit & (digit >> 1) & (digit >> 2) & inside) == 0 &&
+                 (pairs & zero) == 0;
+    if (!usual) {
+        return 0;
+    }
+    std::int16_t values[FIELD_COUNT - 3];
+    std::int16_t* next = usual_values(p, static_cast<std::uint64_t>(starts), static_cast<std::uint64_t>(pairs),
+                                      values);
+    usual_values(p + 64, static_cast<std::uint64_t>(starts >> 64), static_cast<std::uint64_t>(pairs >> 64), next);
+    put_usual_integers(record, values);
+    return length;
+}
+
+#else
+
+// The 27 integers, each one digit or two without a leading zero, one blank
+// between them.  Returns the characters they take, or 0.
+static std::size_t usual_integers(const unsigned char* p, block* record)
+{
+    const unsigned char* start = p;
+    unsigned bad = 0;
+    std::int16_t values[FIELD_COUNT - 3];
+    for (int field = 3; field < FIELD_COUNT; ++field) {
+        unsigned a = p[0] - static_cast<unsigned>('0');
+        unsigned two = p[1] - static_cast<unsigned>('0') <= 9 ? 1U : 0U;
+        unsigned after = p[1 + two];
+        bad |= static_cast<unsigned>(a > 9) | (two & static_cast<unsigned>(a == 0)) |
+               static_cast<unsigned>(after != ' ' && field < FIELD_COUNT - 1);
+        values[field - 3] = usual_integer(p, two);
+        p += 2 + two;
+    }
+    put_usual_integers(record, values);
+    return bad == 0 ? static_cast<std::size_t>(p - start) - 1 : 0;
+}
+
+#endif
+
+std::size_t scan_usual_line(const char* text, block* record)
+{
+    const auto* start = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* p = start;
+    std::size_t n = usual_word(p, record->name, sizeof record->name);
+    if (n == 0 || (n = usual_blanks(p += n)) == 0) {
+        return 0;
+    }
+    if ((n = usual_length(p += n, &record->length)) == 0 || (n = usual_blanks(p += n)) == 0) {
+        return 0;
+    }
+    if ((n = usual_word(p += n, record->unit, sizeof record->unit)) == 0 || (n = usual_blanks(p += n)) == 0) {
+        return 0;
+    }
+    if ((n = usual_integers(p += n, record)) == 0) {
+        return 0;
+    }
+    p += n;
+    if (p[0] == '\n') {
+        return static_cast<std::size_t>(p + 1 - start);
+    }
+    if (p[0] == '\r' && p[1] == '\n') {
+        return static_cast<std::size_t>(p + 2 - start);
+    }
+    return 0;
 }
 
 int scan_text(const line_text* line, block* record, line_report* report)

@@ -148,6 +148,20 @@ bool text_take_plain_line(text_reader* reader, std::size_t limit, const char** t
     return true;
 }
 
+std::size_t text_window(text_reader* reader, const char** text)
+{
+    if (reader->at_mark || !refill(reader)) {
+        return 0;
+    }
+    *text = reader->buffer + reader->position;
+    return reader->end - reader->position;
+}
+
+void text_skip(text_reader* reader, std::size_t count)
+{
+    reader->position += count;
+}
+
 int text_write(std::FILE* stream, const char* text, std::size_t length)
 {
     // Translate into a local buffer, so that many lines cost one write call.

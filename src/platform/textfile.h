@@ -52,6 +52,17 @@ text_piece text_next_piece(text_reader* reader, const char** text, std::size_t* 
 // function can't fail.
 bool text_take_plain_line(text_reader* reader, std::size_t limit, const char** text, std::size_t* length);
 
+// The unread bytes the reader's buffer holds, refilled first when none is
+// left: points `*text` at them and returns how many there are (0 at the end
+// of the file, after a Ctrl-Z or on a read error).  They stay valid until
+// the next call that reads; `text_skip` moves past those used.  This
+// function can't fail.
+std::size_t text_window(text_reader* reader, const char** text);
+
+// Moves past `count` bytes of the window `text_window` gave, which must hold
+// them, and none of which may be a Ctrl-Z.  This function can't fail.
+void text_skip(text_reader* reader, std::size_t count);
+
 // Hands what has been written to `stream` so far to the system and asks it
 // to start writing to disk what was handed over since the last call (from
 // `*from`, which it moves on), without waiting, so that a later sync has

@@ -179,6 +179,110 @@ TEST(ScanLine, ReadsALineOfAnyLengthInTheSameMemory)
     EXPECT_EQ(report.problems[0].kind, PROBLEM_TEXT_AFTER);
 }
 
+// The line in a window of zeros, as `scan_usual_line` wants it.
+static std::size_t scan_usual(const std::string& line, block* record)
+{
+    std::vector<char> window(line.size() + USUAL_LINE_WINDOW, '\0');
+    std::memcpy(window.data(), line.data(), line.size());
+    return scan_usual_line(window.data(), record);
+}
+
+// True when both records hold the same fields (the links aside).
+static bool same_fields(const block& a, const block& b)
+{
+    return std::strcmp(a.name, b.name) == 0 && std::memcmp(&a.length, &b.length, sizeof a.length) == 0 &&
+           std::strcmp(a.unit, b.unit) == 0 && integers_of(a) == integers_of(b);
+}
+
+TEST(ScanUsualLine, TakesOnlyLinesTheGeneralScanReadsWithoutAProblem)
+{
+    const std::string tail = zeros26 + "\r\n";
+    struct {
+        const char* name;
+        std::string line;
+        bool usual;
+    } cases[] = {
+        {"a saved line", "MAIN  1234.50 FEET 1 40 0 1 0 0 1 1 0 25 2 1 1 30 0 0 0 0 0 1 0 5 3 0 0 0 0\r\n", true},
+        {"line feed alone", "A 1 FEET 7" + zeros26 + "\n", true},
+        {"eleven-byte name, seven-byte unit", "ABCDEFGHIJK 150 KILOMET 9" + tail, true},
+        {"twelve-byte name", "ABCDEFGHIJKL 150 FEET 9" + tail, false},
+        {"eight-byte unit", "A 150 KILOMETE 9" + tail, false},
+        {"bytes from 128 up in the name", "\xc3\x84RA\x7f 150 FEET 9" + tail, true},
+        {"a control character in the name", "A\x01 150 FEET 9" + tail, false},
+        {"seven digits", "A 12345.67 FEET 9" + tail, true},
+        {"eight digits", "A 123456.78 FEET 9" + tail, false},
+        {"no decimals, a bare point, only decimals", "A 150. FEET 9" + tail, true},
+        {"a point first", "A .5 FEET 9" + tail, true},
+        {"two points", "A 1.5.0 FEET 9" + tail, false},
+        {"a sign", "A -150 FEET 9" + tail, false},
+        {"an exponent", "A 1e3 FEET 9" + tail, false},
+        {"fifteen blanks", "A" + std::string(15, ' ') + "150 FEET 9" + tail, true},
+        {"sixteen blanks", "A" + std::string(16, ' ') + "150 FEET 9" + tail, false},
+        {"a tab", "A\t150 FEET 9" + tail, false},
+        {"a leading blank", " A 150 FEET 9" + tail, false},
+        {"two digits, and a single zero", "A 150 FEET 60 0" + zeros(25) + "\r\n", true},
+        {"a leading zero (octal)", "A 150 FEET 07" + tail, false},
+        {"three digits", "A 150 FEET 100" + tail, false},
+        {"two blanks between integers", "A 150 FEET 9 " + tail, false},
+        {"26 integers", "A 150 FEET 9" + zeros(25) + "\r\n", false},
+        {"28 integers", "A 150 FEET 9" + zeros27 + "\r\n", false},
+        {"a blank at the end", "A 150 FEET 9" + zeros26 + " \r\n", false},
+        {"two carriage returns", "A 150 FEET 9" + zeros26 + "\r\r\n", false},
+        {"a carriage return alone", "A 150 FEET 9" + zeros26 + "\rB 1 FEET\n", false},
+        {"no line end", "A 150 FEET 9" + zeros26, false},
+        {"a NUL byte", "A 150 FEET 9" + zeros(25) + " \0\r\n"s, false},
+        {"Ctrl-Z", "A 150 FEET 9" + zeros26 + "\x1a\r\n", false},
+        {"a blank line", "   \r\n", false},
+    };
+    for (const auto& c : cases) {
+        block usual{};
+        std::size_t taken = scan_usual(c.line, &usual);
+        EXPECT_EQ(taken != 0, c.usual) << c.name;
+        if (taken == 0) {
+            continue;
+        }
+        EXPECT_EQ(taken, c.line.size()) << c.name;
+        block general{};
+        line_report report{};
+        EXPECT_EQ(scan_line(c.line.substr(0, c.line.find_first_of("\r\n")).c_str(), &general, &report), 30)
+            << c.name;
+        EXPECT_TRUE(line_is_faithful(&report)) << c.name;
+        EXPECT_TRUE(same_fields(usual, general)) << c.name;
+    }
+}
+
+TEST(ScanUsualLine, ReadsRandomSavedLinesAsTheGeneralScanDoes)
+{
+    std::mt19937 random(20261222);
+    auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    int taken_lines = 0;
+    for (int i = 0; i < 20000; ++i) {
+        block r{};
+        for (int k = 0, n = pick(1, 11); k < n; ++k) {
+            r.name[k] = static_cast<char>(pick(33, 255));
+        }
+        r.length = static_cast<float>(pick(0, 9999999)) / std::pow(10.0F, static_cast<float>(pick(0, 7)));
+        std::strcpy(r.unit, pick(0, 1) != 0 ? "FEET" : "METER");
+        for (int field = 3; field < FIELD_COUNT; ++field) {
+            set_record_integer(&r, field, static_cast<std::int16_t>(pick(0, 1) != 0 ? pick(0, 9) : pick(-5, 130)));
+        }
+        char text[RECORD_TEXT_MAX + 1];
+        std::size_t length = format_record(&r, text);
+        std::string line(text, length - 1);
+        block general{};
+        line_report report{};
+        ASSERT_EQ(scan_line(line.c_str(), &general, &report), 30) << line;
+        block usual{};
+        std::size_t taken = scan_usual(line + (pick(0, 1) != 0 ? "\r\n" : "\n"), &usual);
+        if (taken != 0) {
+            ++taken_lines;
+            ASSERT_TRUE(line_is_faithful(&report)) << line;
+            ASSERT_TRUE(same_fields(usual, general)) << line;
+        }
+    }
+    EXPECT_GT(taken_lines, 100); // the usual shape does come up
+}
+
 TEST(LoadBlocks, MakesOneLinkedRecordPerLine)
 {
     struct {
