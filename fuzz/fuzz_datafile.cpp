@@ -11,6 +11,7 @@
 #include <string>
 
 #include "datafile/datafile.h"
+#include "support/lists.h"
 #include "support/memory_file.h"
 
 static void fail(const char* what, const std::string& a, const std::string& b)
@@ -41,6 +42,7 @@ static bool same_records(const block* a, const block* b, bool rounded)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    test_pool pool;
     std::string bytes(reinterpret_cast<const char*>(data), size);
     block scratch{};
     std::string first_line = bytes.substr(0, bytes.find('\n'));
@@ -51,19 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     load_report loaded{};
-    block* first = load_bytes(bytes, &loaded);
+    block* first = load_bytes(&pool, bytes, &loaded);
     std::string saved = save_bytes(first);
     // The general path, word by word, must read what the in-place scan reads.
     load_report slowly{};
-    block* general = load_bytes(bytes, &slowly, false);
+    block* general = load_bytes(&pool, bytes, &slowly, false);
     if (!same_records(first, general, false) || slowly.lines_lost != loaded.lines_lost ||
         slowly.first_lost != loaded.first_lost || slowly.after_mark != loaded.after_mark ||
         slowly.lines != loaded.lines) {
         fail("the general path read otherwise than the in-place scan", bytes, save_bytes(general));
     }
-    free_blocks(general);
     load_report reloaded{};
-    block* again = load_bytes(saved, &reloaded);
+    block* again = load_bytes(&pool, saved, &reloaded);
     if (!load_is_faithful(&reloaded)) {
         fail("a saved file did not load faithfully", bytes, saved);
     }
@@ -75,12 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (resaved != saved) {
         fail("the second save changed the file", saved, resaved);
     }
-    block* third = load_bytes(resaved);
+    block* third = load_bytes(&pool, resaved);
     if (!same_records(again, third, false)) {
         fail("a saved file read back into other records", saved, resaved);
     }
-    free_blocks(first);
-    free_blocks(again);
-    free_blocks(third);
     return 0;
 }

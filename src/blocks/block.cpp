@@ -4,13 +4,124 @@
 #include <cstring>
 #include <new>
 
-block* new_block()
+#include "platform/process.h"
+
+// The sanitizer is told which records of a pool are not handed out, so that
+// a record used after it went back is caught as if it had been freed.
+#if defined(__SANITIZE_ADDRESS__)
+#define RAILBLOCKS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RAILBLOCKS_ASAN 1
+#endif
+#endif
+#if defined(RAILBLOCKS_ASAN)
+#include <sanitizer/asan_interface.h>
+#define HIDE_RECORDS(start, bytes) ASAN_POISON_MEMORY_REGION(start, bytes)
+#define SHOW_RECORDS(start, bytes) ASAN_UNPOISON_MEMORY_REGION(start, bytes)
+#else
+#define HIDE_RECORDS(start, bytes) ((void)(start), (void)(bytes))
+#define SHOW_RECORDS(start, bytes) ((void)(start), (void)(bytes))
+#endif
+
+namespace {
+
+// The head of a chunk; its records follow it.
+struct chunk_head {
+    void* older;
+    std::size_t records;
+};
+
+} // namespace
+
+static constexpr std::size_t head_size = (sizeof(chunk_head) + alignof(block) - 1) / alignof(block) * alignof(block);
+static constexpr std::size_t first_chunk = 8;
+// From this size on a chunk is worth large pages.
+static constexpr std::size_t large_chunk_bytes = std::size_t{4} << 20;
+
+static block* records_of(void* chunk)
 {
-    block* record = new (std::nothrow) block();
+    return reinterpret_cast<block*>(static_cast<unsigned char*>(chunk) + head_size);
+}
+
+// Adds a new chunk to `pool`.  Returns false, with the pool as it was, when
+// no memory is left.
+static bool grow(block_pool* pool)
+{
+    std::size_t largest = pool->largest != 0 ? pool->largest : BLOCK_CHUNK_LARGEST;
+    std::size_t records = pool->grown == 0 ? first_chunk : pool->grown * 2;
+    records = records < largest ? records : largest;
+    std::size_t bytes = head_size + records * sizeof(block);
+    void* chunk = ::operator new(bytes, std::nothrow);
+    if (chunk == nullptr) {
+        return false;
+    }
+    if (bytes >= large_chunk_bytes) {
+        process_prefer_large_pages(chunk, bytes);
+    }
+    auto* head = static_cast<chunk_head*>(chunk);
+    head->older = pool->chunks;
+    head->records = records;
+    HIDE_RECORDS(records_of(chunk), records * sizeof(block));
+    pool->chunks = chunk;
+    pool->grown = records;
+    pool->left = records;
+    return true;
+}
+
+// The next record of `pool`, or null when it has none left.
+static block* take(block_pool* pool)
+{
+    if (pool->spare != nullptr) {
+        block* record = pool->spare;
+        SHOW_RECORDS(record, sizeof *record);
+        pool->spare = record->next;
+        return record;
+    }
+    if (pool->left == 0) {
+        return nullptr;
+    }
+    block* record = records_of(pool->chunks) + (pool->grown - pool->left);
+    --pool->left;
+    SHOW_RECORDS(record, sizeof *record);
+    return record;
+}
+
+block* new_block(block_pool* pool)
+{
+    block* record = take(pool);
+    if (record == nullptr && grow(pool)) {
+        record = take(pool);
+    }
     if (record == nullptr) {
         std::fputs("\n\aError: out of memory.\n", stdout);
+        return nullptr;
     }
-    return record;
+    return new (record) block();
+}
+
+void release_block(block_pool* pool, block* record)
+{
+    record->next = pool->spare;
+    pool->spare = record;
+    // The link stays readable: the pool walks through it.
+    HIDE_RECORDS(reinterpret_cast<unsigned char*>(record), offsetof(block, next));
+    HIDE_RECORDS(reinterpret_cast<unsigned char*>(record) + offsetof(block, next) + sizeof record->next,
+                 sizeof *record - offsetof(block, next) - sizeof record->next);
+}
+
+void free_pool(block_pool* pool)
+{
+    while (pool->chunks != nullptr) {
+        auto* head = static_cast<chunk_head*>(pool->chunks);
+        void* older = head->older;
+        SHOW_RECORDS(records_of(pool->chunks), head->records * sizeof(block));
+        ::operator delete(pool->chunks);
+        pool->chunks = older;
+    }
+    std::size_t largest = pool->largest;
+    *pool = block_pool{};
+    pool->largest = largest;
 }
 
 block* append_block(block* record, block* first)
@@ -37,13 +148,4 @@ block* find_block(const char* name, block* from)
         }
     }
     return nullptr;
-}
-
-void free_blocks(block* first)
-{
-    while (first != nullptr) {
-        block* next = first->next;
-        delete first;
-        first = next;
-    }
 }

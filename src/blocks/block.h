@@ -55,11 +55,40 @@ static_assert(offsetof(block, length) > offsetof(block, name) &&
                   offsetof(block, right_to_bottom) > offsetof(block, left_to_bottom),
               "fields stand in the data file's column order");
 
-// Allocates one record from the heap, every field zero and both links null.
-// The caller owns it and releases it with `delete` (or through
-// `free_blocks`).  When no memory is left, writes "\n\aError: out of
-// memory." and a line feed to standard output and returns null.
-block* new_block();
+// Where records come from: a pool takes memory from the heap a chunk of
+// many records at a time, hands it out a record at a time, keeps a record
+// given back for the next one asked for, and releases everything at once.
+// All records of a list come from one pool, which belongs to the list's
+// owner.  A zeroed `block_pool` is an empty pool, ready for use; it holds
+// nothing but memory.
+struct block_pool {
+    void* chunks;        // the newest chunk, which begins with a link to the one before
+    std::size_t left;    // records of the newest chunk not handed out yet
+    std::size_t grown;   // records the newest chunk holds; 0 before the first
+    std::size_t largest; // the most records a chunk may hold; 0 stands for BLOCK_CHUNK_LARGEST
+    block* spare;        // records given back, linked through `next`
+};
+
+// The most records one chunk holds unless its pool says otherwise: 8 MiB.
+inline constexpr std::size_t BLOCK_CHUNK_LARGEST = (std::size_t{8} << 20) / sizeof(block);
+
+// Takes one record from `pool`, every field zero and both links null: a
+// record given back before, else the next one of the newest chunk, else the
+// first of a new chunk twice the size of the one before (8 records at
+// first, at most `largest`).  The pool owns the record; it goes back with
+// `release_block`, or with the whole pool.  When no memory is left, writes
+// "\n\aError: out of memory." and a line feed to standard output and
+// returns null, and the pool is as it was.
+block* new_block(block_pool* pool);
+
+// Gives `record`, which no list holds any more, back to `pool`, which it
+// came from.  This function can't fail.
+void release_block(block_pool* pool, block* record);
+
+// Releases all memory of `pool` and leaves it empty: every record taken
+// from it dangles.  Costs time in proportion to its chunks, not its
+// records.  This function can't fail.
+void free_pool(block_pool* pool);
 
 // Puts `record` at the end of the list that starts at `first` and returns the
 // list's first record: `record` itself when the list was empty, otherwise
@@ -71,8 +100,3 @@ block* append_block(block* record, block* first);
 // equals `name` byte for byte, or null when there is none or `from` is null.
 // Records before `from` are never looked at.  This function can't fail.
 block* find_block(const char* name, block* from);
-
-// Releases every record of the list that starts at `first`; null does
-// nothing.  Every pointer into the list dangles afterwards.  This function
-// can't fail.
-void free_blocks(block* first);

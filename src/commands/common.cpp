@@ -58,7 +58,7 @@ bool open_command_file(const char* path, bool create, bool quiet, command_file* 
         tell(shown(path) + " " + failure.action + ": " + failure.reason);
         return false;
     }
-    out->list = load_blocks_observed(out->file.stream, &out->file.loaded, observer, context);
+    out->list = load_blocks_observed(out->file.stream, &out->pool, &out->file.loaded, observer, context);
     const load_report* report = &out->file.loaded;
     if (report->complete == 0) {
         std::string reason = report->read_error != 0 ? std::strerror(report->read_error) : "out of memory";
@@ -74,7 +74,7 @@ bool open_command_file(const char* path, bool create, bool quiet, command_file* 
 
 void close_command_file(command_file* file)
 {
-    free_blocks(file->list);
+    free_pool(&file->pool);
     file->list = nullptr;
     if (file->file.stream != nullptr) {
         std::fclose(file->file.stream);

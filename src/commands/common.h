@@ -13,7 +13,8 @@
 struct command_file {
     const char* path; // as given, or the default file
     data_file file;   // holds the run's lock while open
-    block* list;      // the records read; the command owns them
+    block* list;      // the records read, from `pool`
+    block_pool pool;  // the command owns it
 };
 
 // The data file a command names, or RAILDATA.DAT when it names none.

@@ -347,7 +347,17 @@ static bool import_json(const std::string& text, const char* input, std::vector<
     return sound;
 }
 
-bool import_records(const std::string& text, bool json, const char* input, block** first)
+// Gives every record of the list that starts at `first` back to `pool`.
+static void give_back(block_pool* pool, block* first)
+{
+    while (first != nullptr) {
+        block* next = first->next;
+        release_block(pool, first);
+        first = next;
+    }
+}
+
+bool import_records(const std::string& text, bool json, const char* input, block_pool* pool, block** first)
 {
     *first = nullptr;
     std::vector<block> records;
@@ -357,9 +367,9 @@ bool import_records(const std::string& text, bool json, const char* input, block
     }
     block* last = nullptr;
     for (const block& r : records) {
-        block* record = new_block();
+        block* record = new_block(pool);
         if (record == nullptr) {
-            free_blocks(*first);
+            give_back(pool, *first);
             *first = nullptr;
             return false;
         }
@@ -410,20 +420,22 @@ int import_command(const char* input, const char* path, const std::string& forma
     if (!read_input(input, &text)) {
         return 2;
     }
+    block_pool pool{};
     block* records = nullptr;
     const char* input_name = std::strcmp(input, "-") == 0 ? "standard input" : input;
-    if (!import_records(text, format == "json", input_name, &records)) {
+    if (!import_records(text, format == "json", input_name, &pool, &records)) {
+        free_pool(&pool);
         tell(shown(path) + " is left as it was");
         return 1;
     }
     command_file file{};
     if (!open_command_file(path, true, true, &file)) {
-        free_blocks(records);
+        free_pool(&pool);
         return 2;
     }
     save_outcome outcome{};
     int saved = save_blocks_quietly(path, &file.file, records, &outcome);
-    free_blocks(records);
+    free_pool(&pool);
     close_command_file(&file);
     if (saved == 0) {
         tell(outcome.refusal != nullptr ? shown(path) + " " + outcome.refusal + ", so it is left unchanged"

@@ -28,9 +28,9 @@ std::string export_json(const block* first);
 // is not a finite number; for CSV also a header that does not name the 30
 // columns (in any order, each once) and a row of another width.  Each fault
 // is written on standard error as "INPUT:ROW: column: message", `input`
-// naming the input.  Returns true with `*first` the list (the caller owns
-// it; null for no rows), or false with nothing allocated.
-bool import_records(const std::string& text, bool json, const char* input, block** first);
+// naming the input.  Returns true with `*first` the list, its records from
+// `pool` (null for no rows), or false with every record taken given back.
+bool import_records(const std::string& text, bool json, const char* input, block_pool* pool, block** first);
 
 // The commands.  `format` is "csv" or "json"; `input` is a file or "-"
 // for standard input.  Return the exit status: 0 done, 1 `import` refused

@@ -25,6 +25,7 @@ struct run_state {
     char name[LINE_SIZE];
     data_file file;
     block* list;
+    block_pool pool; // where the list's records come from
 };
 
 // Asks for the data file until one opens.  Returns false when input ended.
@@ -45,7 +46,7 @@ static bool choose_data_file(run_state* run)
 
 static void end_run(run_state* run)
 {
-    free_blocks(run->list);
+    free_pool(&run->pool);
     run->list = nullptr;
     if (run->file.stream != nullptr) {
         std::fclose(run->file.stream); // releases the run's lock
@@ -85,7 +86,7 @@ int run_program()
     if (!choose_data_file(&run)) {
         return 1;
     }
-    run.list = load_blocks(run.file.stream, &run.file.loaded);
+    run.list = load_blocks(run.file.stream, &run.pool, &run.file.loaded);
     tell_load_problems(run.name, &run.file.loaded);
     for (;;) {
         if (input_ended() != 0) {
@@ -98,9 +99,9 @@ int run_program()
             return 1;
         }
         if (choice == 1) {
-            run.list = install_block(run.list);
+            run.list = install_block(run.list, &run.pool);
         } else if (choice == 2) {
-            run.list = delete_block(run.list);
+            run.list = delete_block(run.list, &run.pool);
         } else if (choice == 3) {
             display_block(run.list);
         } else if (choice == 4) {

@@ -176,13 +176,13 @@ static void append_loaded(block** first, block** last, block* record)
     *last = record;
 }
 
-block* load_blocks(std::FILE* stream, load_report* report)
+block* load_blocks(std::FILE* stream, block_pool* pool, load_report* report)
 {
-    return load_blocks_observed(stream, report, nullptr, nullptr);
+    return load_blocks_observed(stream, pool, report, nullptr, nullptr);
 }
 
-block* load_blocks_observed(std::FILE* stream, load_report* report, line_observer observer, void* context,
-                            bool in_place)
+block* load_blocks_observed(std::FILE* stream, block_pool* pool, load_report* report, line_observer observer,
+                            void* context, bool in_place)
 {
     load_report found{};
     found.complete = 1;
@@ -195,7 +195,7 @@ block* load_blocks_observed(std::FILE* stream, load_report* report, line_observe
         // The usual line costs one pass and no report of its own.
         block scanned{};
         if (data_lines_take_usual(&lines, &scanned)) {
-            block* record = new_block();
+            block* record = new_block(pool);
             if (record == nullptr) {
                 found.complete = 0;
                 break;
@@ -215,7 +215,7 @@ block* load_blocks_observed(std::FILE* stream, load_report* report, line_observe
         // White space holds no record, but its line is judged all the same (a NUL byte in it).
         bool blank = line_is_blank(&lines.line);
         block scratch{};
-        block* record = blank ? &scratch : new_block();
+        block* record = blank ? &scratch : new_block(pool);
         if (record == nullptr) {
             found.complete = 0;
             break;

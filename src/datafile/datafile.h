@@ -92,12 +92,12 @@ bool data_lines_next(data_lines* lines);
 // function can't fail.
 bool data_lines_take_usual(data_lines* lines, block* record);
 
-// Reads every line of `stream` into a new block list and returns its first
-// record (null for an empty file); the caller owns the list.  A line is one
+// Reads every line of `stream` into a new block list, its records from
+// `pool`, and returns its first record (null for an empty file).  A line is one
 // record whatever its length; a line of nothing but white space is none.
 // Fills `report` when it is not null.  When memory runs out (the message has
 // been written) or a read fails, the list holds the records read before.
-block* load_blocks(std::FILE* stream, load_report* report = nullptr);
+block* load_blocks(std::FILE* stream, block_pool* pool, load_report* report = nullptr);
 
 // What `load_blocks` hands its observer for every line it reads: the
 // line's number, its report, and the record made of it (null for a line
@@ -108,8 +108,8 @@ typedef void (*line_observer)(void* context, long line, const line_report* repor
 // every line in file order.  With `in_place` false every line takes the
 // general path, word by word, which must give the very same result (the
 // fuzz target compares them).
-block* load_blocks_observed(std::FILE* stream, load_report* report, line_observer observer, void* context,
-                            bool in_place = true);
+block* load_blocks_observed(std::FILE* stream, block_pool* pool, load_report* report, line_observer observer,
+                            void* context, bool in_place = true);
 
 // Tells the user, after loading the file `name`, what the load lost, and
 // pauses: a warning when lines were not read in full or text after the end

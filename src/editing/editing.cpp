@@ -56,7 +56,7 @@ void enter_track_data(block* record)
     enter_side("\nTurnout from right to bottom exists (Y/N): ", &record->right_to_bottom);
 }
 
-block* add_structure_part(const char* title, const block* block_record, block* first)
+block* add_structure_part(const char* title, const block* block_record, block* first, block_pool* pool)
 {
     if (input_ended() != 0) {
         return nullptr;
@@ -65,7 +65,7 @@ block* add_structure_part(const char* title, const block* block_record, block* f
     std::fprintf(stdout, "%s\n", title);
     put_shown(block_record->name);
     std::fputc('\n', stdout);
-    block* record = new_block();
+    block* record = new_block(pool);
     if (record == nullptr) {
         wait_for_enter(); // so the message stands until the next screen clears it
         return nullptr;
@@ -83,27 +83,27 @@ block* add_structure_part(const char* title, const block* block_record, block* f
 // Adds the structure part of one side when the block's `flag` for it is
 // set, and sets the part's flag `back` that points back at the block.
 static void add_side(std::int16_t flag, const char* title, const block* block_record, block* first,
-                     std::int16_t block::*back)
+                     block_pool* pool, std::int16_t block::*back)
 {
     if (flag != 1) {
         return;
     }
-    block* part = add_structure_part(title, block_record, first);
+    block* part = add_structure_part(title, block_record, first, pool);
     if (part != nullptr) {
         part->*back = 1;
     }
 }
 
-block* install_block(block* first)
+block* install_block(block* first, block_pool* pool)
 {
-    block* record = new_block();
+    block* record = new_block(pool);
     if (record == nullptr) {
         wait_for_enter(); // so the message stands until the menu clears it
         return first;
     }
     clear_screen();
     if (read_word("\nEnter a block name: ", record->name, 12) == 0) {
-        delete record; // input ended before the block had a name
+        release_block(pool, record); // input ended before the block had a name
         return first;
     }
     enter_track_data(record);
@@ -116,17 +116,18 @@ block* install_block(block* first)
     record->bottom_part =
         static_cast<std::int16_t>(read_choice("\nBottom structure part of block (Y/N): ", 'Y', 'N'));
     first = append_block(record, first);
-    add_side(record->left_part, "Data entry to the Left Structure of", record, first, &block::right_part);
-    add_side(record->right_part, "Data entry to the Right Structure of", record, first, &block::left_part);
-    add_side(record->top_part, "Data entry to the Top Structure of", record, first, &block::bottom_part);
-    add_side(record->bottom_part, "Data entry to the Bottom Structure of", record, first, &block::top_part);
+    add_side(record->left_part, "Data entry to the Left Structure of", record, first, pool, &block::right_part);
+    add_side(record->right_part, "Data entry to the Right Structure of", record, first, pool, &block::left_part);
+    add_side(record->top_part, "Data entry to the Top Structure of", record, first, pool, &block::bottom_part);
+    add_side(record->bottom_part, "Data entry to the Bottom Structure of", record, first, pool, &block::top_part);
     return first;
 }
 
-// Unlinks `record` from the list that starts at `*first` and releases it.
+// Unlinks `record` from the list that starts at `*first` and gives it back
+// to `pool`.
 // Returns the record from which the search for the next one resumes: the one
 // that took its place, or its predecessor when it was the last.
-static block* remove_record(block* record, block** first)
+static block* remove_record(block* record, block** first, block_pool* pool)
 {
     block* resume = record->next != nullptr ? record->next : record->prev;
     if (record->prev != nullptr) {
@@ -137,11 +138,11 @@ static block* remove_record(block* record, block** first)
     if (record->next != nullptr) {
         record->next->prev = record->prev;
     }
-    delete record;
+    release_block(pool, record);
     return resume;
 }
 
-block* delete_block(block* first)
+block* delete_block(block* first, block_pool* pool)
 {
     char name[12];
     clear_screen();
@@ -155,7 +156,7 @@ block* delete_block(block* first)
         return first;
     }
     while (record != nullptr) {
-        block* resume = remove_record(record, &first);
+        block* resume = remove_record(record, &first, pool);
         record = find_block(name, resume);
     }
     return first;

@@ -1,6 +1,8 @@
 // What a process of railblocks sets up before anything else.
 #pragma once
 
+#include <cstddef>
+
 // Makes sure standard input, output and error are open (a closed one gets
 // the null device, so that no file the program opens later can become
 // one), has a failed write to a closed pipe or a file-size limit show as an
@@ -8,3 +10,9 @@
 // ends (Windows), has every byte of the console streams pass as it is when
 // they are not a terminal.  Call it first.  This function can't fail.
 void process_start();
+
+// Tells the system that the `bytes` at `start`, memory this process fills
+// in one go, are best kept in large pages where it has them: a large list
+// then costs far fewer page faults.  Only a hint; nothing changes for the
+// caller.  This function can't fail.
+void process_prefer_large_pages(void* start, std::size_t bytes);

@@ -1,6 +1,10 @@
 #include "platform/process.h"
 
 #include <csignal>
+#include <cstdint>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "platform/files.h"
 
@@ -12,4 +16,20 @@ void process_start()
     std::signal(SIGPIPE, SIG_IGN);
     // A save that reaches a file-size limit must fail with an error, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void process_prefer_large_pages(void* start, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Only whole large pages inside the range can be one.
+    constexpr std::uintptr_t large = std::uintptr_t{2} << 20;
+    auto from = (reinterpret_cast<std::uintptr_t>(start) + large - 1) & ~(large - 1);
+    auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(large - 1);
+    if (to > from) {
+        (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+#else
+    (void)start;
+    (void)bytes;
+#endif
 }

@@ -9,6 +9,7 @@
 
 #include "diagram/diagram.h"
 #include "support/console.h"
+#include "support/lists.h"
 #include "support/memory_file.h"
 #include "support/transcripts.h"
 
@@ -19,9 +20,9 @@ const std::string& layout = full_layout;
 // The picture the interactive program draws for `layout`.
 video_frame displayed_picture()
 {
-    block* list = load_bytes(layout);
+    test_pool pool;
+    block* list = load_bytes(&pool, layout);
     converse("main\n\n", [&] { display_block(list); });
-    free_blocks(list);
     return *video_last_picture();
 }
 
@@ -29,11 +30,11 @@ video_frame displayed_picture()
 
 TEST(Draw, DrawsExactlyThePictureOfTheDisplayChoice)
 {
+    test_pool pool;
     video_frame expected = displayed_picture();
-    block* list = load_bytes(layout);
+    block* list = load_bytes(&pool, layout);
     const video_frame* drawn = draw_picture(list);
     EXPECT_EQ(std::memcmp(drawn->pixels, expected.pixels, sizeof expected.pixels), 0);
-    free_blocks(list);
 }
 
 TEST(Draw, WritesTheCellsAsBrailleText)
@@ -60,10 +61,10 @@ TEST(Draw, WritesTheCellsAsBrailleText)
 
 TEST(Draw, TheSvgRectanglesCoverExactlyTheLitPixels)
 {
-    block* list = load_bytes(layout);
+    test_pool pool;
+    block* list = load_bytes(&pool, layout);
     const video_frame* drawn = draw_picture(list);
     std::string svg = picture_svg(drawn, "MAIN<&>");
-    free_blocks(list);
     EXPECT_EQ(
         svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
                   "viewBox=\"0 0 320 200\" width=\"160mm\" height=\"100mm\"",

@@ -7,6 +7,7 @@
 
 #include "commands/csv.h"
 #include "support/console.h"
+#include "support/lists.h"
 #include "support/memory_file.h"
 #include "support/transcripts.h"
 
@@ -33,15 +34,15 @@ const std::string& header = csv_header;
 // what was said on standard error in `errors`.
 std::string import_text(const std::string& text, bool json, std::string* errors = nullptr)
 {
+    test_pool pool;
     testing::internal::CaptureStderr();
     block* first = nullptr;
-    bool sound = import_records(text, json, "in.csv", &first);
+    bool sound = import_records(text, json, "in.csv", &pool, &first);
     std::string said = testing::internal::GetCapturedStderr();
     if (errors != nullptr) {
         *errors = said;
     }
     std::string saved = sound ? save_bytes(first) : "<refused>";
-    free_blocks(first);
     return saved;
 }
 
@@ -49,9 +50,9 @@ std::string import_text(const std::string& text, bool json, std::string* errors 
 
 TEST(Export, WritesCsvByteForByte)
 {
-    block* list = load_bytes(every_kind);
+    test_pool pool;
+    block* list = load_bytes(&pool, every_kind);
     std::string csv = export_csv(list);
-    free_blocks(list);
     EXPECT_EQ(
         csv,
         header +
@@ -67,9 +68,9 @@ TEST(Export, WritesCsvByteForByte)
 
 TEST(Export, WritesJsonWithNumbersAsNumbers)
 {
-    block* list = load_bytes(every_kind);
+    test_pool pool;
+    block* list = load_bytes(&pool, every_kind);
     std::string json = export_json(list);
-    free_blocks(list);
     EXPECT_EQ(
         json.rfind("[\n  {\"name\":\"MAIN\",\"length\":1234.5,\"unit\":\"FEET\",\"through_signal\":1,", 0),
         0U)
@@ -86,10 +87,10 @@ TEST(Export, WritesJsonWithNumbersAsNumbers)
 
 TEST(Import, GivesBackTheSameDataFileByteForByte)
 {
-    block* list = load_bytes(every_kind);
+    test_pool pool;
+    block* list = load_bytes(&pool, every_kind);
     std::string csv = export_csv(list);
     std::string json = export_json(list);
-    free_blocks(list);
     EXPECT_EQ(import_text(csv, false), every_kind);
     EXPECT_EQ(import_text(json, true), every_kind);
     EXPECT_EQ(import_text(header, false), "");
@@ -165,9 +166,9 @@ TEST(Import, ReportsEveryRefusedValueWithItsRowAndColumn)
 
 TEST(Import, ReportsRefusedJson)
 {
-    block* list = load_bytes("A   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
+    test_pool pool;
+    block* list = load_bytes(&pool, "A   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
     std::string json = export_json(list);
-    free_blocks(list);
     auto with = [&](const std::string& from, const std::string& to) {
         std::string text = json;
         text.replace(text.find(from), from.size(), to);

@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "support/lists.h"
 #include "support/memory_file.h"
 
 static std::string table_of(const std::string& file, bool bold = false)
 {
-    block* list = load_bytes(file);
+    test_pool pool;
+    block* list = load_bytes(&pool, file);
     std::string text = bytes_written([&](std::FILE* out) { write_block_table(out, list, bold); });
-    free_blocks(list);
     return text;
 }
 

@@ -285,6 +285,7 @@ TEST(ScanUsualLine, ReadsRandomSavedLinesAsTheGeneralScanDoes)
 
 TEST(LoadBlocks, MakesOneLinkedRecordPerLine)
 {
+    test_pool pool;
     struct {
         const char* name;
         std::string bytes;
@@ -313,22 +314,22 @@ TEST(LoadBlocks, MakesOneLinkedRecordPerLine)
     };
     for (const auto& c : cases) {
         load_report report{};
-        block* first = load_bytes(c.bytes, &report);
+        block* first = load_bytes(&pool, c.bytes, &report);
         EXPECT_EQ(list_names(first), c.names) << c.name;
         EXPECT_EQ(report.complete, 1) << c.name;
         EXPECT_EQ(report.lines_lost, c.lost) << c.name;
         EXPECT_EQ(report.first_lost, c.first_lost) << c.name;
-        free_blocks(first);
     }
 }
 
 #if !defined(_WIN32) // there a stream open for writing reads as an empty file, no error
 TEST(LoadBlocks, AReadErrorMarksTheLoadIncomplete)
 {
+    test_pool pool;
     std::FILE* write_only = std::fopen("/dev/null", "w");
     ASSERT_NE(write_only, nullptr);
     load_report report{};
-    EXPECT_EQ(load_blocks(write_only, &report), nullptr);
+    EXPECT_EQ(load_blocks(write_only, &pool, &report), nullptr);
     EXPECT_EQ(report.complete, 0);
     EXPECT_NE(report.read_error, 0);
     std::fclose(write_only);
@@ -337,16 +338,17 @@ TEST(LoadBlocks, AReadErrorMarksTheLoadIncomplete)
 
 TEST(LoadBlocks, FieldsALineDoesNotReachAreZero)
 {
-    block* first = load_bytes("SHORT 150\n");
+    test_pool pool;
+    block* first = load_bytes(&pool, "SHORT 150\n");
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(first->unit, "");
     EXPECT_EQ(integers_of(*first), ints({}));
-    free_blocks(first);
 }
 
 TEST(WriteBlocks, WritesTheSpecifiedLineFormat)
 {
-    block* first = make_list({"MAIN", "MAIN"});
+    test_pool pool;
+    block* first = make_list(&pool, {"MAIN", "MAIN"});
     first->length = 1234.5F;
     std::strcpy(first->unit, "FEET");
     first->through_signal = 1;
@@ -361,12 +363,12 @@ TEST(WriteBlocks, WritesTheSpecifiedLineFormat)
     EXPECT_EQ(save_bytes(first),
               "MAIN  1234.50 FEET 1 40 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
               "MAIN   500.00 METER 0 25 3 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
-    free_blocks(first);
     EXPECT_EQ(save_bytes(nullptr), "");
 }
 
 TEST(WriteBlocks, RoundsTheLengthAsFormattedOutputDoes)
 {
+    test_pool pool;
     struct {
         float length;
         const char* text;
@@ -386,11 +388,10 @@ TEST(WriteBlocks, RoundsTheLengthAsFormattedOutputDoes)
         {1e20F, "100000002004087734272.00"},
     };
     for (const auto& c : cases) {
-        block* first = make_block("X");
+        block* first = make_block(&pool, "X");
         first->length = c.length;
         std::strcpy(first->unit, "FEET");
         EXPECT_EQ(save_bytes(first), std::string("X ") + c.text + " FEET" + zeros27 + "\r\n") << c.length;
-        free_blocks(first);
     }
 }
 
@@ -414,9 +415,10 @@ TEST(WriteBlocks, FormatsEveryLengthExactlyAsPrintfWould)
 
 TEST(WriteBlocks, KeepsEveryRecordOnItsOwnColumns)
 {
+    test_pool pool;
     // A typed name may hold a tab or a Ctrl-Z, and a short line leaves texts
     // empty; none of them may shift the columns when the file is read back.
-    block* first = make_list({"A\tB",
+    block* first = make_list(&pool, {"A\tB",
                               "C\x1a"
                               "D",
                               "", "E\vF"});
@@ -429,32 +431,28 @@ TEST(WriteBlocks, KeepsEveryRecordOnItsOwnColumns)
     EXPECT_EQ(saved, "A_B   150.00 FEET 0 30" + zeros(25) + "\r\n" + "C_D   150.00 - 0 30" + zeros(25) +
                          "\r\n" + "-   150.00 - 0 30" + zeros(25) + "\r\n" + "E_F   150.00 - 0 30" +
                          zeros(25) + "\r\n");
-    block* again = load_bytes(saved);
+    block* again = load_bytes(&pool, saved);
     EXPECT_EQ(list_names(again), (std::vector<std::string>{"A_B", "C_D", "-", "E_F"}));
     for (block* r = again; r != nullptr; r = r->next) {
         EXPECT_EQ(r->through_speed, 30) << r->name;
     }
     EXPECT_EQ(save_bytes(again), saved);
-    free_blocks(first);
-    free_blocks(again);
 }
 
 TEST(WriteBlocks, AFileItWroteReadsBackIntoTheSameList)
 {
+    test_pool pool;
     std::string file = "YARD   123.46 METER 0 25 3 1 0 0 1 1 0 20 1 0 0 0 0 1 1 35 0 0 0 0 0 1 0 5 2\r\n"
                        "YARD 10000.00 FEET 1 60 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
                        "YARD   100.00 FEET 1 5 0 0 0 1 0 1 1 60 0 1 1 60 0 1 1 60 0 1 1 60 0 1 1 60 0\r\n";
-    block* first = load_bytes(file);
+    block* first = load_bytes(&pool, file);
     EXPECT_EQ(save_bytes(first), file);
-    free_blocks(first);
     // A hand-edited file settles to the program's own format after one save.
-    block* edited = load_bytes("yard\t0x7b.0 m\t010 +5 3\n");
+    block* edited = load_bytes(&pool, "yard\t0x7b.0 m\t010 +5 3\n");
     std::string saved = save_bytes(edited);
     EXPECT_EQ(saved, "yard     0.00 x7b.0" + zeros27 + "\r\n"); // no hexadecimal reals
-    block* again = load_bytes(saved);
+    block* again = load_bytes(&pool, saved);
     EXPECT_EQ(save_bytes(again), saved);
-    free_blocks(edited);
-    free_blocks(again);
 }
 
 class DataFileTest : public TempFolder {};
@@ -503,6 +501,7 @@ TEST_F(DataFileTest, AskFileNameJudgesTheFirstCharacter)
 
 TEST_F(DataFileTest, OpenDataFileCreatesOnlyAMissingFile)
 {
+    test_pool pool;
     put_file("old.dat", "A 1\r\n");
     data_file existing{};
     data_file created{};
@@ -523,11 +522,10 @@ TEST_F(DataFileTest, OpenDataFileCreatesOnlyAMissingFile)
     EXPECT_EQ(file("new.dat"), "");
     EXPECT_EQ(entries(), "RAILDATA.DAT new.dat old.dat"); // no trailing blank on disk
     load_report report{};
-    EXPECT_EQ(load_blocks(created.stream, &report), nullptr);
+    EXPECT_EQ(load_blocks(created.stream, &pool, &report), nullptr);
     EXPECT_EQ(report.complete, 1);
-    block* old = load_blocks(existing.stream, &report);
+    block* old = load_blocks(existing.stream, &pool, &report);
     EXPECT_EQ(list_names(old), std::vector<std::string>{"A"});
-    free_blocks(old);
     std::fclose(existing.stream);
     std::fclose(created.stream);
     std::fclose(by_default.stream);
@@ -599,14 +597,15 @@ TEST_F(DataFileTest, OpenDataFileNeverSendsControlCharactersToTheTerminal)
 
 // Opens, loads and saves `name` in the test's folder as a run does, and
 // returns everything written.
-static std::string load_and_save(const char* name, block** list, int* saved, save_steps* steps = nullptr)
+static std::string load_and_save(block_pool* pool, const char* name, block** list, int* saved,
+                                 save_steps* steps = nullptr)
 {
     data_file opened{};
     std::string output = converse("\n", [&] {
         if (open_data_file(name, &opened) == nullptr) {
             return;
         }
-        *list = load_blocks(opened.stream, &opened.loaded);
+        *list = load_blocks(opened.stream, pool, &opened.loaded);
         tell_load_problems(name, &opened.loaded);
         *saved = save_blocks(name, &opened, *list, steps);
         std::fclose(opened.stream);
@@ -616,6 +615,7 @@ static std::string load_and_save(const char* name, block** list, int* saved, sav
 
 TEST_F(DataFileTest, HostileFilesLoseNothingAndKeepTheOldFile)
 {
+    test_pool pool;
     const std::string line = "MAIN  1234.50 FEET 1 40" + zeros(25) + "\r\n";
     const std::string pause = "\nPlease press the Enter key to continue..\n";
     const auto warning = [&](const std::string& what) {
@@ -701,32 +701,31 @@ TEST_F(DataFileTest, HostileFilesLoseNothingAndKeepTheOldFile)
         std::filesystem::remove(folder / "x.dat.bak");
         block* list = nullptr;
         int saved = 0;
-        std::string output = load_and_save("x.dat", &list, &saved);
+        std::string output = load_and_save(&pool, "x.dat", &list, &saved);
         EXPECT_EQ(list_names(list), c.names) << c.name;
         EXPECT_EQ(saved, 1) << c.name;
         EXPECT_EQ(output, c.output) << c.name;
         EXPECT_EQ(file("x.dat"), c.saved) << c.name;
         EXPECT_EQ(file("x.dat.bak"), c.backup ? c.bytes : "<missing>") << c.name;
         EXPECT_EQ(entries(), c.backup ? "x.dat x.dat.bak" : "x.dat") << c.name;
-        free_blocks(list);
         // What the program saved reads back faithfully and saves byte for byte the same.
         std::string first_save = file("x.dat");
         block* again = nullptr;
-        EXPECT_EQ(load_and_save("x.dat", &again, &saved), "") << c.name;
+        EXPECT_EQ(load_and_save(&pool, "x.dat", &again, &saved), "") << c.name;
         EXPECT_EQ(file("x.dat"), first_save) << c.name;
-        free_blocks(again);
     }
 }
 
 #if !defined(_WIN32) // POSIX permission bits
 TEST_F(DataFileTest, SaveBlocksReplacesTheFileAndKeepsItsPermissions)
 {
+    test_pool pool;
     put_file("layout.dat", "OLD 1 FEET" + zeros27 + "\r\n");
     chmod("layout.dat", 0640);
     block* list = nullptr;
     int saved = 0;
     save_steps steps{};
-    std::string output = load_and_save("layout.dat", &list, &saved, &steps);
+    std::string output = load_and_save(&pool, "layout.dat", &list, &saved, &steps);
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(output, "");
     EXPECT_EQ(file("layout.dat"), "OLD     1.00 FEET" + zeros27 + "\r\n");
@@ -738,18 +737,18 @@ TEST_F(DataFileTest, SaveBlocksReplacesTheFileAndKeepsItsPermissions)
     EXPECT_TRUE(steps.folder_synced);
     EXPECT_STREQ(steps.synced_folder, ".");
     EXPECT_EQ(entries(), "layout.dat");
-    free_blocks(list);
 }
 #endif
 
 #if !defined(_WIN32) // the POSIX umask
 TEST_F(DataFileTest, ANewFileGetsTheUsualPermissions)
 {
+    test_pool pool;
     mode_t mask = umask(027);
     block* list = nullptr;
     int saved = 0;
     save_steps steps{};
-    load_and_save("fresh.dat", &list, &saved, &steps);
+    load_and_save(&pool, "fresh.dat", &list, &saved, &steps);
     umask(mask);
     EXPECT_EQ(saved, 1);
     struct stat info {};
@@ -762,54 +761,54 @@ TEST_F(DataFileTest, ANewFileGetsTheUsualPermissions)
 #if !defined(_WIN32) // symbolic links as POSIX has them
 TEST_F(DataFileTest, SaveBlocksWritesThroughASymbolicLink)
 {
+    test_pool pool;
     std::filesystem::create_directory(folder / "real");
     put_file("real/target.dat", "OLD 1 FEET" + zeros27 + "\r\n");
     std::filesystem::create_symlink("real/target.dat", folder / "link.dat");
     block* list = nullptr;
     int saved = 0;
     save_steps steps{};
-    load_and_save("link.dat", &list, &saved, &steps);
+    load_and_save(&pool, "link.dat", &list, &saved, &steps);
     EXPECT_EQ(saved, 1);
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.dat"));
     EXPECT_EQ(file("real/target.dat"), "OLD     1.00 FEET" + zeros27 + "\r\n");
     EXPECT_EQ(entries(), "link.dat real");
     // The folder synced is the one the new file went into.
     EXPECT_EQ(std::filesystem::path(steps.synced_folder), std::filesystem::canonical(folder / "real"));
-    free_blocks(list);
 }
 #endif
 
 #if !defined(_WIN32) // POSIX permission bits (the sessions test a read-only file everywhere)
 TEST_F(DataFileTest, AReadOnlyFileLoadsButIsNeverSavedOver)
 {
+    test_pool pool;
     // No write bit at all, so even root counts it as read-only.
     put_file("ro.dat", "A 1\r\n");
     chmod("ro.dat", 0444);
     block* list = nullptr;
     int saved = 1;
-    std::string output = load_and_save("ro.dat", &list, &saved);
+    std::string output = load_and_save(&pool, "ro.dat", &list, &saved);
     EXPECT_EQ(saved, 0);
     EXPECT_NE(output.find("\n\aError: The data file 'ro.dat' is read-only, so it is left unchanged.\n"),
               std::string::npos)
         << output;
     EXPECT_EQ(file("ro.dat"), "A 1\r\n");
     EXPECT_EQ(entries(), "ro.dat");
-    free_blocks(list);
 }
 #endif
 
 TEST_F(DataFileTest, AFileChangedByAnotherProgramIsKeptAsBackup)
 {
+    test_pool pool;
     const std::string mine = "MINE   150.00 FEET" + zeros27 + "\r\n";
     const std::string theirs = "THEIRS   150.00 FEET" + zeros27 + "\r\n";
     put_file("x.dat", mine);
     data_file opened{};
     std::string output = converse("", [&] {
         open_data_file("x.dat", &opened);
-        block* list = load_blocks(opened.stream, &opened.loaded);
+        block* list = load_blocks(opened.stream, &pool, &opened.loaded);
         put_file("x.dat", theirs); // an editor writing the file over
         EXPECT_EQ(save_blocks("x.dat", &opened, list), 1);
-        free_blocks(list);
         std::fclose(opened.stream);
     });
     EXPECT_EQ(output, "\nAnother program changed the data file while it was open; its version is kept as "
@@ -820,10 +819,11 @@ TEST_F(DataFileTest, AFileChangedByAnotherProgramIsKeptAsBackup)
 
 TEST_F(DataFileTest, AFailedSaveLeavesTheOldFileAndNoNewOne)
 {
+    test_pool pool;
     // A folder in the file's place cannot be renamed over: the save must
     // fail cleanly after writing its new file.
     std::filesystem::create_directories(folder / "layout.dat" / "inside");
-    block* list = make_list({"NEW"});
+    block* list = make_list(&pool, {"NEW"});
     data_file none{};
     none.loaded.complete = 1;
     int saved = 1;
@@ -838,7 +838,6 @@ TEST_F(DataFileTest, AFailedSaveLeavesTheOldFileAndNoNewOne)
     EXPECT_EQ(output,
               "\n\aError: The data file 'gone/layout.dat' could not be saved: no new file can be made "
               "in the folder 'gone': No such file or directory. The file is left as it was.\n");
-    free_blocks(list);
 }
 
 TEST_F(DataFileTest, AStaleTemporaryFileIsRemovedAtTheNextStart)
@@ -857,12 +856,12 @@ TEST_F(DataFileTest, AStaleTemporaryFileIsRemovedAtTheNextStart)
 
 TEST_F(DataFileTest, AFileWhoseNameIsNearTheLimitStillSaves)
 {
+    test_pool pool;
     std::string name(250, 'n'); // the longest a file system takes is 255
     put_file(name, "A   150.00 FEET" + zeros27 + "\r\n");
     block* list = nullptr;
     int saved = 0;
-    std::string output = load_and_save(name.c_str(), &list, &saved);
+    std::string output = load_and_save(&pool, name.c_str(), &list, &saved);
     EXPECT_EQ(saved, 1) << output;
     EXPECT_EQ(entries(), name);
-    free_blocks(list);
 }

@@ -159,7 +159,8 @@ static const std::string pause_text = "\nPlease press the Enter key to continue.
 
 TEST_F(DiagramTest, DisplayShowsTheBlockAndItsFourParts)
 {
-    block* first = make_list({"OTHER", "MAIN", "MAIN", "MAIN", "MAIN", "MAIN"});
+    test_pool pool;
+    block* first = make_list(&pool, {"OTHER", "MAIN", "MAIN", "MAIN", "MAIN", "MAIN"});
     block* main = first->next;
     main->left_part = main->right_part = main->top_part = main->bottom_part = 1;
     std::string output = display(first, "main\n");
@@ -176,21 +177,21 @@ TEST_F(DiagramTest, DisplayShowsTheBlockAndItsFourParts)
     }
     EXPECT_EQ(lit(picture), expected);
     EXPECT_EQ(expected.size(), 503U);
-    free_blocks(first);
 }
 
 TEST_F(DiagramTest, DisplaySelectsPaletteZeroAndDrawsInColourOne)
 {
-    block* first = make_list({"A"});
+    test_pool pool;
+    block* first = make_list(&pool, {"A"});
     set_palette(1, 1);
     display(first, "a\n");
     EXPECT_EQ(video_palette(), 0);
     EXPECT_EQ(video_last_picture()->pixels[110][150], 1);
-    free_blocks(first);
 }
 
 TEST_F(DiagramTest, DisplayDrawsOnlyThePartsThatFollowTheBlock)
 {
+    test_pool pool;
     struct {
         const char* name;
         std::vector<std::string> names;
@@ -225,7 +226,7 @@ TEST_F(DiagramTest, DisplayDrawsOnlyThePartsThatFollowTheBlock)
          horizontal(110, 0, 200)},
     };
     for (const auto& c : cases) {
-        block* first = make_list(c.names);
+        block* first = make_list(&pool, c.names);
         block* x = find_block("X", first);
         x->left_part = static_cast<std::int16_t>(c.flags[0]);
         x->right_part = static_cast<std::int16_t>(c.flags[1]);
@@ -233,13 +234,13 @@ TEST_F(DiagramTest, DisplayDrawsOnlyThePartsThatFollowTheBlock)
         x->bottom_part = static_cast<std::int16_t>(c.flags[3]);
         display(first, std::string(c.answer) + "\n");
         EXPECT_EQ(lit(video_last_picture()), c.expected) << c.name;
-        free_blocks(first);
     }
 }
 
 TEST_F(DiagramTest, TwoBlocksOfOneNameShowTheFirstWithTheSecondAsItsPart)
 {
-    block* first = make_list({"X", "X"});
+    test_pool pool;
+    block* first = make_list(&pool, {"X", "X"});
     first->left_part = 1;
     first->right_part = 1;
     first->next->cross.exists = 1; // the second block, drawn as the first one's left part
@@ -249,15 +250,15 @@ TEST_F(DiagramTest, TwoBlocksOfOneNameShowTheFirstWithTheSecondAsItsPart)
         expected.insert({r, 50});
     }
     EXPECT_EQ(lit(video_last_picture()), expected);
-    free_blocks(first);
 }
 
 TEST_F(DiagramTest, AMissingNameGetsTheMessageWithoutGraphics)
 {
+    test_pool pool;
     // A marker picture: it stays the last one only if no graphics mode is set.
     plot_pixel(0, 0, 1);
     clear_screen();
-    block* first = make_list({"yard", "MAIN"});
+    block* first = make_list(&pool, {"yard", "MAIN"});
     std::string rest;
     std::string output = converse("yard\nxmore\n", [&] {
         display_block(first);
@@ -273,5 +274,4 @@ TEST_F(DiagramTest, AMissingNameGetsTheMessageWithoutGraphics)
     output = display(first, "");
     EXPECT_EQ(output, "Enter a block name: ");
     EXPECT_EQ(video_last_picture()->writes, 1U);
-    free_blocks(first);
 }

@@ -56,6 +56,8 @@ static const std::string oom_paused = oom + "\nPlease press the Enter key to con
 
 TEST(AllocationFailure, InstallingABlockWithFourPartsSurvivesEveryFailure)
 {
+    test_pool pool;
+    pool.largest = 1; // every record an allocation of its own
     const std::string answers = "b\n" + track + "y\ny\ny\ny\n" + track + track + track + track;
     const char* titles[] = {
         "Data entry to the Left Structure of\nB\n", "Data entry to the Right Structure of\nB\n",
@@ -63,7 +65,7 @@ TEST(AllocationFailure, InstallingABlockWithFourPartsSurvivesEveryFailure)
     for (bool permanently : {false, true}) {
         for (long k = 1; k <= 6; ++k) {
             SCOPED_TRACE("allocation " + std::to_string(k) + (permanently ? " and all after it" : " once"));
-            block* first = make_list({"OLD"});
+            block* first = make_list(&pool, {"OLD"});
             block* old = first;
             std::string rest;
             // Side s (left, right, top, bottom) is record allocation s + 2.
@@ -78,7 +80,7 @@ TEST(AllocationFailure, InstallingABlockWithFourPartsSurvivesEveryFailure)
             }
             fail_allocation(k, permanently);
             std::string output = converse(script + "after\n", [&] {
-                first = install_block(first);
+                first = install_block(first, &pool);
                 stop_failing();
                 rest = rest_of_input();
             });
@@ -89,7 +91,6 @@ TEST(AllocationFailure, InstallingABlockWithFourPartsSurvivesEveryFailure)
                 EXPECT_EQ(output, oom_paused);
                 EXPECT_EQ(names, std::vector<std::string>{"OLD"});
                 EXPECT_EQ(rest, answers + "after\n");
-                free_blocks(first);
                 continue;
             }
             // The block is there with all four flags; parts k-1 and (when
@@ -130,13 +131,14 @@ TEST(AllocationFailure, InstallingABlockWithFourPartsSurvivesEveryFailure)
                         output.compare(output.size() - expected_screens.size(), std::string::npos,
                                        expected_screens) == 0)
                 << output;
-            free_blocks(first);
         }
     }
 }
 
 TEST(AllocationFailure, ALoadCutShortKeepsWhatItReadAndSaysSo)
 {
+    test_pool pool;
+    pool.largest = 1; // every record an allocation of its own
     std::string file;
     for (int i = 0; i < 5; ++i) {
         // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "R" + std::to_string(i).
@@ -148,27 +150,28 @@ TEST(AllocationFailure, ALoadCutShortKeepsWhatItReadAndSaysSo)
     load_report report{};
     report.complete = 1;
     fail_allocation(4, false);
-    std::string output = converse("", [&] { first = load_bytes(file, &report); });
+    std::string output = converse("", [&] { first = load_bytes(&pool, file, &report); });
     stop_failing();
     EXPECT_EQ(output, oom);
     EXPECT_EQ(report.complete, 0);
     EXPECT_EQ(list_names(first), (std::vector<std::string>{"R0", "R1", "R2"}));
-    free_blocks(first);
 }
 
 class AllocationFailureRun : public TempFolder {};
 
 TEST_F(AllocationFailureRun, AFileReadOnlyInPartIsNotSavedOver)
 {
+    // Ten records: the first eight fill the run's first chunk, and the
+    // second chunk is the allocation that fails.
     std::string contents;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 10; ++i) {
         contents += 'R';
         contents += std::to_string(i);
         contents += "   100.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
     }
     put_file("RAILDATA.DAT", contents);
     int status = -1;
-    fail_allocation(3, false);
+    fail_allocation(2, false);
     std::string output = converse("\n\n4\nyes\n\n2\nr0\n4\ny\n\n4\nn\n", [&] { status = run_program(); });
     stop_failing();
     const std::string menu_text =

@@ -111,22 +111,23 @@ TEST(EnterSideTrack, AsksWhatTheAnswersCallFor)
 
 TEST(InstallBlock, ABlockWithoutPartsAddsOneRecord)
 {
-    block* first = make_list({"OLD"});
+    test_pool pool;
+    block* first = make_list(&pool, {"OLD"});
     std::string output =
-        converse("yard 3\n" + ctc_answers + "n\nn\nn\nn\n", [&] { first = install_block(first); });
+        converse("yard 3\n" + ctc_answers + "n\nn\nn\nn\n", [&] { first = install_block(first, &pool); });
     EXPECT_EQ(output, "\nEnter a block name: " + ctc_prompts + part_questions);
     EXPECT_EQ(list_names(first), (Names{"OLD", "YARD"}));
     const block* yard = first->next;
     EXPECT_EQ(yard->left_part + yard->right_part + yard->top_part + yard->bottom_part, 0);
-    free_blocks(first);
 }
 
 TEST(InstallBlock, PartsFollowTheBlockInSideOrderWithTheirBackFlags)
 {
+    test_pool pool;
     block* first = nullptr;
     std::string part_answers = "500\nm\na\n25\n1\nn\nn\nn\nn\nn\n";
     std::string output = converse("main\n" + ctc_answers + "y\nn\nn\ny\n" + part_answers + ctc_answers,
-                                  [&] { first = install_block(first); });
+                                  [&] { first = install_block(first, &pool); });
     EXPECT_EQ(output, "\nEnter a block name: " + ctc_prompts + part_questions +
                           "Data entry to the Left Structure of\nMAIN\n" + length_to_speed +
                           through_direction + side_questions +
@@ -144,17 +145,17 @@ TEST(InstallBlock, PartsFollowTheBlockInSideOrderWithTheirBackFlags)
     EXPECT_EQ(left->through_direction, 1);
     EXPECT_EQ(bottom->top_part, 1);
     EXPECT_EQ(bottom->left_part + bottom->right_part + bottom->bottom_part, 0);
-    free_blocks(first);
 }
 
 TEST(InstallBlock, FourPartsInTheOrderLeftRightTopBottom)
 {
-    block* first = make_list({"X"});
+    test_pool pool;
+    block* first = make_list(&pool, {"X"});
     std::string answers = "b\n" + ctc_answers + "y\ny\ny\ny\n";
     for (const char* length : {"101", "102", "103", "104"}) {
         answers += std::string(length) + "\nf\nc\n30\nn\nn\nn\nn\nn\n";
     }
-    converse(answers, [&] { first = install_block(first); });
+    converse(answers, [&] { first = install_block(first, &pool); });
     ASSERT_EQ(list_names(first), (Names{"X", "B", "B", "B", "B", "B"}));
     const block* part = first->next->next;
     struct {
@@ -170,41 +171,41 @@ TEST(InstallBlock, FourPartsInTheOrderLeftRightTopBottom)
         EXPECT_EQ(part->bottom_part, e.bottom) << e.length;
         part = part->next;
     }
-    free_blocks(first);
 }
 
 TEST(InstallBlock, ANameInUseAddsNewRecords)
 {
-    block* first = make_list({"YARD", "MAIN"});
-    converse("YARD\n" + ctc_answers + "n\nn\nn\nn\n", [&] { first = install_block(first); });
+    test_pool pool;
+    block* first = make_list(&pool, {"YARD", "MAIN"});
+    converse("YARD\n" + ctc_answers + "n\nn\nn\nn\n", [&] { first = install_block(first, &pool); });
     EXPECT_EQ(list_names(first), (Names{"YARD", "MAIN", "YARD"}));
-    free_blocks(first);
 }
 
 TEST(InstallBlock, EndOfInputBeforeTheNameLeavesTheListAlone)
 {
-    block* first = make_list({"A"});
+    test_pool pool;
+    block* first = make_list(&pool, {"A"});
     block* before = first;
-    std::string output = converse("", [&] { first = install_block(first); });
+    std::string output = converse("", [&] { first = install_block(first, &pool); });
     EXPECT_EQ(first, before);
     EXPECT_EQ(list_names(first), Names{"A"});
     EXPECT_EQ(output, "\nEnter a block name: ");
-    free_blocks(first);
 }
 
 TEST(InstallBlock, EndOfInputInAPartAsksNothingMore)
 {
+    test_pool pool;
     block* first = nullptr;
     std::string output =
-        converse("b\n" + ctc_answers + "y\ny\nn\nn\n150\n", [&] { first = install_block(first); });
+        converse("b\n" + ctc_answers + "y\ny\nn\nn\n150\n", [&] { first = install_block(first, &pool); });
     EXPECT_EQ(output, "\nEnter a block name: " + ctc_prompts + part_questions +
                           "Data entry to the Left Structure of\nB\nLength of block (100.0 to 10000.0): "
                           "Unit of length (M = Meter or F = Feet): ");
-    free_blocks(first);
 }
 
 TEST(DeleteBlock, RemovesEveryRecordOfTheNameWhereverItStands)
 {
+    test_pool pool;
     struct {
         const char* name;
         Names before;
@@ -222,8 +223,8 @@ TEST(DeleteBlock, RemovesEveryRecordOfTheNameWhereverItStands)
         {"the name is cut at the blank", {"YARD", "MAIN"}, "yard 3", {"MAIN"}},
     };
     for (const auto& c : cases) {
-        block* first = make_list(c.before);
-        std::string output = converse(std::string(c.answer) + "\n", [&] { first = delete_block(first); });
+        block* first = make_list(&pool, c.before);
+        std::string output = converse(std::string(c.answer) + "\n", [&] { first = delete_block(first, &pool); });
         EXPECT_EQ(output, "Enter name of block to be deleted: ") << c.name;
         EXPECT_EQ(list_names(first), c.after) << c.name;
         if (first != nullptr) {
@@ -233,12 +234,12 @@ TEST(DeleteBlock, RemovesEveryRecordOfTheNameWhereverItStands)
             }
             EXPECT_EQ(last->next, nullptr) << c.name;
         }
-        free_blocks(first);
     }
 }
 
 TEST(DeleteBlock, AMissingNameLeavesTheListAndPauses)
 {
+    test_pool pool;
     struct {
         const char* name;
         Names before;
@@ -250,11 +251,11 @@ TEST(DeleteBlock, AMissingNameLeavesTheListAndPauses)
         {"a prefix", {"YARDS"}, "yard"},
     };
     for (const auto& c : cases) {
-        block* first = make_list(c.before);
+        block* first = make_list(&pool, c.before);
         block* before = first;
         std::string rest;
         std::string output = converse(std::string(c.answer) + "\nxmore\n", [&] {
-            first = delete_block(first);
+            first = delete_block(first, &pool);
             rest = rest_of_input();
         });
         EXPECT_EQ(output, "Enter name of block to be deleted: \aError: Block not found.\n"
@@ -263,15 +264,14 @@ TEST(DeleteBlock, AMissingNameLeavesTheListAndPauses)
         EXPECT_EQ(rest, "more\n") << c.name;
         EXPECT_EQ(first, before) << c.name;
         EXPECT_EQ(list_names(first), c.before) << c.name;
-        free_blocks(first);
     }
 }
 
 TEST(DeleteBlock, EndOfInputDeletesNothingAndSaysNothing)
 {
-    block* first = make_list({""}); // a blank line of a file gives a record with no name
-    std::string output = converse("", [&] { first = delete_block(first); });
+    test_pool pool;
+    block* first = make_list(&pool, {""}); // a blank line of a file gives a record with no name
+    std::string output = converse("", [&] { first = delete_block(first, &pool); });
     EXPECT_EQ(output, "Enter name of block to be deleted: ");
     EXPECT_EQ(list_names(first), Names{""});
-    free_blocks(first);
 }

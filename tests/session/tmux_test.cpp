@@ -17,6 +17,7 @@
 #include "platform/terminal.h"
 #include "support/console.h"
 #include "support/folder.h"
+#include "support/lists.h"
 #include "support/memory_file.h"
 #include "support/transcripts.h"
 
@@ -212,9 +213,9 @@ class TmuxTest : public ::testing::Test {
 // in the stand-in's screen.
 const video_frame* expected_picture()
 {
-    block* list = load_bytes(layout);
+    test_pool pool;
+    block* list = load_bytes(&pool, layout);
     converse("main\n\n", [&] { display_block(list); });
-    free_blocks(list);
     return video_last_picture();
 }
 

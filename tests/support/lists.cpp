@@ -3,18 +3,18 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-block* make_block(const char* name)
+block* make_block(block_pool* pool, const char* name)
 {
-    block* record = new block();
+    block* record = new_block(pool);
     std::strncpy(record->name, name, sizeof record->name - 1);
     return record;
 }
 
-block* make_list(const std::vector<std::string>& names)
+block* make_list(block_pool* pool, const std::vector<std::string>& names)
 {
     block* first = nullptr;
     for (const std::string& name : names) {
-        first = append_block(make_block(name.c_str()), first);
+        first = append_block(make_block(pool, name.c_str()), first);
     }
     return first;
 }

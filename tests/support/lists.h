@@ -6,11 +6,20 @@
 
 #include "blocks/block.h"
 
-// A zeroed record named `name`, owned by the caller.
-block* make_block(const char* name);
+// A pool for one test's records, released when it goes out of scope,
+// however the test ends.
+struct test_pool : block_pool {
+    test_pool() : block_pool{} {}
+    ~test_pool() { free_pool(this); }
+    test_pool(const test_pool&) = delete;
+    test_pool& operator=(const test_pool&) = delete;
+};
 
-// A list of records with these names, in order; the caller owns it.
-block* make_list(const std::vector<std::string>& names);
+// A zeroed record named `name`, from `pool`.
+block* make_block(block_pool* pool, const char* name);
+
+// A list of records with these names, in order, from `pool`.
+block* make_list(block_pool* pool, const std::vector<std::string>& names);
 
 // The names along `next`, after checking that every `prev` mirrors `next`
 // and the first record's `prev` is null (a failure is reported to gtest).

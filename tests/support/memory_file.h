@@ -55,9 +55,10 @@ template <class Write> std::string bytes_written(Write&& write)
     return text;
 }
 
-// Loads `bytes` as a data file; the caller owns the list.  `report` and
+// Loads `bytes` as a data file, its records from `pool`.  `report` and
 // `in_place` as for `load_blocks_observed`.
-inline block* load_bytes(const std::string& bytes, load_report* report = nullptr, bool in_place = true)
+inline block* load_bytes(block_pool* pool, const std::string& bytes, load_report* report = nullptr,
+                         bool in_place = true)
 {
 #if defined(_WIN32)
     std::FILE* stream = scratch_stream(); // no stream over memory here: a scratch file instead
@@ -77,7 +78,7 @@ inline block* load_bytes(const std::string& bytes, load_report* report = nullptr
         }
         return nullptr;
     }
-    block* first = load_blocks_observed(stream, report, nullptr, nullptr, in_place);
+    block* first = load_blocks_observed(stream, pool, report, nullptr, nullptr, in_place);
     std::fclose(stream);
     return first;
 }

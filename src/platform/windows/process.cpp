@@ -19,3 +19,10 @@ void process_start()
         _setmode(_fileno(stdin), _O_BINARY);
     }
 }
+
+void process_prefer_large_pages(void* start, std::size_t bytes)
+{
+    // Large pages need a privilege an ordinary user lacks: the hint is not taken.
+    (void)start;
+    (void)bytes;
+}
