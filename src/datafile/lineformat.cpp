@@ -318,151 +318,107 @@ static int scan_fields(cursor* c, block* record, line_report* report)
 
 // ---- the usual line ----------------------------------------------------------
 
-// A word of the usual line: 1 to `size` - 1 bytes above the blank, the
-// terminator written after them.  Returns its length, or 0.
-static std::size_t usual_word(const unsigned char* p, char* dest, std::size_t size)
-{
-    std::size_t n = 0;
-    while (n < size && p[n] > ' ') {
-        ++n;
-    }
-    if (n == 0 || n == size) {
-        return 0;
-    }
-    std::memcpy(dest, p, n);
-    dest[n] = '\0';
-    return n;
-}
-
-// A run of 1 to 15 blanks: its length, or 0.
-static std::size_t usual_blanks(const unsigned char* p)
-{
-    std::size_t n = 0;
-    while (n < 16 && p[n] == ' ') {
-        ++n;
-    }
-    return n < 16 ? n : 0;
-}
-
-// A length of 1 to 7 digits with at most one decimal point, converted as
-// `convert_decimal` converts it: the digits as an integer, exact in single
-// precision, divided once by a power of ten, which rounds correctly.
-// Returns the characters it takes, or 0.
-static std::size_t usual_length(const unsigned char* p, float* dest)
-{
-    static constexpr float powers[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F, 1e7F};
-    std::uint32_t mantissa = 0;
-    int digits = 0;
-    int decimals = -1;
-    std::size_t n = 0;
-    for (; n < 9; ++n) {
-        unsigned digit = p[n] - static_cast<unsigned>('0');
-        if (digit <= 9) {
-            mantissa = mantissa * 10U + digit;
-            ++digits;
-            decimals += decimals >= 0 ? 1 : 0;
-        } else if (p[n] == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            break;
-        }
-    }
-    if (digits == 0 || digits > 7) {
-        return 0;
-    }
-    *dest = static_cast<float>(mantissa) / powers[decimals < 0 ? 0 : decimals];
-    return n;
-}
-
-// The integer of one or two digits at `p`.
-static std::int16_t usual_integer(const unsigned char* p, unsigned two)
-{
-    unsigned a = p[0] - static_cast<unsigned>('0');
-    unsigned b = p[1] - static_cast<unsigned>('0');
-    return static_cast<std::int16_t>(a + two * (9 * a + b));
-}
-
-// Stores the 27 integers of a line, in column order, into `record`.
-static void put_usual_integers(block* record, const std::int16_t* values)
-{
-    for (int field = 3; field < FIELD_COUNT; ++field) {
-        set_record_integer(record, field, values[field - 3]);
-    }
-}
-
 #if defined(__SIZEOF_INT128__)
 
-// What sixteen bytes of a line's tail are, a bit for each byte.
-struct byte_classes {
-    std::uint32_t space; // ' '
-    std::uint32_t digit; // '0' to '9'
-    std::uint32_t zero;  // '0'
-    std::uint32_t end;   // CR or LF
+// The bytes of a usual line a scan looks at, and a bit for each of them.
+static constexpr std::size_t usual_span = 128;
+__extension__ typedef unsigned __int128 byte_mask;
+
+// What a line's bytes are, up to its end, a bit for each byte, and for each
+// byte the value of a field of one or two digits that would begin there
+// (garbage where none does).
+struct line_classes {
+    std::size_t length; // bytes before the first CR or LF
+    byte_mask space;    // ' '
+    byte_mask digit;    // '0' to '9'
+    byte_mask zero;     // '0'
+    byte_mask control;  // codes 0 to 31
+    unsigned char value[usual_span];
+};
+
+// The bits of one kind of 16 bytes.
+struct chunk_bits {
+    std::uint64_t space, digit, zero, control, end;
 };
 
 #if defined(__SSE2__)
 
-static byte_classes classify(const unsigned char* p)
+// Classifies the 16 bytes at `p` and writes their values to `value`.
+static chunk_bits classify_chunk(const unsigned char* p, unsigned char* value)
 {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // Bytes from 128 up compare as negative, so they are never digits.
-    __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
-                                  _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
-    __m128i end = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
-                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-    auto bits = [](__m128i m) { return static_cast<std::uint32_t>(_mm_movemask_epi8(m)); };
-    return {bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))), bits(digit),
-            bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0'))), bits(end)};
+    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    // Bytes from 128 up compare as negative: never digits, never control codes.
+    auto is_digit = [](__m128i b) {
+        return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(b, _mm_set1_epi8('9' + 1)));
+    };
+    auto bits = [](__m128i m) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))); };
+    __m128i control = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(' ')));
+    __m128i end = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+    // One digit, or ten times it and the next when a digit follows.
+    __m128i units = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    __m128i twice = _mm_add_epi8(units, units);
+    __m128i eight_times = _mm_add_epi8(_mm_add_epi8(twice, twice), _mm_add_epi8(twice, twice));
+    __m128i pair = _mm_add_epi8(_mm_add_epi8(eight_times, twice), _mm_sub_epi8(next, _mm_set1_epi8('0')));
+    __m128i two = is_digit(next);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(value), _mm_or_si128(_mm_and_si128(two, pair), _mm_andnot_si128(two, units)));
+    return {bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))), bits(is_digit(bytes)),
+            bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0'))), bits(control), bits(end)};
 }
 
 #else
 
-static constexpr std::uint64_t ones = 0x0101010101010101ULL;
-static constexpr std::uint64_t highs = 0x8080808080808080ULL;
-
-// The bytes of `word` that equal `c`, as their high bits.
-static std::uint64_t bytes_equal(std::uint64_t word, unsigned char c)
+static chunk_bits classify_chunk(const unsigned char* p, unsigned char* value)
 {
-    std::uint64_t x = word ^ (ones * c);
-    return ~(((x & ~highs) + ~highs) | x) & highs;
-}
-
-// The bytes of `word` that are ASCII digits, as their high bits.
-static std::uint64_t bytes_digit(std::uint64_t word)
-{
-    std::uint64_t low = word & ~highs;
-    return (low + ones * (0x80 - '0')) & ~(low + ones * (0x80 - '9' - 1)) & ~word & highs;
-}
-
-// The high bits of the eight bytes of a word, as bits 0 to 7.
-static std::uint32_t high_bits(std::uint64_t bits)
-{
-    return static_cast<std::uint32_t>((((bits >> 7) & ones) * 0x0102040810204080ULL) >> 56);
-}
-
-static byte_classes classify(const unsigned char* p)
-{
-    byte_classes classes{};
-    for (int half = 0; half < 2; ++half) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, p + 8 * half, sizeof word);
-        if constexpr (std::endian::native == std::endian::big) {
-            word = __builtin_bswap64(word);
-        }
-        int shift = 8 * half;
-        classes.space |= high_bits(bytes_equal(word, ' ')) << shift;
-        classes.digit |= high_bits(bytes_digit(word)) << shift;
-        classes.zero |= high_bits(bytes_equal(word, '0')) << shift;
-        classes.end |= high_bits(bytes_equal(word, '\r') | bytes_equal(word, '\n')) << shift;
+    chunk_bits c{};
+    auto is_digit = [](unsigned char b) { return b >= '0' && b <= '9'; };
+    for (int i = 0; i < 16; ++i) {
+        unsigned char b = p[i];
+        std::uint64_t bit = std::uint64_t{1} << i;
+        c.space |= b == ' ' ? bit : 0;
+        c.digit |= is_digit(b) ? bit : 0;
+        c.zero |= b == '0' ? bit : 0;
+        c.control |= b < ' ' ? bit : 0;
+        c.end |= b == '\r' || b == '\n' ? bit : 0;
+        auto units = static_cast<unsigned char>(b - '0');
+        value[i] = is_digit(p[i + 1]) ? static_cast<unsigned char>(units * 10 + (p[i + 1] - '0')) : units;
     }
-    return classes;
+    return c;
 }
 
 #endif
 
-// A bit for each of the first 96 bytes of a line's tail.
-__extension__ typedef unsigned __int128 byte_mask;
+// Classifies the bytes at `p` up to the first CR or LF, 16 at a time.
+// Returns false when there is none among the first `usual_span`.
+static bool classify_line(const unsigned char* p, line_classes* line)
+{
+    std::uint64_t space[2] = {};
+    std::uint64_t digit[2] = {};
+    std::uint64_t zero[2] = {};
+    std::uint64_t control[2] = {};
+    std::size_t chunk = 0;
+    for (; chunk < usual_span / 16; ++chunk) {
+        chunk_bits c = classify_chunk(p + 16 * chunk, line->value + 16 * chunk);
+        std::size_t half = chunk / 4;
+        unsigned shift = 16 * (chunk % 4);
+        space[half] |= c.space << shift;
+        digit[half] |= c.digit << shift;
+        zero[half] |= c.zero << shift;
+        control[half] |= c.control << shift;
+        if (c.end != 0) {
+            line->length = 16 * chunk + static_cast<std::size_t>(std::countr_zero(c.end));
+            break;
+        }
+    }
+    auto join = [](const std::uint64_t* halves) { return halves[0] | static_cast<byte_mask>(halves[1]) << 64; };
+    line->space = join(space);
+    line->digit = join(digit);
+    line->zero = join(zero);
+    line->control = join(control);
+    return chunk < usual_span / 16;
+}
 
+// The lowest bit set of `m`, which is not zero.
 static std::size_t lowest(byte_mask m)
 {
     auto low = static_cast<std::uint64_t>(m);
@@ -470,114 +426,113 @@ static std::size_t lowest(byte_mask m)
                     : 64 + static_cast<std::size_t>(std::countr_zero(static_cast<std::uint64_t>(m >> 64)));
 }
 
-static int count(byte_mask m)
+// The positions of the bits of `m`, at most 64 of them, in order, into `at`.
+// Returns how many there are.
+static int positions(byte_mask m, std::uint8_t* at)
 {
-    return std::popcount(static_cast<std::uint64_t>(m)) + std::popcount(static_cast<std::uint64_t>(m >> 64));
+    int count = 0;
+    for (auto bits = static_cast<std::uint64_t>(m); bits != 0; bits &= bits - 1) {
+        at[count++] = static_cast<std::uint8_t>(std::countr_zero(bits));
+    }
+    for (auto bits = static_cast<std::uint64_t>(m >> 64); bits != 0 && count < 64; bits &= bits - 1) {
+        at[count++] = static_cast<std::uint8_t>(64 + std::countr_zero(bits));
+    }
+    return count;
 }
 
-// The integers of the fields that start at the bits of `starts` (one
-// word of a mask, its bit 0 standing for `p`), in order, into `values`;
-// `pairs` tells which have two digits.  Returns the next free value.
-static std::int16_t* usual_values(const unsigned char* p, std::uint64_t starts, std::uint64_t pairs,
-                                  std::int16_t* values)
+// Converts the `n` bytes at `p` when they are a length of 1 to 7 digits
+// with at most one decimal point among them, as `convert_decimal` converts
+// it: the digits as an integer, exact in single precision, divided once by
+// a power of ten, which rounds correctly.  Returns false for anything else.
+static bool usual_length(const unsigned char* p, std::size_t n, float* length)
 {
-    for (; starts != 0; starts &= starts - 1) {
-        int at = std::countr_zero(starts);
-        *values++ = usual_integer(p + at, static_cast<unsigned>(pairs >> at) & 1U);
+    static constexpr float powers[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F, 1e7F};
+    std::uint32_t mantissa = 0;
+    std::size_t digits = 0;
+    int decimals = -1;
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned digit = p[i] - static_cast<unsigned>('0');
+        if (digit <= 9) {
+            mantissa = mantissa * 10U + digit;
+            ++digits;
+            decimals += decimals >= 0 ? 1 : 0;
+        } else if (p[i] == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
     }
-    return values;
+    if (digits == 0 || digits > 7) {
+        return false;
+    }
+    *length = static_cast<float>(mantissa) / powers[decimals < 0 ? 0 : decimals];
+    return true;
 }
 
-// The 27 integers, each one digit or two without a leading zero, one blank
-// between them, then CR or LF.  Returns the characters before that line
-// end, or 0.  Every byte is classified at once and the fields are found
-// from the bits, so that no step waits for the one before.
-static std::size_t usual_integers(const unsigned char* p, block* record)
+static_assert(offsetof(block, through_direction) - offsetof(block, through_signal) == 4 &&
+                  offsetof(block, right_to_bottom.direction) - offsetof(block, left_part) == 46,
+              "the integers stand in two runs: the through track, then the parts and side tracks");
+
+std::size_t scan_usual_line(const char* text, block* record)
 {
-    byte_mask space = 0;
-    byte_mask digit = 0;
-    byte_mask zero = 0;
-    byte_mask end = 0;
-    for (int chunk = 0; chunk < 6; ++chunk) {
-        byte_classes c = classify(p + 16 * chunk);
-        int shift = 16 * chunk;
-        space |= static_cast<byte_mask>(c.space) << shift;
-        digit |= static_cast<byte_mask>(c.digit) << shift;
-        zero |= static_cast<byte_mask>(c.zero) << shift;
-        end |= static_cast<byte_mask>(c.end) << shift;
-    }
-    if (end == 0) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    line_classes line;
+    if (!classify_line(p, &line) || line.length == 0) {
         return 0;
     }
-    std::size_t length = lowest(end);
+    std::size_t length = line.length;
     byte_mask inside = (static_cast<byte_mask>(1) << length) - 1;
-    byte_mask starts = digit & ((space << 1) | 1) & inside;
-    byte_mask pairs = starts & (digit >> 1);
-    bool usual = ((space | digit) & inside) == inside && count(space & inside) == FIELD_COUNT - 4 &&
-                 (space & (space >> 1) & inside) == 0 && (digit & 1) != 0 &&
-                 ((digit >> (length - 1)) & 1) != 0 && (digit & (digit >> 1) & (digit >> 2) & inside) == 0 &&
-                 (pairs & zero) == 0;
-    if (!usual) {
+    byte_mask word = ~line.space & inside;
+    byte_mask starts = word & ~(word << 1);
+    byte_mask ends = word & ~(word >> 1);
+    // No control code in the text, no blank first or last.
+    if ((line.control & inside) != 0 || (starts & 1) == 0 || ((word >> (length - 1)) & 1) == 0) {
         return 0;
     }
+    std::uint8_t at[64];
+    if (positions(starts, at) != FIELD_COUNT) {
+        return 0;
+    }
+    // From the fourth word on, integers of one or two digits, and no leading zero.
+    byte_mask tail = inside & ~((static_cast<byte_mask>(1) << at[3]) - 1);
+    byte_mask digit = line.digit;
+    if ((tail & ~(digit | line.space)) != 0 || (digit & (digit >> 1) & (digit >> 2) & tail) != 0 ||
+        (starts & (digit >> 1) & line.zero & tail) != 0) {
+        return 0;
+    }
+    std::size_t name = lowest(ends) + 1;
+    ends &= ends - 1;
+    std::size_t number = lowest(ends) + 1 - at[1];
+    ends &= ends - 1;
+    std::size_t unit = lowest(ends) + 1 - at[2];
+    std::size_t taken = p[length] == '\n' ? length + 1 : (p[length + 1] == '\n' ? length + 2 : 0);
+    if (name >= sizeof record->name || unit >= sizeof record->unit || taken == 0 ||
+        !usual_length(p + at[1], number, &record->length)) {
+        return 0;
+    }
+    std::memcpy(record->name, p, name);
+    record->name[name] = '\0';
+    std::memcpy(record->unit, p + at[2], unit);
+    record->unit[unit] = '\0';
     std::int16_t values[FIELD_COUNT - 3];
-    std::int16_t* next = usual_values(p, static_cast<std::uint64_t>(starts), static_cast<std::uint64_t>(pairs),
-                                      values);
-    usual_values(p + 64, static_cast<std::uint64_t>(starts >> 64), static_cast<std::uint64_t>(pairs >> 64), next);
-    put_usual_integers(record, values);
-    return length;
+    for (int field = 3; field < FIELD_COUNT; ++field) {
+        values[field - 3] = line.value[at[field]];
+    }
+    std::memcpy(&record->through_signal, values, 3 * sizeof values[0]);
+    std::memcpy(&record->left_part, values + 3, (FIELD_COUNT - 6) * sizeof values[0]);
+    return taken;
 }
 
 #else
 
-// The 27 integers, each one digit or two without a leading zero, one blank
-// between them.  Returns the characters they take, or 0.
-static std::size_t usual_integers(const unsigned char* p, block* record)
+std::size_t scan_usual_line(const char* text, block* record)
 {
-    const unsigned char* start = p;
-    unsigned bad = 0;
-    std::int16_t values[FIELD_COUNT - 3];
-    for (int field = 3; field < FIELD_COUNT; ++field) {
-        unsigned a = p[0] - static_cast<unsigned>('0');
-        unsigned two = p[1] - static_cast<unsigned>('0') <= 9 ? 1U : 0U;
-        unsigned after = p[1 + two];
-        bad |= static_cast<unsigned>(a > 9) | (two & static_cast<unsigned>(a == 0)) |
-               static_cast<unsigned>(after != ' ' && field < FIELD_COUNT - 1);
-        values[field - 3] = usual_integer(p, two);
-        p += 2 + two;
-    }
-    put_usual_integers(record, values);
-    return bad == 0 ? static_cast<std::size_t>(p - start) - 1 : 0;
+    (void)text;
+    (void)record;
+    return 0; // every line takes the general scan
 }
 
 #endif
-
-std::size_t scan_usual_line(const char* text, block* record)
-{
-    const auto* start = reinterpret_cast<const unsigned char*>(text);
-    const unsigned char* p = start;
-    std::size_t n = usual_word(p, record->name, sizeof record->name);
-    if (n == 0 || (n = usual_blanks(p += n)) == 0) {
-        return 0;
-    }
-    if ((n = usual_length(p += n, &record->length)) == 0 || (n = usual_blanks(p += n)) == 0) {
-        return 0;
-    }
-    if ((n = usual_word(p += n, record->unit, sizeof record->unit)) == 0 || (n = usual_blanks(p += n)) == 0) {
-        return 0;
-    }
-    if ((n = usual_integers(p += n, record)) == 0) {
-        return 0;
-    }
-    p += n;
-    if (p[0] == '\n') {
-        return static_cast<std::size_t>(p + 1 - start);
-    }
-    if (p[0] == '\r' && p[1] == '\n') {
-        return static_cast<std::size_t>(p + 2 - start);
-    }
-    return 0;
-}
 
 int scan_text(const line_text* line, block* record, line_report* report)
 {
