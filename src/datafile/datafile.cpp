@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "diagram/diagram.h"
 #include "dialogue/prompt.h"
@@ -298,24 +300,30 @@ bool tell_load_problems(const char* name, const load_report* report)
 
 void write_blocks(std::FILE* stream, const block* first)
 {
-    // Whole batches of lines go to the text stream at once: one translation
-    // and one copy for thousands of lines.
-    static constexpr std::size_t batch_size = 1 << 16;
-    char batch[batch_size];
+    // Lines are formatted in the file's own form into one large batch, which
+    // goes to the stream in one call; without memory for it a small one does.
+    static constexpr std::size_t large_batch = std::size_t{1} << 20;
+    std::unique_ptr<char[]> large(new (std::nothrow) char[large_batch]);
+    char small[1 << 14];
+    char* batch = large != nullptr ? large.get() : small;
+    std::size_t batch_size = large != nullptr ? large_batch : sizeof small;
     std::size_t used = 0;
     long synced = 0;
-    unsigned long batches = 0;
+    std::size_t unsynced = 0;
     for (const block* record = first; record != nullptr; record = record->next) {
-        used += format_record(record, batch + used);
-        if (used + RECORD_TEXT_MAX <= batch_size && record->next != nullptr) {
+        std::size_t length = format_record(record, batch + used);
+        used = static_cast<std::size_t>(text_end_line(batch + used + length - 1) - batch);
+        if (used + RECORD_TEXT_MAX + 1 <= batch_size && record->next != nullptr) {
             continue;
         }
-        if (text_write(stream, batch, used) == 0) {
+        if (text_put(stream, batch, used) == 0) {
             return;
         }
+        unsynced += used;
         used = 0;
-        if ((++batches & 0x1FU) == 0) {
+        if (unsynced >= (std::size_t{4} << 20)) {
             text_start_writeback(stream, &synced); // lets the disk work while the rest is formatted
+            unsynced = 0;
         }
     }
 }

@@ -162,34 +162,16 @@ void text_skip(text_reader* reader, std::size_t count)
     reader->position += count;
 }
 
-int text_write(std::FILE* stream, const char* text, std::size_t length)
+char* text_end_line(char* out)
 {
-    // Translate into a local buffer, so that many lines cost one write call.
-    char out[1 << 14];
-    std::size_t used = 0;
-    while (length > 0) {
-        const void* found = std::memchr(text, '\n', length);
-        std::size_t run =
-            found == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(found) - text);
-        std::size_t piece = run < sizeof out - 2 ? run : sizeof out - 2;
-        if (used + piece + 2 > sizeof out) {
-            if (RAILBLOCKS_FWRITE(out, 1, used, stream) != used) {
-                return 0;
-            }
-            used = 0;
-        }
-        std::memcpy(out + used, text, piece);
-        used += piece;
-        text += piece;
-        length -= piece;
-        if (piece == run && found != nullptr) {
-            out[used++] = '\r';
-            out[used++] = '\n';
-            ++text;
-            --length;
-        }
-    }
-    return RAILBLOCKS_FWRITE(out, 1, used, stream) == used ? 1 : 0;
+    out[0] = '\r';
+    out[1] = '\n';
+    return out + 2;
+}
+
+int text_put(std::FILE* stream, const char* text, std::size_t length)
+{
+    return RAILBLOCKS_FWRITE(text, 1, length, stream) == length ? 1 : 0;
 }
 
 void text_start_writeback(std::FILE* stream, long* from)

@@ -70,7 +70,13 @@ void text_skip(text_reader* reader, std::size_t count);
 // stream that is no file is left alone.  This function can't fail.
 void text_start_writeback(std::FILE* stream, long* from);
 
-// Writes `length` bytes of `text` to `stream`, each line feed as carriage
-// return and line feed.  Returns 1, or 0 when a write failed (the stream's
-// error flag is then set and `errno` tells why).
-int text_write(std::FILE* stream, const char* text, std::size_t length);
+// Ends a line as a DOS text file holds it on disk: writes carriage return
+// and line feed at `out`, where the line's line feed would stand, and
+// returns the byte after them.  This function can't fail.
+char* text_end_line(char* out);
+
+// Writes `length` bytes of text already in the file's form (its lines ended
+// by `text_end_line`) to `stream` as they stand, in as few calls as the
+// stream allows.  Returns 1, or 0 when a write failed (the stream's error
+// flag is then set and `errno` tells why).
+int text_put(std::FILE* stream, const char* text, std::size_t length);

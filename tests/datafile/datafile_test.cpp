@@ -399,8 +399,14 @@ TEST(WriteBlocks, FormatsEveryLengthExactlyAsPrintfWould)
 {
     std::mt19937 random(2024);
     std::uniform_real_distribution<float> lengths(0.0F, 20000.0F);
-    for (int i = 0; i < 100000; ++i) {
-        float length = i < 50000 ? lengths(random) : static_cast<float>(random() % 2000000U) / 128.0F;
+    std::uniform_real_distribution<float> exponents(-3.0F, 16.0F);
+    const float edges[] = {0.0F, -0.0F, 0.005F, 0.015F, 0.125F, 9.995F, 99.995F, 99999.99F, 1e7F, 123456789.0F,
+                           9.99e14F, 1e15F, 3.4e38F, -1.5F, -12345.678F};
+    for (int i = 0; i < 150000; ++i) {
+        float length = i < 50000    ? lengths(random)
+                       : i < 100000 ? static_cast<float>(random() % 2000000U) / 128.0F
+                       : i < 149985 ? std::pow(10.0F, exponents(random))
+                                    : edges[i - 149985];
         block record{};
         std::strcpy(record.name, "X");
         std::strcpy(record.unit, "U");

@@ -167,15 +167,19 @@ TEST(TextReadLine, NotesAFailedRead)
 }
 #endif
 
-TEST(TextWrite, EndsEveryLineWithCarriageReturnAndLineFeed)
+TEST(TextWrite, LinesEndWithCarriageReturnAndLineFeedAndPassAsTheyStand)
 {
-    std::string long_text(2000, 'x');
-    long_text += "\n\n";
+    char line[8] = "A 1\n";
+    char* end = text_end_line(line + 3);
+    EXPECT_EQ(end, line + 5);
+    EXPECT_EQ(std::string(line, 5), "A 1\r\n");
+    std::string long_text(2000000, 'x');
     std::string written = bytes_written([&](std::FILE* stream) {
-        EXPECT_EQ(text_write(stream, "A 1\nB 2\n", 8), 1);
-        EXPECT_EQ(text_write(stream, long_text.data(), long_text.size()), 1);
+        EXPECT_EQ(text_put(stream, line, 5), 1);
+        EXPECT_EQ(text_put(stream, long_text.data(), long_text.size()), 1);
+        EXPECT_EQ(text_put(stream, "\x1a\r\n", 3), 1);
     });
-    EXPECT_EQ(written, "A 1\r\nB 2\r\n" + std::string(2000, 'x') + "\r\n\r\n");
+    EXPECT_EQ(written, "A 1\r\n" + long_text + "\x1a\r\n");
 }
 
 #if !defined(_WIN32) // /dev/full
@@ -184,7 +188,7 @@ TEST(TextWrite, ReportsAFailedWrite)
     std::FILE* stream = std::fopen("/dev/full", "w");
     ASSERT_NE(stream, nullptr);
     std::setvbuf(stream, nullptr, _IONBF, 0);
-    EXPECT_EQ(text_write(stream, "A\n", 2), 0);
+    EXPECT_EQ(text_put(stream, "A\r\n", 3), 0);
     EXPECT_NE(std::ferror(stream), 0);
     std::fclose(stream);
 }
