@@ -11,7 +11,9 @@ its structure parts), then times, in one run and side by side:
 
 and also a copy synced to disk (dd conv=fsync), the load alone, and the
 program's peak memory per record (peak resident memory with the file, less
-that with an empty file); medians of RUNS (default 5) alternating runs.
+that with an empty file); medians of RUNS (default 5) alternating runs,
+each command on one processor (PIN, the last one by default; PIN=none for
+none).
 Then a table of how the cost grows, for 10,000 to 4,000,000 records
 (SCALING=0 leaves it out).
 
@@ -65,6 +67,11 @@ def generate(path, count):
 
 
 TIME = "/usr/bin/time"
+# Every command timed runs on the one processor PIN names (the last one by
+# default; PIN=none lets the system move them about), so that a run is not
+# slowed by moving from one processor to another halfway.
+PIN = os.environ.get("PIN", str(os.cpu_count() - 1) if shutil.which("taskset") else "none")
+PIN = "" if PIN == "none" else PIN
 
 
 def run(command, stdin_bytes=None, cwd=None, stdout=subprocess.DEVNULL):
@@ -75,6 +82,8 @@ def run(command, stdin_bytes=None, cwd=None, stdout=subprocess.DEVNULL):
     """
     measured = os.path.exists(TIME)
     full = [TIME, "-f", "%M"] + command if measured else command
+    if PIN:
+        full = ["taskset", "-c", PIN] + full
     started = time.perf_counter()
     child = subprocess.Popen(full, stdin=subprocess.PIPE, stdout=stdout, stderr=subprocess.PIPE, cwd=cwd)
     if stdin_bytes is not None:
