@@ -34,7 +34,8 @@ struct chunk_head {
 
 } // namespace
 
-static constexpr std::size_t head_size = (sizeof(chunk_head) + alignof(block) - 1) / alignof(block) * alignof(block);
+static constexpr std::size_t head_size =
+    (sizeof(chunk_head) + alignof(block) - 1) / alignof(block) * alignof(block);
 static constexpr std::size_t first_chunk = 8;
 // From this size on a chunk is worth large pages.
 static constexpr std::size_t large_chunk_bytes = std::size_t{4} << 20;
@@ -105,9 +106,11 @@ void release_block(block_pool* pool, block* record)
     record->next = pool->spare;
     pool->spare = record;
     // The link stays readable: the pool walks through it.
-    HIDE_RECORDS(reinterpret_cast<unsigned char*>(record), offsetof(block, next));
-    HIDE_RECORDS(reinterpret_cast<unsigned char*>(record) + offsetof(block, next) + sizeof record->next,
-                 sizeof *record - offsetof(block, next) - sizeof record->next);
+    auto* bytes = reinterpret_cast<unsigned char*>(record);
+    constexpr std::size_t link = offsetof(block, next);
+    constexpr std::size_t after_link = offsetof(block, left_part); // the field after the link
+    HIDE_RECORDS(bytes, link);
+    HIDE_RECORDS(bytes + after_link, sizeof(block) - after_link);
 }
 
 void free_pool(block_pool* pool)

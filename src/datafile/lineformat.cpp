@@ -354,18 +354,24 @@ static chunk_bits classify_chunk(const unsigned char* p, unsigned char* value)
     __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
     // Bytes from 128 up compare as negative: never digits, never control codes.
     auto is_digit = [](__m128i b) {
-        return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(b, _mm_set1_epi8('9' + 1)));
+        return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8('0' - 1)),
+                             _mm_cmplt_epi8(b, _mm_set1_epi8('9' + 1)));
     };
-    auto bits = [](__m128i m) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))); };
-    __m128i control = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(' ')));
-    __m128i end = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+    auto bits = [](__m128i m) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
+    };
+    __m128i control =
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(' ')));
+    __m128i end =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
     // One digit, or ten times it and the next when a digit follows.
     __m128i units = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
     __m128i twice = _mm_add_epi8(units, units);
     __m128i eight_times = _mm_add_epi8(_mm_add_epi8(twice, twice), _mm_add_epi8(twice, twice));
     __m128i pair = _mm_add_epi8(_mm_add_epi8(eight_times, twice), _mm_sub_epi8(next, _mm_set1_epi8('0')));
     __m128i two = is_digit(next);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(value), _mm_or_si128(_mm_and_si128(two, pair), _mm_andnot_si128(two, units)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(value),
+                     _mm_or_si128(_mm_and_si128(two, pair), _mm_andnot_si128(two, units)));
     return {bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))), bits(is_digit(bytes)),
             bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0'))), bits(control), bits(end)};
 }
@@ -414,7 +420,9 @@ static bool classify_line(const unsigned char* p, line_classes* line)
             break;
         }
     }
-    auto join = [](const std::uint64_t* halves) { return halves[0] | static_cast<byte_mask>(halves[1]) << 64; };
+    auto join = [](const std::uint64_t* halves) {
+        return halves[0] | static_cast<byte_mask>(halves[1]) << 64;
+    };
     line->space = join(space);
     line->digit = join(digit);
     line->zero = join(zero);
@@ -644,8 +652,9 @@ static char* put_word(char* out, const char* text, std::size_t size)
         return out;
     }
     const void* terminator = std::memchr(text, '\0', size - 1);
-    std::size_t length = terminator != nullptr ? static_cast<std::size_t>(static_cast<const char*>(terminator) - text)
-                                               : size - 1;
+    std::size_t length = terminator != nullptr
+                             ? static_cast<std::size_t>(static_cast<const char*>(terminator) - text)
+                             : size - 1;
     std::memcpy(out, text, size); // what stands after the word is overwritten by what follows
     for (std::size_t i = 0; i < length; ++i) {
         auto c = static_cast<unsigned char>(out[i]);

@@ -116,10 +116,14 @@ block* install_block(block* first, block_pool* pool)
     record->bottom_part =
         static_cast<std::int16_t>(read_choice("\nBottom structure part of block (Y/N): ", 'Y', 'N'));
     first = append_block(record, first);
-    add_side(record->left_part, "Data entry to the Left Structure of", record, first, pool, &block::right_part);
-    add_side(record->right_part, "Data entry to the Right Structure of", record, first, pool, &block::left_part);
-    add_side(record->top_part, "Data entry to the Top Structure of", record, first, pool, &block::bottom_part);
-    add_side(record->bottom_part, "Data entry to the Bottom Structure of", record, first, pool, &block::top_part);
+    add_side(record->left_part, "Data entry to the Left Structure of", record, first, pool,
+             &block::right_part);
+    add_side(record->right_part, "Data entry to the Right Structure of", record, first, pool,
+             &block::left_part);
+    add_side(record->top_part, "Data entry to the Top Structure of", record, first, pool,
+             &block::bottom_part);
+    add_side(record->bottom_part, "Data entry to the Bottom Structure of", record, first, pool,
+             &block::top_part);
     return first;
 }
 

@@ -23,10 +23,11 @@ void process_prefer_large_pages(void* start, std::size_t bytes)
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     // Only whole large pages inside the range can be one.
     constexpr std::uintptr_t large = std::uintptr_t{2} << 20;
-    auto from = (reinterpret_cast<std::uintptr_t>(start) + large - 1) & ~(large - 1);
-    auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(large - 1);
+    auto address = reinterpret_cast<std::uintptr_t>(start);
+    std::uintptr_t from = (address + large - 1) & ~(large - 1);
+    std::uintptr_t to = (address + bytes) & ~(large - 1);
     if (to > from) {
-        (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        (void)madvise(static_cast<unsigned char*>(start) + (from - address), to - from, MADV_HUGEPAGE);
     }
 #else
     (void)start;

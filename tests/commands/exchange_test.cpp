@@ -167,7 +167,8 @@ TEST(Import, ReportsEveryRefusedValueWithItsRowAndColumn)
 TEST(Import, ReportsRefusedJson)
 {
     test_pool pool;
-    block* list = load_bytes(&pool, "A   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
+    block* list =
+        load_bytes(&pool, "A   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
     std::string json = export_json(list);
     auto with = [&](const std::string& from, const std::string& to) {
         std::string text = json;

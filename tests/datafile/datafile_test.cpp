@@ -202,7 +202,8 @@ TEST(ScanUsualLine, TakesOnlyLinesTheGeneralScanReadsWithoutAProblem)
         std::string line;
         bool usual;
     } cases[] = {
-        {"a saved line", "MAIN  1234.50 FEET 1 40 0 1 0 0 1 1 0 25 2 1 1 30 0 0 0 0 0 1 0 5 3 0 0 0 0\r\n", true},
+        {"a saved line", "MAIN  1234.50 FEET 1 40 0 1 0 0 1 1 0 25 2 1 1 30 0 0 0 0 0 1 0 5 3 0 0 0 0\r\n",
+         true},
         {"line feed alone", "A 1 FEET 7" + zeros26 + "\n", true},
         {"eleven-byte name, seven-byte unit", "ABCDEFGHIJK 150 KILOMET 9" + tail, true},
         {"twelve-byte name", "ABCDEFGHIJKL 150 FEET 9" + tail, false},
@@ -254,7 +255,9 @@ TEST(ScanUsualLine, TakesOnlyLinesTheGeneralScanReadsWithoutAProblem)
 TEST(ScanUsualLine, ReadsRandomSavedLinesAsTheGeneralScanDoes)
 {
     std::mt19937 random(20261222);
-    auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
     int taken_lines = 0;
     for (int i = 0; i < 20000; ++i) {
         block r{};
@@ -264,7 +267,8 @@ TEST(ScanUsualLine, ReadsRandomSavedLinesAsTheGeneralScanDoes)
         r.length = static_cast<float>(pick(0, 9999999)) / std::pow(10.0F, static_cast<float>(pick(0, 7)));
         std::strcpy(r.unit, pick(0, 1) != 0 ? "FEET" : "METER");
         for (int field = 3; field < FIELD_COUNT; ++field) {
-            set_record_integer(&r, field, static_cast<std::int16_t>(pick(0, 1) != 0 ? pick(0, 9) : pick(-5, 130)));
+            set_record_integer(&r, field,
+                               static_cast<std::int16_t>(pick(0, 1) != 0 ? pick(0, 9) : pick(-5, 130)));
         }
         char text[RECORD_TEXT_MAX + 1];
         std::size_t length = format_record(&r, text);
@@ -400,8 +404,8 @@ TEST(WriteBlocks, FormatsEveryLengthExactlyAsPrintfWould)
     std::mt19937 random(2024);
     std::uniform_real_distribution<float> lengths(0.0F, 20000.0F);
     std::uniform_real_distribution<float> exponents(-3.0F, 16.0F);
-    const float edges[] = {0.0F, -0.0F, 0.005F, 0.015F, 0.125F, 9.995F, 99.995F, 99999.99F, 1e7F, 123456789.0F,
-                           9.99e14F, 1e15F, 3.4e38F, -1.5F, -12345.678F};
+    const float edges[] = {0.0F, -0.0F,        0.005F,   0.015F, 0.125F,  9.995F, 99.995F,    99999.99F,
+                           1e7F, 123456789.0F, 9.99e14F, 1e15F,  3.4e38F, -1.5F,  -12345.678F};
     for (int i = 0; i < 150000; ++i) {
         float length = i < 50000    ? lengths(random)
                        : i < 100000 ? static_cast<float>(random() % 2000000U) / 128.0F
@@ -425,9 +429,9 @@ TEST(WriteBlocks, KeepsEveryRecordOnItsOwnColumns)
     // A typed name may hold a tab or a Ctrl-Z, and a short line leaves texts
     // empty; none of them may shift the columns when the file is read back.
     block* first = make_list(&pool, {"A\tB",
-                              "C\x1a"
-                              "D",
-                              "", "E\vF"});
+                                     "C\x1a"
+                                     "D",
+                                     "", "E\vF"});
     for (block* r = first; r != nullptr; r = r->next) {
         r->length = 150;
         r->through_speed = 30;

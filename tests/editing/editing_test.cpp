@@ -224,7 +224,8 @@ TEST(DeleteBlock, RemovesEveryRecordOfTheNameWhereverItStands)
     };
     for (const auto& c : cases) {
         block* first = make_list(&pool, c.before);
-        std::string output = converse(std::string(c.answer) + "\n", [&] { first = delete_block(first, &pool); });
+        std::string output =
+            converse(std::string(c.answer) + "\n", [&] { first = delete_block(first, &pool); });
         EXPECT_EQ(output, "Enter name of block to be deleted: ") << c.name;
         EXPECT_EQ(list_names(first), c.after) << c.name;
         if (first != nullptr) {

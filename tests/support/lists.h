@@ -10,7 +10,10 @@
 // however the test ends.
 struct test_pool : block_pool {
     test_pool() : block_pool{} {}
-    ~test_pool() { free_pool(this); }
+    ~test_pool()
+    {
+        free_pool(this);
+    }
     test_pool(const test_pool&) = delete;
     test_pool& operator=(const test_pool&) = delete;
 };
