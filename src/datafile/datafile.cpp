@@ -1,12 +1,16 @@
 #include "datafile/datafile.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "diagram/diagram.h"
 #include "dialogue/prompt.h"
+#include "platform/process.h"
 
 static bool is_name_start(char c)
 {
@@ -167,15 +171,317 @@ static void note_lost(load_report* report, long line)
     }
 }
 
+// Everything one load holds while it reads the file.
+struct loading {
+    block_pool* pool;
+    line_observer observer;
+    void* context;
+    load_report found;
+    block* first;
+    block* last;
+    data_lines lines;
+};
+
 // Appending behind the last record keeps loading linear in the file's length.
-static void append_loaded(block** first, block** last, block* record)
+static void append_loaded(loading* load, block* record)
 {
-    if (*first == nullptr) {
-        *first = append_block(record, nullptr);
+    if (load->first == nullptr) {
+        load->first = append_block(record, nullptr);
     } else {
-        append_block(record, *last);
+        append_block(record, load->last);
     }
-    *last = record;
+    load->last = record;
+}
+
+// Adds the record of a usual line, the line just counted.  Returns false
+// when no memory was left for it (the load is then cut short).
+static bool add_usual(loading* load, const block* scanned)
+{
+    block* record = new_block(load->pool);
+    if (record == nullptr) {
+        load->found.complete = 0;
+        return false;
+    }
+    *record = *scanned;
+    if (load->observer != nullptr) {
+        line_report clean{};
+        clean.fields = FIELD_COUNT;
+        load->observer(load->context, load->lines.number, &clean, record);
+    }
+    append_loaded(load, record);
+    return true;
+}
+
+// Reads the next line, usual or not, into the list.  Returns false at the
+// end of the file and when the load is cut short.
+static bool load_line(loading* load)
+{
+    // The usual line costs one pass and no report of its own.
+    block scanned{};
+    if (data_lines_take_usual(&load->lines, &scanned)) {
+        return add_usual(load, &scanned);
+    }
+    if (!data_lines_next(&load->lines)) {
+        return false;
+    }
+    // White space holds no record, but its line is judged all the same (a NUL byte in it).
+    const line_text* text = &load->lines.line;
+    bool blank = line_is_blank(text);
+    block scratch{};
+    block* record = blank ? &scratch : new_block(load->pool);
+    if (record == nullptr) {
+        load->found.complete = 0;
+        return false;
+    }
+    line_report line{};
+    scan_text(text, record, &line);
+    if (!line_is_faithful(&line)) {
+        note_lost(&load->found, load->lines.number);
+    }
+    if (load->observer != nullptr) {
+        load->observer(load->context, load->lines.number, &line, blank ? nullptr : record);
+    }
+    if (!blank) {
+        append_loaded(load, record);
+    }
+    return true;
+}
+
+// ---- loading on several processors ------------------------------------------
+//
+// A large file's usual lines are scanned side by side: what the reader
+// holds is cut at line starts into parts, helper threads scan the later
+// parts into records of their own while this thread scans the first, and
+// the records then join the list in file order.  A part is taken only as
+// far as its lines are all usual and only when every part before it was
+// taken whole, so that from the first other line on the file is read one
+// line at a time, as if no helper had been there.
+
+namespace {
+
+// The usual lines of one part, as a helper scanned them.
+struct scan_part {
+    const char* from; // a line start
+    const char* to;   // no line that starts here or later is scanned
+    block* records;   // room for `room` records
+    std::size_t room;
+    std::size_t count;   // usual lines scanned from `from` on
+    const char* stopped; // where scanning stopped: `to`, or a line that is not usual
+};
+
+// One helper thread and the part it is given.
+struct scan_helper {
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable wake;
+    scan_part part;
+    bool busy; // a part is given and not scanned yet
+    bool quit;
+};
+
+// The helpers of one load, started when its file first fills the buffer.
+struct scan_helpers {
+    scan_helper* helpers; // null: none
+    int count;
+    bool tried;
+};
+
+} // namespace
+
+// The least buffered text worth cutting into parts.
+static constexpr std::size_t parallel_stretch = std::size_t{64} << 10;
+// The most helpers a load starts.
+static constexpr int most_helpers = 3;
+// The shortest usual line: 30 one-byte words, 29 blanks and a line feed.
+static constexpr std::size_t shortest_usual_line = std::size_t{2} * FIELD_COUNT;
+
+static void scan_part_lines(scan_part* part)
+{
+    const char* p = part->from;
+    part->count = 0;
+    while (p < part->to && part->count < part->room) {
+        block* record = &part->records[part->count];
+        *record = block{};
+        std::size_t taken = scan_usual_line(p, record);
+        if (taken == 0) {
+            break;
+        }
+        ++part->count;
+        p += taken;
+    }
+    part->stopped = p;
+}
+
+static void run_helper(scan_helper* helper)
+{
+    std::unique_lock<std::mutex> hold(helper->lock);
+    for (;;) {
+        helper->wake.wait(hold, [helper] { return helper->busy || helper->quit; });
+        if (helper->quit) {
+            return;
+        }
+        hold.unlock();
+        scan_part_lines(&helper->part);
+        hold.lock();
+        helper->busy = false;
+        helper->wake.notify_all();
+    }
+}
+
+static void stop_helpers(scan_helpers* team)
+{
+    for (int i = 0; i < team->count; ++i) {
+        scan_helper* helper = &team->helpers[i];
+        {
+            std::lock_guard<std::mutex> hold(helper->lock);
+            helper->quit = true;
+        }
+        helper->wake.notify_all();
+        helper->thread.join();
+        delete[] helper->part.records;
+    }
+    delete[] team->helpers;
+    *team = scan_helpers{nullptr, 0, true};
+}
+
+// Starts the helpers, once, where there are processors for them.  Returns
+// false when the load goes on without any.
+static bool start_helpers(scan_helpers* team)
+{
+    if (team->tried) {
+        return team->count > 0;
+    }
+    team->tried = true;
+    int wanted = process_processors() - 1;
+    wanted = wanted < most_helpers ? wanted : most_helpers;
+    if (wanted < 1) {
+        return false;
+    }
+    team->helpers = new (std::nothrow) scan_helper[static_cast<std::size_t>(wanted)];
+    if (team->helpers == nullptr) {
+        return false;
+    }
+    // A part holds at most the reader's whole buffer.
+    std::size_t room = sizeof(text_reader::buffer) / shortest_usual_line + 1;
+    for (; team->count < wanted; ++team->count) {
+        scan_helper* helper = &team->helpers[team->count];
+        helper->busy = false;
+        helper->quit = false;
+        helper->part.room = room;
+        helper->part.records = new (std::nothrow) block[room];
+        if (helper->part.records == nullptr) {
+            break;
+        }
+        try {
+            helper->thread = std::thread(run_helper, helper);
+        } catch (...) {
+            delete[] helper->part.records;
+            break; // no more threads to be had: those started share the work
+        }
+    }
+    if (team->count == 0) {
+        delete[] team->helpers;
+        team->helpers = nullptr;
+    }
+    return team->count > 0;
+}
+
+static void give_part(scan_helper* helper, const char* from, const char* to)
+{
+    {
+        std::lock_guard<std::mutex> hold(helper->lock);
+        helper->part.from = from;
+        helper->part.to = to;
+        helper->busy = true;
+    }
+    helper->wake.notify_all();
+}
+
+static void wait_for_part(scan_helper* helper)
+{
+    std::unique_lock<std::mutex> hold(helper->lock);
+    helper->wake.wait(hold, [helper] { return !helper->busy; });
+}
+
+// The first line start after `at` and before `end`, or `end`.
+static const char* next_line_start(const char* at, const char* end)
+{
+    const void* feed = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    return feed != nullptr ? static_cast<const char*>(feed) + 1 : end;
+}
+
+// Adds the records of `part`, one line each, to the list.  Returns false
+// when the load is cut short.
+static bool add_part(loading* load, const scan_part* part)
+{
+    for (std::size_t i = 0; i < part->count; ++i) {
+        ++load->lines.number;
+        load->lines.ended_by_feed = true;
+        if (!add_usual(load, &part->records[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// This thread's own part: its usual lines straight into the list.
+// Returns where it stopped; `*going` turns false when the load is cut short.
+static const char* load_own_part(loading* load, const char* from, const char* to, bool* going)
+{
+    const char* p = from;
+    while (p < to) {
+        block scanned{};
+        std::size_t taken = scan_usual_line(p, &scanned);
+        if (taken == 0) {
+            break;
+        }
+        p += taken;
+        ++load->lines.number;
+        load->lines.ended_by_feed = true;
+        if (!add_usual(load, &scanned)) {
+            *going = false;
+            break;
+        }
+    }
+    return p;
+}
+
+// Scans side by side the usual lines at the start of what the reader
+// holds, when it holds enough to be worth it, and moves past those taken.
+// Returns false when the load is cut short.
+static bool load_in_parallel(loading* load, scan_helpers* team)
+{
+    const char* text = nullptr;
+    std::size_t available = load->lines.in_place ? text_window(&load->lines.reader, &text) : 0;
+    if (available < parallel_stretch || !start_helpers(team)) {
+        return true;
+    }
+    // A line scanned in place has USUAL_LINE_WINDOW bytes of the buffer after its start.
+    std::size_t span = available - USUAL_LINE_WINDOW;
+    const char* limit = text + span;
+    int parts = team->count + 1;
+    const char* starts[most_helpers + 2];
+    starts[0] = text;
+    for (int i = 1; i < parts; ++i) {
+        auto share = span * static_cast<std::size_t>(i) / static_cast<std::size_t>(parts);
+        starts[i] = next_line_start(text + share, limit);
+    }
+    starts[parts] = limit;
+    for (int i = 1; i < parts; ++i) {
+        give_part(&team->helpers[i - 1], starts[i], starts[i + 1]);
+    }
+    bool going = true;
+    const char* p = load_own_part(load, text, starts[1], &going);
+    for (int i = 0; i < team->count; ++i) {
+        wait_for_part(&team->helpers[i]);
+    }
+    for (int i = 1; going && i < parts && p == starts[i]; ++i) {
+        const scan_part* part = &team->helpers[i - 1].part;
+        going = add_part(load, part);
+        p = part->stopped;
+    }
+    text_skip(&load->lines.reader, static_cast<std::size_t>(p - text));
+    return going;
 }
 
 block* load_blocks(std::FILE* stream, block_pool* pool, load_report* report)
@@ -186,68 +492,36 @@ block* load_blocks(std::FILE* stream, block_pool* pool, load_report* report)
 block* load_blocks_observed(std::FILE* stream, block_pool* pool, load_report* report, line_observer observer,
                             void* context, bool in_place)
 {
-    load_report found{};
-    found.complete = 1;
-    block* first = nullptr;
-    block* last = nullptr;
-    data_lines lines;
-    data_lines_start(&lines, stream);
-    lines.in_place = in_place;
-    for (;;) {
-        // The usual line costs one pass and no report of its own.
-        block scanned{};
-        if (data_lines_take_usual(&lines, &scanned)) {
-            block* record = new_block(pool);
-            if (record == nullptr) {
-                found.complete = 0;
-                break;
-            }
-            *record = scanned;
-            if (observer != nullptr) {
-                line_report clean{};
-                clean.fields = FIELD_COUNT;
-                observer(context, lines.number, &clean, record);
-            }
-            append_loaded(&first, &last, record);
-            continue;
-        }
-        if (!data_lines_next(&lines)) {
-            break;
-        }
-        // White space holds no record, but its line is judged all the same (a NUL byte in it).
-        bool blank = line_is_blank(&lines.line);
-        block scratch{};
-        block* record = blank ? &scratch : new_block(pool);
-        if (record == nullptr) {
-            found.complete = 0;
-            break;
-        }
-        line_report line{};
-        scan_text(&lines.line, record, &line);
-        if (!line_is_faithful(&line)) {
-            note_lost(&found, lines.number);
-        }
-        if (observer != nullptr) {
-            observer(context, lines.number, &line, blank ? nullptr : record);
-        }
-        if (blank) {
-            continue;
-        }
-        append_loaded(&first, &last, record);
+    loading load; // its reader's buffer is filled as it is read
+    load.pool = pool;
+    load.observer = observer;
+    load.context = context;
+    load.found = load_report{};
+    load.found.complete = 1;
+    load.first = nullptr;
+    load.last = nullptr;
+    data_lines_start(&load.lines, stream);
+    load.lines.in_place = in_place;
+    scan_helpers team{nullptr, 0, false};
+    bool going = true;
+    while (going) {
+        going = load_in_parallel(&load, &team) && load_line(&load);
     }
-    found.lines = lines.number;
-    found.after_mark = lines.reader.after_mark ? 1 : 0;
+    stop_helpers(&team);
+    load_report& found = load.found;
+    found.lines = load.lines.number;
+    found.after_mark = load.lines.reader.after_mark ? 1 : 0;
     if (found.after_mark != 0) {
-        found.mark_line = lines.ended_by_feed ? lines.number + 1 : lines.number;
+        found.mark_line = load.lines.ended_by_feed ? load.lines.number + 1 : load.lines.number;
     }
-    if (lines.reader.failed) {
+    if (load.lines.reader.failed) {
         found.complete = 0;
-        found.read_error = lines.reader.error;
+        found.read_error = load.lines.reader.error;
     }
     if (report != nullptr) {
         *report = found;
     }
-    return first;
+    return load.first;
 }
 
 static void tell_lost_lines(const load_report* report)

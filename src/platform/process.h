@@ -16,3 +16,7 @@ void process_start();
 // then costs far fewer page faults.  Only a hint; nothing changes for the
 // caller.  This function can't fail.
 void process_prefer_large_pages(void* start, std::size_t bytes);
+
+// How many processors this process may run on: 1 or more.  This function
+// can't fail.
+int process_processors();

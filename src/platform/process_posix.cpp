@@ -2,7 +2,9 @@
 
 #include <csignal>
 #include <cstdint>
+#include <thread>
 #if defined(__linux__)
+#include <sched.h>
 #include <sys/mman.h>
 #endif
 
@@ -33,4 +35,19 @@ void process_prefer_large_pages(void* start, std::size_t bytes)
     (void)start;
     (void)bytes;
 #endif
+}
+
+int process_processors()
+{
+#if defined(__linux__)
+    // Only those the process is allowed on count: a run confined to one gets no helpers.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        int count = CPU_COUNT(&allowed);
+        return count > 0 ? count : 1;
+    }
+#endif
+    unsigned count = std::thread::hardware_concurrency();
+    return count > 0 ? static_cast<int>(count) : 1;
 }

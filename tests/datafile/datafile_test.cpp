@@ -326,6 +326,105 @@ TEST(LoadBlocks, MakesOneLinkedRecordPerLine)
     }
 }
 
+// What the observer of a load was told, line by line.
+struct told_line {
+    long line;
+    int fields;
+    int problems;
+    bool blank;
+    std::string name;
+    bool operator==(const told_line&) const = default;
+};
+
+static void note_told(void* context, long line, const line_report* report, const block* record)
+{
+    static_cast<std::vector<told_line>*>(context)->push_back(
+        {line, report->fields, report->count, report->blank, record != nullptr ? record->name : ""});
+}
+
+// A file of `lines` usual lines, some of them replaced by lines of other
+// kinds: `odd` of every 1000 on average, from `seed`.
+static std::string large_file_with_odd_lines(int lines, int odd, unsigned seed)
+{
+    std::mt19937 random(seed);
+    const std::string odd_lines[] = {"\r\n",
+                                     "   \r\n",
+                                     "ODD 1 FEET\r\n",
+                                     "TAB\t150.00 FEET 1 30" + zeros(25) + "\r\n",
+                                     "ZERO 150.00 FEET 07" + zeros26 + "\r\n",
+                                     "LF  150.00 FEET 1 30" + zeros(25) + "\n",
+                                     "NUL 150.00 FEET 1\0 30"s + zeros(25) + "\r\n",
+                                     "LONG 150.00 FEET" + std::string(300, ' ') + "1" + zeros26 + "\r\n",
+                                     "CUT_THIS_NAME_SHORT 150.00 FEET 1 30" + zeros(25) + "\r\n",
+                                     "HEX 150.00 FEET 0x1 30" + zeros(25) + "\r\n"};
+    std::string file;
+    for (int i = 0; i < lines; ++i) {
+        if (static_cast<int>(random() % 1000U) < odd) {
+            file += odd_lines[random() % std::size(odd_lines)];
+            continue;
+        }
+        char line[RECORD_TEXT_MAX + 1];
+        block r{};
+        std::snprintf(r.name, sizeof r.name, "B%d", i);
+        r.length = static_cast<float>(random() % 1000000U) / 100.0F;
+        std::strcpy(r.unit, random() % 2U != 0 ? "FEET" : "METER");
+        for (int field = 3; field < FIELD_COUNT; ++field) {
+            set_record_integer(&r, field, static_cast<std::int16_t>(random() % 61U));
+        }
+        std::size_t length = format_record(&r, line);
+        file.append(line, length - 1);
+        file += "\r\n";
+    }
+    return file;
+}
+
+TEST(LoadBlocks, ALargeFileReadsAsTheGeneralPathReadsIt)
+{
+    struct {
+        const char* name;
+        int lines;
+        int odd;
+        std::string tail;
+    } cases[] = {
+        {"usual lines only", 60000, 0, ""},
+        {"an odd line now and then", 60000, 2, ""},
+        {"many odd lines", 40000, 60, ""},
+        {"an end mark with text after it", 50000, 1,
+         "\x1a"
+         "after the mark\r\n"},
+        {"a last line without its line feed", 50000, 1, "LAST 150.00 FEET 1"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = large_file_with_odd_lines(c.lines, c.odd, 1991) + c.tail;
+        test_pool pool;
+        load_report fast{};
+        load_report slow{};
+        std::vector<told_line> fast_told;
+        std::vector<told_line> slow_told;
+        block* quick = nullptr;
+        block* general = nullptr;
+        for (bool in_place : {true, false}) {
+            std::FILE* stream = scratch_stream();
+            ASSERT_NE(stream, nullptr);
+            std::fwrite(bytes.data(), 1, bytes.size(), stream);
+            std::rewind(stream);
+            block*& list = in_place ? quick : general;
+            list = load_blocks_observed(stream, &pool, in_place ? &fast : &slow, note_told,
+                                        in_place ? &fast_told : &slow_told, in_place);
+            std::fclose(stream);
+        }
+        EXPECT_EQ(save_bytes(quick), save_bytes(general)) << c.name;
+        EXPECT_EQ(fast.complete, 1) << c.name;
+        EXPECT_EQ(fast.lines, slow.lines) << c.name;
+        EXPECT_EQ(fast.lines_lost, slow.lines_lost) << c.name;
+        EXPECT_EQ(fast.first_lost, slow.first_lost) << c.name;
+        EXPECT_EQ(fast.after_mark, slow.after_mark) << c.name;
+        EXPECT_EQ(fast.mark_line, slow.mark_line) << c.name;
+        EXPECT_TRUE(fast_told == slow_told) << c.name;
+        EXPECT_EQ(list_names(quick).size(), list_names(general).size()) << c.name;
+    }
+}
+
 #if !defined(_WIN32) // there a stream open for writing reads as an empty file, no error
 TEST(LoadBlocks, AReadErrorMarksTheLoadIncomplete)
 {

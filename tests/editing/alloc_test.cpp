@@ -157,6 +157,36 @@ TEST(AllocationFailure, ALoadCutShortKeepsWhatItReadAndSaysSo)
     EXPECT_EQ(list_names(first), (std::vector<std::string>{"R0", "R1", "R2"}));
 }
 
+TEST(AllocationFailure, ALargeLoadCutShortKeepsTheLinesBeforeInOrder)
+{
+    // Large enough to be read side by side where there are processors for it.
+    std::string file;
+    for (int i = 0; i < 20000; ++i) {
+        file += 'R';
+        file += std::to_string(i);
+        file += "   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    }
+    for (long k : {2L, 300L, 9000L}) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + " and all after it");
+        test_pool pool;
+        pool.largest = 1; // every record an allocation of its own
+        block* first = nullptr;
+        load_report report{};
+        fail_allocation(k, true);
+        std::string output = converse("", [&] { first = load_bytes(&pool, file, &report); });
+        stop_failing();
+        EXPECT_EQ(output, oom);
+        EXPECT_EQ(report.complete, 0);
+        // A few allocations go to the load's helpers, if it has any; every other is a record.
+        std::vector<std::string> names = list_names(first);
+        EXPECT_LT(names.size(), static_cast<std::size_t>(k));
+        EXPECT_GE(names.size() + 5, static_cast<std::size_t>(k));
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            ASSERT_EQ(names[i], "R" + std::to_string(i));
+        }
+    }
+}
+
 class AllocationFailureRun : public TempFolder {};
 
 TEST_F(AllocationFailureRun, AFileReadOnlyInPartIsNotSavedOver)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
+#include <thread>
 
 #include "platform/files.h"
 
@@ -25,4 +26,10 @@ void process_prefer_large_pages(void* start, std::size_t bytes)
     // Large pages need a privilege an ordinary user lacks: the hint is not taken.
     (void)start;
     (void)bytes;
+}
+
+int process_processors()
+{
+    unsigned count = std::thread::hardware_concurrency();
+    return count > 0 ? static_cast<int>(count) : 1;
 }
