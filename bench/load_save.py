@@ -12,8 +12,8 @@ its structure parts), then times, in one run and side by side:
 and also a copy synced to disk (dd conv=fsync), the load alone, and the
 program's peak memory per record (peak resident memory with the file, less
 that with an empty file); medians of RUNS (default 5) alternating runs,
-each command on one processor (PIN, the last one by default; PIN=none for
-none).
+each command on the processors PIN names (taskset's list), or wherever the
+system puts it when PIN is not set.
 Then a table of how the cost grows, for 10,000 to 4,000,000 records
 (SCALING=0 leaves it out).
 
@@ -67,11 +67,10 @@ def generate(path, count):
 
 
 TIME = "/usr/bin/time"
-# Every command timed runs on the one processor PIN names (the last one by
-# default; PIN=none lets the system move them about), so that a run is not
-# slowed by moving from one processor to another halfway.
-PIN = os.environ.get("PIN", str(os.cpu_count() - 1) if shutil.which("taskset") else "none")
-PIN = "" if PIN == "none" else PIN
+# PIN, when set, names the processors every timed command runs on (as
+# taskset takes them: PIN=14 for one, PIN=13,14 for two), to measure the
+# program as it runs on a machine of that many; unset, the system places it.
+PIN = os.environ.get("PIN", "")
 
 
 def run(command, stdin_bytes=None, cwd=None, stdout=subprocess.DEVNULL):
