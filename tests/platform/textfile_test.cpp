@@ -110,10 +110,12 @@ TEST(TextReadLine, NotesTextAfterTheEndMark)
 
 TEST(TextReadLine, ReadsAcrossItsOwnBufferBoundaries)
 {
-    // Lines that straddle the reader's 64 KiB buffer, with the CR LF split.
+    // What one read fills: the buffer less the two bytes that stay past the data.
+    const std::size_t capacity = sizeof(text_reader::buffer) - 2;
+    // Lines that straddle the reader's buffer, with the CR LF split.
     std::string bytes;
     std::vector<std::string> expected;
-    for (int i = 0; bytes.size() < 3 * (1U << 16); ++i) {
+    for (int i = 0; bytes.size() < 3 * capacity; ++i) {
         std::string line = std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), 'x');
         bytes += line + "\r\n";
         expected.push_back(line + "\n");
@@ -123,13 +125,15 @@ TEST(TextReadLine, ReadsAcrossItsOwnBufferBoundaries)
     // The carriage return as the buffer's last byte, its line feed the next one's first.
     std::string split;
     std::vector<std::string> split_lines;
-    for (int i = 0; i < 642; ++i) {
+    const std::size_t lines = (capacity - 1) / 102 - 1;
+    for (std::size_t i = 0; i < lines; ++i) {
         split += std::string(100, 'y') + "\r\n";
         split_lines.push_back(std::string(100, 'y') + "\n");
     }
-    split += std::string(51, 'z') + "\r\nlast\r\n";
-    ASSERT_EQ(split[(1U << 16) - 1], '\r');
-    split_lines.push_back(std::string(51, 'z') + "\n");
+    const std::size_t last = capacity - 1 - split.size();
+    split += std::string(last, 'z') + "\r\nlast\r\n";
+    ASSERT_EQ(split[capacity - 1], '\r');
+    split_lines.push_back(std::string(last, 'z') + "\n");
     split_lines.emplace_back("last\n");
     EXPECT_EQ(lines_of(split), split_lines);
 }
