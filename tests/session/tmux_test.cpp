@@ -174,6 +174,11 @@ class TmuxTest : public ::testing::Test {
         return false;
     }
 
+    // The screen's cells once the whole diagram shows on an 80-by-25
+    // window, or as they stand after ten seconds: a redraw takes its time on
+    // a busy machine.
+    std::vector<std::u32string> cells_when_drawn() const;
+
     bool wait_for_exit() const
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -260,6 +265,26 @@ template <class Cell> void expect_picture(const std::vector<std::u32string>& cel
 char32_t braille_cell(const video_frame* picture, int row, int column)
 {
     return braille(picture, row, column);
+}
+
+std::vector<std::u32string> TmuxTest::cells_when_drawn() const
+{
+    const video_frame* picture = expected_picture();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<std::u32string> cells;
+    for (;;) {
+        cells = cells_of(screen());
+        bool drawn = true;
+        for (int row = 4; drawn && row < 25; ++row) {
+            for (int column = 0; drawn && column < 80; ++column) {
+                drawn = cells[row][column] == braille_cell(picture, row, column);
+            }
+        }
+        if (drawn || std::chrono::steady_clock::now() >= deadline) {
+            return cells;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 TEST_F(TmuxTest, TheDiagramFillsTheTerminalCellByCell)
@@ -398,8 +423,7 @@ TEST_F(TmuxShellTest, CtrlZRestoresTheTerminalAndFgRedrawsThePicture)
     EXPECT_EQ(stopped.find("\x1b[32m"), std::string::npos) << stopped;
     keys("fg Enter");
     ASSERT_TRUE(wait_for("Line diagram of block -> MAIN"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    expect_picture(cells_of(screen()), braille_cell);
+    expect_picture(cells_when_drawn(), braille_cell);
     ASSERT_TRUE(leave_to_shell());
     EXPECT_EQ(read_whole_file(folder / "RAILDATA.DAT"), layout);
 }
@@ -428,8 +452,7 @@ TEST_F(TmuxTest, AResizedWindowGetsThePictureRedrawnForItsSize)
         }
     }
     tmux("resize-window -t rb -x 80 -y 25");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    expect_picture(cells_of(screen()), braille_cell);
+    expect_picture(cells_when_drawn(), braille_cell);
 }
 
 // A terminal in the C locale's 8-bit character set.
