@@ -255,21 +255,42 @@ static std::chrono::steady_clock::duration save_duration(const std::string& cont
     return std::chrono::steady_clock::now() - answered;
 }
 
-// Sends `signal_number` a third of the way into the save of `contents`,
-// as measured by the quicker of two runs before, so that it lands while the
-// save is under way on any machine and in any build.
+// True once `folder` holds the new file of a save under way, which the
+// Windows build names (elsewhere it has no name).
+static bool save_under_way(const std::string& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == ".new") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Sends `signal_number` while the save of `contents` is under way: a third
+// of the way into it, as measured by the quicker of two runs before, so that
+// it lands in time on any machine and in any build; through a launcher, as
+// soon as the new file shows in `folder`, since the launcher's own start and
+// end outweigh the save there.
 static session_result signal_during_save(int signal_number, const std::string& contents,
                                          const std::string& folder = "")
 {
-    auto delay = std::min(save_duration(contents), save_duration(contents)) / 3;
+    bool watch = !session_launcher().empty() && !folder.empty();
+    auto delay = watch ? std::chrono::steady_clock::duration{}
+                       : std::min(save_duration(contents), save_duration(contents)) / 3;
     session_options options;
     options.folder = folder;
     options.files = {{"RAILDATA.DAT", contents}};
     options.wait_for = save_question;
     options.timeout_seconds = 60;
-    options.then = [signal_number, delay](pid_t pid, int input) {
+    options.then = [signal_number, delay, watch, folder](pid_t pid, int input) {
         EXPECT_EQ(write(input, "y\n", 2), 2);
-        std::this_thread::sleep_for(delay);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (watch && !save_under_way(folder) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        // Past the moment the new file is made and marked to go with the process.
+        std::this_thread::sleep_for(watch ? std::chrono::milliseconds(10) : delay);
         kill(pid, signal_number);
     };
     return run_session("\n4\n", options);
@@ -277,8 +298,9 @@ static session_result signal_during_save(int signal_number, const std::string& c
 
 TEST(Reliability, SigkillDuringASaveLeavesTheOldFileWholeAndNothingElse)
 {
-    // Saved by the program, so the old and the new contents are the same bytes.
-    const std::string contents = large_file(150000);
+    // Saved by the program, so the old and the new contents are the same bytes;
+    // larger through a launcher, so that the save outlasts the wait for it.
+    const std::string contents = large_file(session_launcher().empty() ? 150000 : 400000);
     std::string folder = make_session_folder();
     session_result result = signal_during_save(SIGKILL, contents, folder);
     // Windows deletes the unfinished file as it closes the killed process's
