@@ -97,6 +97,9 @@ bool data_lines_take_usual(data_lines* lines, block* record);
 // record whatever its length; a line of nothing but white space is none.
 // Fills `report` when it is not null.  When memory runs out (the message has
 // been written) or a read fails, the list holds the records read before.
+// A file that fills the read buffer is scanned with the help of threads
+// where there are processors for them, started and ended within the call;
+// the list, the report and every message are the same as without.
 block* load_blocks(std::FILE* stream, block_pool* pool, load_report* report = nullptr);
 
 // What `load_blocks` hands its observer for every line it reads: the
@@ -105,7 +108,7 @@ block* load_blocks(std::FILE* stream, block_pool* pool, load_report* report = nu
 typedef void (*line_observer)(void* context, long line, const line_report* report, const block* record);
 
 // Loads as `load_blocks` does, and calls `observer` (with `context`) for
-// every line in file order.  With `in_place` false every line takes the
+// every line in file order, always on the calling thread.  With `in_place` false every line takes the
 // general path, word by word, which must give the very same result (the
 // fuzz target compares them).
 block* load_blocks_observed(std::FILE* stream, block_pool* pool, load_report* report, line_observer observer,

@@ -355,8 +355,6 @@ bool file_begin_replace(const char* path, file_replacement* r, file_failure* fai
         fail(failure, "could not be saved", std::strerror(error));
         return false;
     }
-    // Large writes: a save of a large file then costs few system calls.
-    (void)std::setvbuf(r->stream, nullptr, _IOFBF, 1 << 20);
     if (steps != nullptr) {
         steps->unnamed = r->unnamed;
         steps->mode = r->mode;

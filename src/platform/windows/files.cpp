@@ -274,7 +274,6 @@ bool file_begin_replace(const char* path, file_replacement* r, file_failure* fai
         fail(failure, "could not be saved", std::strerror(errno));
         return false;
     }
-    (void)std::setvbuf(r->stream, nullptr, _IOFBF, 1 << 20);
     if (steps != nullptr) {
         steps->unnamed = r->unnamed;
         steps->mode = r->mode;
