@@ -113,18 +113,53 @@ void release_block(block_pool* pool, block* record)
     HIDE_RECORDS(bytes + after_link, sizeof(block) - after_link);
 }
 
+// Releases every chunk of the list that starts at `chunk`.
+static void free_chunks(void* chunk)
+{
+    while (chunk != nullptr) {
+        auto* head = static_cast<chunk_head*>(chunk);
+        void* older = head->older;
+        SHOW_RECORDS(records_of(chunk), head->records * sizeof(block));
+        ::operator delete(chunk);
+        chunk = older;
+    }
+}
+
 void free_pool(block_pool* pool)
 {
-    while (pool->chunks != nullptr) {
-        auto* head = static_cast<chunk_head*>(pool->chunks);
-        void* older = head->older;
-        SHOW_RECORDS(records_of(pool->chunks), head->records * sizeof(block));
-        ::operator delete(pool->chunks);
-        pool->chunks = older;
-    }
+    free_chunks(pool->chunks);
+    free_chunks(pool->adopted);
     std::size_t largest = pool->largest;
     *pool = block_pool{};
     pool->largest = largest;
+}
+
+block_chunk* new_chunk(std::size_t records)
+{
+    void* chunk = ::operator new(head_size + records * sizeof(block), std::nothrow);
+    if (chunk == nullptr) {
+        return nullptr;
+    }
+    auto* head = static_cast<chunk_head*>(chunk);
+    head->older = nullptr;
+    head->records = records;
+    return static_cast<block_chunk*>(chunk);
+}
+
+block* chunk_records(block_chunk* chunk)
+{
+    return records_of(chunk);
+}
+
+void adopt_chunk(block_pool* pool, block_chunk* chunk)
+{
+    static_cast<chunk_head*>(static_cast<void*>(chunk))->older = pool->adopted;
+    pool->adopted = chunk;
+}
+
+void free_chunk(block_chunk* chunk)
+{
+    ::operator delete(static_cast<void*>(chunk));
 }
 
 block* append_block(block* record, block* first)

@@ -67,6 +67,7 @@ struct block_pool {
     std::size_t grown;   // records the newest chunk holds; 0 before the first
     std::size_t largest; // the most records a chunk may hold; 0 stands for BLOCK_CHUNK_LARGEST
     block* spare;        // records given back, linked through `next`
+    void* adopted;       // chunks filled apart and handed over, linked like `chunks`
 };
 
 // The most records one chunk holds unless its pool says otherwise: 8 MiB.
@@ -89,6 +90,28 @@ void release_block(block_pool* pool, block* record);
 // from it dangles.  Costs time in proportion to its chunks, not its
 // records.  This function can't fail.
 void free_pool(block_pool* pool);
+
+// A chunk of records made apart from any pool, so that another thread can
+// fill it while the pool's owner goes on, and then handed to the pool.
+struct block_chunk;
+
+// Makes a chunk of `records` records, their contents unspecified.  Writes
+// nothing; returns null when no memory is left.  May be called on any
+// thread.  The caller owns the chunk until it hands it to `adopt_chunk`, or
+// releases it with `free_chunk`.
+block_chunk* new_chunk(std::size_t records);
+
+// The first of the chunk's records.  This function can't fail.
+block* chunk_records(block_chunk* chunk);
+
+// Hands `chunk` to `pool`, which releases it with the rest of its memory:
+// its records from then on are the pool's, as if `new_block` had made them;
+// those the caller did not fill stay unused.  This function can't fail.
+void adopt_chunk(block_pool* pool, block_chunk* chunk);
+
+// Releases a chunk no pool took.  Null does nothing.  This function can't
+// fail.
+void free_chunk(block_chunk* chunk);
 
 // Puts `record` at the end of the list that starts at `first` and returns the
 // list's first record: `record` itself when the list was empty, otherwise

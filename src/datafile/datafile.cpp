@@ -1,5 +1,6 @@
 #include "datafile/datafile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -251,8 +252,9 @@ static bool load_line(loading* load)
 //
 // A large file's usual lines are scanned side by side: what the reader
 // holds is cut at line starts into parts, helper threads scan the later
-// parts into records of their own while this thread scans the first, and
-// the records then join the list in file order.  A part is taken only as
+// parts into chunks of records of their own, linked in order, while this
+// thread scans the first, and each chunk then joins the pool and its
+// records the list, in file order.  A part is taken only as
 // far as its lines are all usual and only when every part before it was
 // taken whole, so that from the first other line on the file is read one
 // line at a time, as if no helper had been there.
@@ -261,10 +263,9 @@ namespace {
 
 // The usual lines of one part, as a helper scanned them.
 struct scan_part {
-    const char* from; // a line start
-    const char* to;   // no line that starts here or later is scanned
-    block* records;   // room for `room` records
-    std::size_t room;
+    const char* from;    // a line start
+    const char* to;      // no line that starts here or later is scanned
+    block_chunk* chunk;  // the records, linked in file order; null when none
     std::size_t count;   // usual lines scanned from `from` on
     const char* stopped; // where scanning stopped: `to`, or a line that is not usual
 };
@@ -292,20 +293,33 @@ struct scan_helpers {
 static constexpr std::size_t parallel_stretch = std::size_t{64} << 10;
 // The most helpers a load starts.
 static constexpr int most_helpers = 3;
-// The shortest usual line: 30 one-byte words, 29 blanks and a line feed.
-static constexpr std::size_t shortest_usual_line = std::size_t{2} * FIELD_COUNT;
 
 static void scan_part_lines(scan_part* part)
 {
     const char* p = part->from;
     part->count = 0;
-    while (p < part->to && part->count < part->room) {
-        block* record = &part->records[part->count];
+    part->stopped = p;
+    // Room for as many lines as start in the part, and no more: memory a
+    // record does not fill would stay taken to the end of the run.
+    std::size_t room = static_cast<std::size_t>(std::count(part->from, part->to, '\n')) + 1;
+    part->chunk = new_chunk(room);
+    if (part->chunk == nullptr) {
+        return; // the lines are read one at a time, where the lack of memory is told
+    }
+    block* records = chunk_records(part->chunk);
+    block* previous = nullptr;
+    while (p < part->to && part->count < room) {
+        block* record = &records[part->count];
         *record = block{};
         std::size_t taken = scan_usual_line(p, record);
         if (taken == 0) {
             break;
         }
+        record->prev = previous;
+        if (previous != nullptr) {
+            previous->next = record;
+        }
+        previous = record;
         ++part->count;
         p += taken;
     }
@@ -338,7 +352,6 @@ static void stop_helpers(scan_helpers* team)
         }
         helper->wake.notify_all();
         helper->thread.join();
-        delete[] helper->part.records;
     }
     delete[] team->helpers;
     *team = scan_helpers{nullptr, 0, true};
@@ -361,21 +374,14 @@ static bool start_helpers(scan_helpers* team)
     if (team->helpers == nullptr) {
         return false;
     }
-    // A part holds at most the reader's whole buffer.
-    std::size_t room = sizeof(text_reader::buffer) / shortest_usual_line + 1;
     for (; team->count < wanted; ++team->count) {
         scan_helper* helper = &team->helpers[team->count];
         helper->busy = false;
         helper->quit = false;
-        helper->part.room = room;
-        helper->part.records = new (std::nothrow) block[room];
-        if (helper->part.records == nullptr) {
-            break;
-        }
+        helper->part = scan_part{};
         try {
             helper->thread = std::thread(run_helper, helper);
         } catch (...) {
-            delete[] helper->part.records;
             break; // no more threads to be had: those started share the work
         }
     }
@@ -410,18 +416,43 @@ static const char* next_line_start(const char* at, const char* end)
     return feed != nullptr ? static_cast<const char*>(feed) + 1 : end;
 }
 
-// Adds the records of `part`, one line each, to the list.  Returns false
-// when the load is cut short.
-static bool add_part(loading* load, const scan_part* part)
+// Hands the chunk of `part` to the pool and its records, one line each,
+// to the end of the list.
+static void add_part(loading* load, scan_part* part)
 {
-    for (std::size_t i = 0; i < part->count; ++i) {
-        ++load->lines.number;
-        load->lines.ended_by_feed = true;
-        if (!add_usual(load, &part->records[i])) {
-            return false;
-        }
+    if (part->chunk == nullptr) {
+        return;
     }
-    return true;
+    block* records = chunk_records(part->chunk);
+    adopt_chunk(load->pool, part->chunk);
+    part->chunk = nullptr;
+    if (part->count == 0) {
+        return;
+    }
+    for (std::size_t i = 0; load->observer != nullptr && i < part->count; ++i) {
+        line_report clean{};
+        clean.fields = FIELD_COUNT;
+        load->observer(load->context, load->lines.number + 1 + static_cast<long>(i), &clean, &records[i]);
+    }
+    load->lines.number += static_cast<long>(part->count);
+    load->lines.ended_by_feed = true;
+    block* first = &records[0];
+    block* last = &records[part->count - 1];
+    first->prev = load->last;
+    if (load->first == nullptr) {
+        load->first = first;
+    } else {
+        load->last->next = first;
+    }
+    last->next = nullptr;
+    load->last = last;
+}
+
+// Releases the chunk of a part that is not taken.
+static void drop_part(scan_part* part)
+{
+    free_chunk(part->chunk);
+    part->chunk = nullptr;
 }
 
 // This thread's own part: its usual lines straight into the list.
@@ -475,10 +506,14 @@ static bool load_in_parallel(loading* load, scan_helpers* team)
     for (int i = 0; i < team->count; ++i) {
         wait_for_part(&team->helpers[i]);
     }
-    for (int i = 1; going && i < parts && p == starts[i]; ++i) {
-        const scan_part* part = &team->helpers[i - 1].part;
-        going = add_part(load, part);
-        p = part->stopped;
+    for (int i = 1; i < parts; ++i) {
+        scan_part* part = &team->helpers[i - 1].part;
+        if (going && p == starts[i]) {
+            add_part(load, part);
+            p = part->stopped;
+        } else {
+            drop_part(part);
+        }
     }
     text_skip(&load->lines.reader, static_cast<std::size_t>(p - text));
     return going;
