@@ -95,6 +95,29 @@ TEST(BlockPool, KeepsChunksWithinTheLargestSizeAndStartsAgainWhenFreed)
     EXPECT_EQ(pool.chunks, nullptr);
 }
 
+TEST(BlockPool, AChunkFilledApartJoinsThePoolAndGoesWithIt)
+{
+    test_pool pool;
+    block* first = make_list(&pool, {"OWN"});
+    block_chunk* chunk = new_chunk(100);
+    ASSERT_NE(chunk, nullptr);
+    block* records = chunk_records(chunk);
+    for (int i = 0; i < 60; ++i) { // filled in part: the rest stays unused
+        records[i] = block{};
+        std::snprintf(records[i].name, sizeof records[i].name, "C%d", i);
+        append_block(&records[i], first);
+    }
+    adopt_chunk(&pool, chunk);
+    EXPECT_EQ(pool.adopted, static_cast<void*>(chunk));
+    EXPECT_EQ(list_names(first).size(), 61U);
+    EXPECT_EQ(list_names(first).back(), "C59");
+    // A chunk no pool took is released on its own; the leak check holds both to it.
+    free_chunk(new_chunk(10));
+    free_chunk(nullptr);
+    free_pool(&pool);
+    EXPECT_EQ(pool.adopted, nullptr);
+}
+
 TEST(AppendBlock, ToAnEmptyListReturnsTheRecordUnlinked)
 {
     test_pool pool;
