@@ -254,10 +254,10 @@ static bool load_line(loading* load)
 // holds is cut at line starts into parts, helper threads scan the later
 // parts into chunks of records of their own, linked in order, while this
 // thread scans the first, and each chunk then joins the pool and its
-// records the list, in file order.  A part is taken only as
-// far as its lines are all usual and only when every part before it was
-// taken whole, so that from the first other line on the file is read one
-// line at a time, as if no helper had been there.
+// records the list, in file order.  A part is taken only as far as its
+// lines are all usual and only when every part before it was taken whole,
+// so that from the first other line on the file is read one line at a
+// time, as if no helper had been there.
 
 namespace {
 
