@@ -45,6 +45,18 @@ static block* records_of(void* chunk)
     return reinterpret_cast<block*>(static_cast<unsigned char*>(chunk) + head_size);
 }
 
+block_chunk* new_chunk(std::size_t records)
+{
+    void* chunk = ::operator new(head_size + records * sizeof(block), std::nothrow);
+    if (chunk == nullptr) {
+        return nullptr;
+    }
+    auto* head = static_cast<chunk_head*>(chunk);
+    head->older = nullptr;
+    head->records = records;
+    return static_cast<block_chunk*>(chunk);
+}
+
 // Adds a new chunk to `pool`.  Returns false, with the pool as it was, when
 // no memory is left.
 static bool grow(block_pool* pool)
@@ -52,17 +64,15 @@ static bool grow(block_pool* pool)
     std::size_t largest = pool->largest != 0 ? pool->largest : BLOCK_CHUNK_LARGEST;
     std::size_t records = pool->grown == 0 ? first_chunk : pool->grown * 2;
     records = records < largest ? records : largest;
-    std::size_t bytes = head_size + records * sizeof(block);
-    void* chunk = ::operator new(bytes, std::nothrow);
+    void* chunk = new_chunk(records);
     if (chunk == nullptr) {
         return false;
     }
+    std::size_t bytes = head_size + records * sizeof(block);
     if (bytes >= large_chunk_bytes) {
         process_prefer_large_pages(chunk, bytes);
     }
-    auto* head = static_cast<chunk_head*>(chunk);
-    head->older = pool->chunks;
-    head->records = records;
+    static_cast<chunk_head*>(chunk)->older = pool->chunks;
     HIDE_RECORDS(records_of(chunk), records * sizeof(block));
     pool->chunks = chunk;
     pool->grown = records;
@@ -132,18 +142,6 @@ void free_pool(block_pool* pool)
     std::size_t largest = pool->largest;
     *pool = block_pool{};
     pool->largest = largest;
-}
-
-block_chunk* new_chunk(std::size_t records)
-{
-    void* chunk = ::operator new(head_size + records * sizeof(block), std::nothrow);
-    if (chunk == nullptr) {
-        return nullptr;
-    }
-    auto* head = static_cast<chunk_head*>(chunk);
-    head->older = nullptr;
-    head->records = records;
-    return static_cast<block_chunk*>(chunk);
 }
 
 block* chunk_records(block_chunk* chunk)

@@ -194,6 +194,17 @@ static void append_loaded(loading* load, block* record)
     load->last = record;
 }
 
+// Tells the observer, if any, of the usual line `line` and its record.
+static void tell_usual(loading* load, long line, const block* record)
+{
+    if (load->observer == nullptr) {
+        return;
+    }
+    line_report clean{};
+    clean.fields = FIELD_COUNT;
+    load->observer(load->context, line, &clean, record);
+}
+
 // Adds the record of a usual line, the line just counted.  Returns false
 // when no memory was left for it (the load is then cut short).
 static bool add_usual(loading* load, const block* scanned)
@@ -204,11 +215,7 @@ static bool add_usual(loading* load, const block* scanned)
         return false;
     }
     *record = *scanned;
-    if (load->observer != nullptr) {
-        line_report clean{};
-        clean.fields = FIELD_COUNT;
-        load->observer(load->context, load->lines.number, &clean, record);
-    }
+    tell_usual(load, load->lines.number, record);
     append_loaded(load, record);
     return true;
 }
@@ -429,10 +436,8 @@ static void add_part(loading* load, scan_part* part)
     if (part->count == 0) {
         return;
     }
-    for (std::size_t i = 0; load->observer != nullptr && i < part->count; ++i) {
-        line_report clean{};
-        clean.fields = FIELD_COUNT;
-        load->observer(load->context, load->lines.number + 1 + static_cast<long>(i), &clean, &records[i]);
+    for (std::size_t i = 0; i < part->count; ++i) {
+        tell_usual(load, load->lines.number + 1 + static_cast<long>(i), &records[i]);
     }
     load->lines.number += static_cast<long>(part->count);
     load->lines.ended_by_feed = true;
@@ -455,25 +460,23 @@ static void drop_part(scan_part* part)
     part->chunk = nullptr;
 }
 
-// This thread's own part: its usual lines straight into the list.
-// Returns where it stopped; `*going` turns false when the load is cut short.
-static const char* load_own_part(loading* load, const char* from, const char* to, bool* going)
+// This thread's own part: its usual lines, up to `to`, straight into the
+// list.  Returns where the reader stands after them; `*going` turns false
+// when the load is cut short.
+static const char* load_own_part(loading* load, const char* to, bool* going)
 {
-    const char* p = from;
-    while (p < to) {
+    const char* p = nullptr;
+    while (text_window(&load->lines.reader, &p) > 0 && p < to) {
         block scanned{};
-        std::size_t taken = scan_usual_line(p, &scanned);
-        if (taken == 0) {
+        if (!data_lines_take_usual(&load->lines, &scanned)) {
             break;
         }
-        p += taken;
-        ++load->lines.number;
-        load->lines.ended_by_feed = true;
         if (!add_usual(load, &scanned)) {
             *going = false;
             break;
         }
     }
+    text_window(&load->lines.reader, &p);
     return p;
 }
 
@@ -502,7 +505,8 @@ static bool load_in_parallel(loading* load, scan_helpers* team)
         give_part(&team->helpers[i - 1], starts[i], starts[i + 1]);
     }
     bool going = true;
-    const char* p = load_own_part(load, text, starts[1], &going);
+    const char* own_end = load_own_part(load, starts[1], &going);
+    const char* p = own_end;
     for (int i = 0; i < team->count; ++i) {
         wait_for_part(&team->helpers[i]);
     }
@@ -515,7 +519,7 @@ static bool load_in_parallel(loading* load, scan_helpers* team)
             drop_part(part);
         }
     }
-    text_skip(&load->lines.reader, static_cast<std::size_t>(p - text));
+    text_skip(&load->lines.reader, static_cast<std::size_t>(p - own_end));
     return going;
 }
 

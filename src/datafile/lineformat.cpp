@@ -452,32 +452,22 @@ static int positions(byte_mask m, std::uint8_t* at)
     return count;
 }
 
-// Converts the `n` bytes at `p` when they are a length of 1 to 7 digits
-// with at most one decimal point among them, as `convert_decimal` converts
-// it: the digits as an integer, exact in single precision, divided once by
-// a power of ten, which rounds correctly.  Returns false for anything else.
+// Converts the `n` bytes at `p`, followed by a blank, when they are a
+// length of 1 to 7 digits with at most one decimal point among them, as the
+// general scan converts it.  Returns false for anything else.
 static bool usual_length(const unsigned char* p, std::size_t n, float* length)
 {
-    static constexpr float powers[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F, 1e7F};
-    std::uint32_t mantissa = 0;
     std::size_t digits = 0;
-    int decimals = -1;
+    std::size_t points = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        unsigned digit = p[i] - static_cast<unsigned>('0');
-        if (digit <= 9) {
-            mantissa = mantissa * 10U + digit;
-            ++digits;
-            decimals += decimals >= 0 ? 1 : 0;
-        } else if (p[i] == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            return false;
-        }
+        digits += p[i] >= '0' && p[i] <= '9' ? 1 : 0;
+        points += p[i] == '.' ? 1 : 0;
     }
-    if (digits == 0 || digits > 7) {
+    if (digits + points != n || points > 1 || digits == 0 || digits > 7) {
         return false;
     }
-    *length = static_cast<float>(mantissa) / powers[decimals < 0 ? 0 : decimals];
+    int in_range = 1;
+    convert_decimal(reinterpret_cast<const char*>(p), length, &in_range);
     return true;
 }
 
@@ -780,18 +770,10 @@ std::size_t format_length(float length, char* out)
 static char* put_length(char* out, float length)
 {
     char text[64];
-    std::size_t width = 0;
-    const char* start = text;
-    std::uint64_t hundredths = 0;
-    if (hundredths_of(length, &hundredths)) {
-        start = put_hundredths_before(text + sizeof text, hundredths);
-        width = static_cast<std::size_t>(text + sizeof text - start);
-    } else {
-        width = format_length(length, text);
-    }
+    std::size_t width = format_length(length, text);
     std::memset(out, ' ', 8);
     std::size_t pad = width < 8 ? 8 - width : 0;
-    std::memcpy(out + pad, start, width);
+    std::memcpy(out + pad, text, width);
     return out + pad + width;
 }
 

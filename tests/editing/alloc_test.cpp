@@ -60,6 +60,21 @@ static const std::string oom = "\n\aError: out of memory.\n";
 // In a dialogue the message stands until Enter is pressed.
 static const std::string oom_paused = oom + "\nPlease press the Enter key to continue..\n";
 
+// A data file of `count` records named R0, R1, ..., each `length_and_unit`
+// after its name and the same 27 integers.
+static std::string numbered_records(int count, const char* length_and_unit)
+{
+    std::string file;
+    for (int i = 0; i < count; ++i) {
+        // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "R" + std::to_string(i).
+        file += 'R';
+        file += std::to_string(i);
+        file += length_and_unit;
+        file += " 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    }
+    return file;
+}
+
 TEST(AllocationFailure, InstallingABlockWithFourPartsSurvivesEveryFailure)
 {
     test_pool pool;
@@ -145,13 +160,7 @@ TEST(AllocationFailure, ALoadCutShortKeepsWhatItReadAndSaysSo)
 {
     test_pool pool;
     pool.largest = 1; // every record an allocation of its own
-    std::string file;
-    for (int i = 0; i < 5; ++i) {
-        // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "R" + std::to_string(i).
-        file += 'R';
-        file += std::to_string(i);
-        file += " 100 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
-    }
+    std::string file = numbered_records(5, " 100 FEET");
     block* first = nullptr;
     load_report report{};
     report.complete = 1;
@@ -166,12 +175,7 @@ TEST(AllocationFailure, ALoadCutShortKeepsWhatItReadAndSaysSo)
 TEST(AllocationFailure, ALargeLoadCutShortKeepsTheLinesBeforeInOrder)
 {
     // Large enough to be read side by side where there are processors for it.
-    std::string file;
-    for (int i = 0; i < 20000; ++i) {
-        file += 'R';
-        file += std::to_string(i);
-        file += "   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
-    }
+    std::string file = numbered_records(20000, "   150.00 FEET");
     for (long k : {2L, 300L, 1500L}) {
         SCOPED_TRACE("allocation " + std::to_string(k) + " and all after it");
         test_pool pool;
@@ -199,12 +203,7 @@ TEST_F(AllocationFailureRun, AFileReadOnlyInPartIsNotSavedOver)
 {
     // Ten records: the first eight fill the run's first chunk, and the
     // second chunk is the allocation that fails.
-    std::string contents;
-    for (int i = 0; i < 10; ++i) {
-        contents += 'R';
-        contents += std::to_string(i);
-        contents += "   100.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
-    }
+    std::string contents = numbered_records(10, "   100.00 FEET");
     put_file("RAILDATA.DAT", contents);
     int status = -1;
     fail_allocation(2, false);
