@@ -105,7 +105,6 @@ block* new_block(block_pool* pool)
         record = take(pool);
     }
     if (record == nullptr) {
-        std::fputs("\n\aError: out of memory.\n", stdout);
         return nullptr;
     }
     return new (record) block();
@@ -174,6 +173,15 @@ block* append_block(block* record, block* first)
     last->next = record;
     record->prev = last;
     return first;
+}
+
+void chain_append(block_chain* chain, block* from, block* to)
+{
+    from->prev = chain->last;
+    to->next = nullptr;
+    block** link = chain->last != nullptr ? &chain->last->next : &chain->first;
+    *link = from;
+    chain->last = to;
 }
 
 block* find_block(const char* name, block* from)

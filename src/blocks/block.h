@@ -77,9 +77,8 @@ inline constexpr std::size_t BLOCK_CHUNK_LARGEST = (std::size_t{8} << 20) / size
 // record given back before, else the next one of the newest chunk, else the
 // first of a new chunk twice the size of the one before (8 records at
 // first, at most `largest`).  The pool owns the record; it goes back with
-// `release_block`, or with the whole pool.  When no memory is left, writes
-// "\n\aError: out of memory." and a line feed to standard output and
-// returns null, and the pool is as it was.
+// `release_block`, or with the whole pool.  When no memory is left, returns
+// null, and the pool is as it was; the caller tells the user.
 block* new_block(block_pool* pool);
 
 // Gives `record`, which no list holds any more, back to `pool`, which it
@@ -118,6 +117,18 @@ void free_chunk(block_chunk* chunk);
 // `first`.  The list takes over `record`.  Walks the whole list, so an append
 // costs time in proportion to the list's length.  This function can't fail.
 block* append_block(block* record, block* first);
+
+// A list built at its end: its first and last records, both null while it
+// is empty.  Lives wherever its builder keeps it; the list is the builder's.
+struct block_chain {
+    block* first;
+    block* last;
+};
+
+// Puts the records linked from `from` to `to` by `next` (one record when
+// they are the same) behind the last record of `chain`, in constant time,
+// so that building a list in order stays linear.  This function can't fail.
+void chain_append(block_chain* chain, block* from, block* to);
 
 // Returns the first record from `from` onwards (following `next`) whose name
 // equals `name` byte for byte, or null when there is none or `from` is null.

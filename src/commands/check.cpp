@@ -7,6 +7,7 @@
 
 #include "commands/common.h"
 #include "datafile/datafile.h"
+#include "datafile/line_format.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 const char* data_file_path(const std::string& given)
 {
-    return given.empty() ? "RAILDATA.DAT" : given.c_str();
+    return given.empty() ? DEFAULT_DISK_NAME : given.c_str();
 }
 
 std::string shown(const char* text)

@@ -5,6 +5,7 @@
 #include "commands/common.h"
 #include "diagram/diagram.h"
 #include "dialogue/prompt.h"
+#include "screen/screen.h"
 
 const video_frame* draw_picture(const block* found)
 {

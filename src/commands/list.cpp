@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "blocks/fields.h"
 #include "commands/common.h"
-#include "datafile/lineformat.h"
+#include "datafile/line_format.h"
+#include "datafile/line_scan.h"
+#include "datafile/usual_line.h"
 #include "platform/console.h"
 
 namespace {

@@ -5,8 +5,12 @@
 #include "blocks/block.h"
 #include "datafile/datafile.h"
 #include "diagram/diagram.h"
+#include "diagram/display.h"
+#include "dialogue/file_messages.h"
+#include "dialogue/file_question.h"
 #include "dialogue/prompt.h"
 #include "editing/editing.h"
+#include "screen/screen.h"
 
 std::int16_t main_menu()
 {

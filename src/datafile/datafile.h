@@ -1,5 +1,7 @@
-// The data file: choosing it, opening it, loading the block list from it and
-// saving the list back.  The line format itself is in lineformat.h.
+// The data file: opening it, loading the block list from it and saving the
+// list back, with no word to the user (the dialogue's file_messages.h says
+// what happened).  The line format itself is in line_scan.h, usual_line.h
+// and line_format.h.
 //
 // The file is text, one line per record in list order, 30 blank-separated
 // fields a line, with carriage return and line feed at the end of each line
@@ -10,12 +12,15 @@
 #include <cstdio>
 
 #include "blocks/block.h"
-#include "datafile/lineformat.h"
+#include "datafile/line_scan.h"
 #include "platform/files.h"
 #include "platform/textfile.h"
 
-// The default data file's name as the buffer holds it; the file on disk is
-// "RAILDATA.DAT", without the trailing blank.
+// The default data file's name on disk.
+inline constexpr const char* DEFAULT_DISK_NAME = "RAILDATA.DAT";
+
+// The default data file's name as the file question's buffer holds it:
+// DEFAULT_DISK_NAME with a trailing blank.
 inline constexpr const char* DEFAULT_FILE_NAME = "RAILDATA.DAT ";
 
 // What a load found.
@@ -39,30 +44,16 @@ struct data_file {
     load_report loaded; // what loading it found
 };
 
-// Clears the screen and asks for the data file's name until it is acceptable:
-// a line beginning with an ASCII letter, digit or underscore is taken as
-// typed, an empty line selects the default; anything else, and a line of
-// more than 127 characters, is refused with a message and the pause.
-// `buffer` holds LINE_SIZE bytes.  Returns `buffer`, or null when standard
-// input ended first.
-char* ask_file_name(char* buffer);
-
 // The name the file `name` (as `ask_file_name` left it) has on disk.  The
 // result points into `name` or at a constant.  This function can't fail.
 const char* disk_name(const char* name);
 
-// Opens the data file `name` (as `ask_file_name` left it) for reading,
-// locked for this run, and fills `file`; returns its stream, which `file`
-// holds and the caller closes at the end of the run.  Only a file that does
-// not exist is created, empty.  A file that exists but cannot be read, is
-// not a regular file, is in use by another run, or that cannot be created,
-// is never touched: the function writes "\n\aError: " with the file's name
-// and the reason, pauses, and returns null.
-std::FILE* open_data_file(const char* name, data_file* file);
-
-// Opens the data file at `path` as `open_data_file` does, but writes no
-// message and does not pause, and creates a missing file only when
-// `create` is set: returns null with `*failure` filled.
+// Opens the data file at `path` for reading, locked for this run, and
+// fills `file`; returns its stream, which `file` holds and the caller
+// closes at the end of the run.  Only a file that does not exist is
+// created, empty, and only when `create` is set.  A file that exists but
+// cannot be read, is not a regular file, is in use by another run, or that
+// cannot be created, is never touched: returns null with `*failure` filled.
 std::FILE* open_data_file_quietly(const char* path, bool create, data_file* file, file_failure* failure);
 
 // Reads the lines of a data file one at a time, each as its words.  Lives
@@ -114,27 +105,9 @@ typedef void (*line_observer)(void* context, long line, const line_report* repor
 block* load_blocks_observed(std::FILE* stream, block_pool* pool, load_report* report, line_observer observer,
                             void* context, bool in_place = true);
 
-// Tells the user, after loading the file `name`, what the load lost, and
-// pauses: a warning when lines were not read in full or text after the end
-// mark was not read, an error when memory ran out or a read failed.  Writes
-// nothing for a faithful load.  Returns true when it wrote something.
-bool tell_load_problems(const char* name, const load_report* report);
-
 // Writes one line per record of the list that starts at `first` to `stream`.
 // Failures show in the stream's error flag.
 void write_blocks(std::FILE* stream, const block* first);
-
-// Replaces the data file `name` with the list that starts at `first`: the
-// list is written to a new file in the same folder, flushed to disk, and
-// renamed over the old one, which keeps its owner, group and permission
-// bits; a symbolic link has its target replaced.  When the load of `file`
-// was not faithful, or another program changed the file since it was read,
-// the file on disk is first kept as `name` + ".bak" and a line says so.
-// Returns 1.  Refuses a file that was read only in part or is read-only,
-// and on any failure leaves the old file byte for byte as it was: writes
-// "\n\aError: " with the reason and returns 0.  `file->stream` stays open;
-// `steps`, when not null, notes what the save did.
-int save_blocks(const char* name, data_file* file, const block* first, save_steps* steps = nullptr);
 
 // What a quiet save did.
 struct save_outcome {
@@ -145,7 +118,15 @@ struct save_outcome {
     char backup[FILE_PATH_SIZE];
 };
 
-// Saves as `save_blocks` does, to the file at `path` itself, but writes
-// nothing: fills `*outcome` and returns 1, or 0 when it failed or refused.
+// Replaces the data file at `path` with the list that starts at `first`:
+// the list is written to a new file in the same folder, flushed to disk,
+// and renamed over the old one, which keeps its owner, group and
+// permission bits; a symbolic link has its target replaced.  When the load
+// of `file` was not faithful, or another program changed the file since it
+// was read, the file on disk is first kept as `path` + ".bak".  Writes
+// nothing: fills `*outcome` and returns 1, or 0 when it refused (a file
+// read only in part or read-only) or failed, the old file then left byte
+// for byte as it was.  `file->stream` stays open; `steps`, when not null,
+// notes what the save did.
 int save_blocks_quietly(const char* path, data_file* file, const block* first, save_outcome* outcome,
                         save_steps* steps = nullptr);

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "diagram/diagram.h"
+#include "diagram/display.h"
 #include "dialogue/prompt.h"
+#include "screen/screen.h"
 
 void enter_side_track(const char* prompt, std::int16_t* exists, std::int16_t* signal, std::int16_t* speed,
                       std::int16_t* direction)
@@ -67,6 +69,7 @@ block* add_structure_part(const char* title, const block* block_record, block* f
     std::fputc('\n', stdout);
     block* record = new_block(pool);
     if (record == nullptr) {
+        std::fputs(OUT_OF_MEMORY_TEXT, stdout);
         wait_for_enter(); // so the message stands until the next screen clears it
         return nullptr;
     }
@@ -98,6 +101,7 @@ block* install_block(block* first, block_pool* pool)
 {
     block* record = new_block(pool);
     if (record == nullptr) {
+        std::fputs(OUT_OF_MEMORY_TEXT, stdout);
         wait_for_enter(); // so the message stands until the menu clears it
         return first;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "text/convert.h"
 
 namespace {
 
@@ -121,9 +122,7 @@ void video_keep_text(const char* text)
         return;
     }
     for (const char* p = text; *p != '\0' && the_adapter.text_length < sizeof the_adapter.text - 1; ++p) {
-        auto c = static_cast<unsigned char>(*p);
-        bool control = (c < 32 && c != '\n' && c != '\t') || c == 127;
-        the_adapter.text[the_adapter.text_length++] = control ? '?' : *p;
+        the_adapter.text[the_adapter.text_length++] = *p == '\n' ? *p : shown_char(*p);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "diagram/diagram.h"
+#include "diagram/display.h"
+#include "screen/screen.h"
 #include "support/console.h"
 #include "support/lists.h"
 #include "support/memory_file.h"

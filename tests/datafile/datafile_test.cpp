@@ -1,4 +1,8 @@
 #include "datafile/datafile.h"
+#include "datafile/line_format.h"
+#include "datafile/usual_line.h"
+#include "dialogue/file_messages.h"
+#include "dialogue/file_question.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,6 @@
 #include "diagram/diagram.h"
+#include "diagram/display.h"
+#include "screen/screen.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -9,6 +9,10 @@
 
 #include "control/menu.h"
 #include "datafile/datafile.h"
+#include "datafile/line_format.h"
+#include "datafile/usual_line.h"
+#include "dialogue/file_messages.h"
+#include "dialogue/file_question.h"
 #include "editing/editing.h"
 #include "support/console.h"
 #include "support/folder.h"
@@ -167,8 +171,9 @@ TEST(AllocationFailure, ALoadCutShortKeepsWhatItReadAndSaysSo)
     fail_allocation(4, false);
     std::string output = converse("", [&] { first = load_bytes(&pool, file, &report); });
     stop_failing();
-    EXPECT_EQ(output, oom);
+    EXPECT_EQ(output, ""); // the load writes nothing: the caller tells the user
     EXPECT_EQ(report.complete, 0);
+    EXPECT_EQ(report.read_error, 0);
     EXPECT_EQ(list_names(first), (std::vector<std::string>{"R0", "R1", "R2"}));
 }
 
@@ -185,7 +190,7 @@ TEST(AllocationFailure, ALargeLoadCutShortKeepsTheLinesBeforeInOrder)
         fail_allocation(k, true);
         std::string output = converse("", [&] { first = load_bytes(&pool, file, &report); });
         stop_failing();
-        EXPECT_EQ(output, oom);
+        EXPECT_EQ(output, "");
         EXPECT_EQ(report.complete, 0);
         // Each record of the program's own thread is an allocation, each part a helper scans one more.
         std::vector<std::string> names = list_names(first);

@@ -13,8 +13,14 @@
 #include <vector>
 
 #include "datafile/datafile.h"
+#include "datafile/line_format.h"
+#include "datafile/usual_line.h"
 #include "diagram/diagram.h"
+#include "diagram/display.h"
+#include "dialogue/file_messages.h"
+#include "dialogue/file_question.h"
 #include "platform/terminal.h"
+#include "screen/screen.h"
 #include "support/console.h"
 #include "support/folder.h"
 #include "support/lists.h"

@@ -17,6 +17,10 @@
 #include <string>
 
 #include "datafile/datafile.h"
+#include "datafile/line_format.h"
+#include "datafile/usual_line.h"
+#include "dialogue/file_messages.h"
+#include "dialogue/file_question.h"
 
 // A scratch file, open for reading and writing, that is gone once closed.
 // (The C library's tmpfile() on Windows picks names that clash between

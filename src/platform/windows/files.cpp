@@ -2,6 +2,8 @@
 // typed (UTF-8, or the system's code page when they are not UTF-8).
 #include "platform/files.h"
 
+#include "platform/paths.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -24,46 +26,6 @@ static std::wstring widen(const char* text)
         }
     }
     return {};
-}
-
-static const char* last_separator(const char* path)
-{
-    const char* slash = std::strrchr(path, '/');
-    const char* backslash = std::strrchr(path, '\\');
-    return slash > backslash ? slash : backslash;
-}
-
-static void copy_text(char* dest, const char* text, std::size_t size)
-{
-    std::snprintf(dest, size, "%s", text);
-}
-
-static void folder_of(const char* path, char* folder)
-{
-    const char* separator = last_separator(path);
-    if (separator == nullptr) {
-        copy_text(folder, ".", FILE_PATH_SIZE);
-        return;
-    }
-    auto length = static_cast<std::size_t>(separator - path);
-    std::memcpy(folder, path, length == 0 ? 1 : length);
-    folder[length == 0 ? 1 : length] = '\0';
-}
-
-void file_temporary_name(const char* path, const char* suffix, char* out)
-{
-    const char* separator = last_separator(path);
-    std::uint32_t hash = 2166136261U;
-    for (const char* p = separator == nullptr ? path : separator + 1; *p != '\0'; ++p) {
-        hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619U;
-    }
-    char folder[FILE_PATH_SIZE];
-    folder_of(path, folder);
-    int length =
-        std::snprintf(out, FILE_PATH_SIZE, "%s\\.rb-%08x.%s", folder, static_cast<unsigned>(hash), suffix);
-    if (length < 0 || length >= FILE_PATH_SIZE) {
-        out[0] = '\0';
-    }
 }
 
 // The words of the C library for the usual errors, so that messages read
@@ -244,13 +206,13 @@ bool file_begin_replace(const char* path, file_replacement* r, file_failure* fai
     if (steps != nullptr) {
         *steps = save_steps{};
     }
-    copy_text(r->target, path, FILE_PATH_SIZE);
+    path_copy(r->target, path, FILE_PATH_SIZE);
     DWORD attributes = GetFileAttributesW(widen(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         fail(failure, "could not be saved", std::strerror(EISDIR)); // no file can be moved over a folder
         return false;
     }
-    folder_of(r->target, r->folder);
+    path_folder_of(r->target, r->folder, FILE_PATH_SIZE);
     file_temporary_name(r->target, "new", r->temporary);
     SetConsoleCtrlHandler(ignore_console_event, TRUE);
     std::wstring temporary = widen(r->temporary);
@@ -393,7 +355,7 @@ bool file_finish_replace(file_replacement* r, const char* backup, std::FILE** he
     }
     if (r->steps != nullptr) {
         r->steps->folder_synced = true; // MOVEFILE_WRITE_THROUGH returns once the move is on disk
-        copy_text(r->steps->synced_folder, r->folder, FILE_PATH_SIZE);
+        path_copy(r->steps->synced_folder, r->folder, FILE_PATH_SIZE);
     }
     release(r);
     return true;

@@ -1,19 +1,15 @@
-// The data file's line format: one record a line, 30 fields separated by
-// white space, scanned as
-//   "%s %f %s %i %i ... %i"         (name, length, unit, then 27 integers)
-// and written as
-//   "%s %8.2f %s %i %i ... %i\n".
-// This module reads one line into a record, tells everything that kept the
-// line from being read exactly as it stands, and formats a record.
+// Reading one line of the data file into a record: one record a line, 30
+// fields separated by white space, scanned as
+//   "%s %f %s %i %i ... %i"         (name, length, unit, then 27 integers),
+// with everything that kept the line from being read exactly as it stands
+// told in a report.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "blocks/block.h"
-
-// Fields a line holds.
-inline constexpr int FIELD_COUNT = 30;
+#include "blocks/fields.h"
 
 // The longest word of a line that is read whole; a longer one is read only
 // as far as this, so that a line of any length costs the same memory.
@@ -107,51 +103,6 @@ int scan_words(const line_words* words, block* record, line_report* report);
 // not) as `scan_text` does.  This function can't fail.
 int scan_line(const char* line, block* record, line_report* report = nullptr);
 
-// How many bytes `scan_usual_line` may look at.
-inline constexpr std::size_t USUAL_LINE_WINDOW = 192;
-
-// Scans the line at the start of `text` when it has the shape of the lines
-// railblocks writes: 30 words separated by runs of blanks, with no blank
-// first or last and no control code among them; a name of at most 11 and a
-// unit of at most 7 bytes; a length of 1 to 7 digits with at most one
-// decimal point among them; 27 integers of one digit, or two without a
-// leading zero; at most 127 bytes before the CR LF or LF that ends it.
-// Such a line is read exactly as `scan_text` reads it, with no problem; it
-// is the usual line of a data file, and is read here in one pass, all its
-// bytes looked at side by side.  Fills every field of `*record` but the
-// links and returns the bytes the line takes with its line end.  Returns 0
-// for any other line (and for every line where the compiler has no 128-bit
-// integers), with `*record` partly filled.  USUAL_LINE_WINDOW bytes at
-// `text` must be readable; a NUL byte among them ends the line as one of
-// another shape, so a caller near the end of its data copies what is left
-// into a buffer of zeros.  This function can't fail.
-std::size_t scan_usual_line(const char* text, block* record);
-
 // True when `report` shows the line read exactly as it stands: a blank line,
 // or 30 fields with no problem.  This function can't fail.
 bool line_is_faithful(const line_report* report);
-
-// The longest line `format_record` writes, line feed included.
-inline constexpr std::size_t RECORD_TEXT_MAX = 11 + 1 + 64 + 1 + 7 + 27 * 7 + 1;
-
-// Writes `record` as one line, ending with a line feed, into `out` (at least
-// RECORD_TEXT_MAX bytes; not terminated) and returns its length.  A name or
-// unit that is empty is written as "-", and white space or Ctrl-Z inside one
-// as "_", so that the line reads back into the same columns.  This function
-// can't fail.
-std::size_t format_record(const block* record, char* out);
-
-// Writes `length` as the data file holds it, with two decimals and no
-// padding ("%.2f"), into `out` (at least 64 bytes; not terminated) and
-// returns the number of characters.  This function can't fail.
-std::size_t format_length(float length, char* out);
-
-// The field names of the data file's columns, in order ("name", "length",
-// "unit", "through_signal", ..., "right_to_bottom_direction").  This
-// function can't fail.
-const char* field_name(int field);
-
-// The 16-bit integer of column `field` (3 to 29) of `record`, and the way to
-// set it.  These functions can't fail.
-std::int16_t record_integer(const block* record, int field);
-void set_record_integer(block* record, int field, std::int16_t value);

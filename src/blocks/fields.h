@@ -1,0 +1,20 @@
+// The 30 fields of a record as the data file and the exchange formats
+// name them: their names, and the 27 integers by column number.
+#pragma once
+
+#include <cstdint>
+
+#include "blocks/block.h"
+
+// Fields a record has: name, length, unit and 27 integers.
+inline constexpr int FIELD_COUNT = 30;
+
+// The field names of the data file's columns, in order ("name", "length",
+// "unit", "through_signal", ..., "right_to_bottom_direction").  This
+// function can't fail.
+const char* field_name(int field);
+
+// The 16-bit integer of column `field` (3 to 29) of `record`, and the way to
+// set it.  These functions can't fail.
+std::int16_t record_integer(const block* record, int field);
+void set_record_integer(block* record, int field, std::int16_t value);

@@ -1,0 +1,84 @@
+#include "commands/exchange.h"
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "blocks/fields.h"
+#include "commands/common.h"
+#include "commands/csv.h"
+#include "datafile/line_format.h"
+
+using ordered_json = nlohmann::ordered_json;
+
+static std::string length_text(float length)
+{
+    char text[64];
+    return {text, format_length(length, text)};
+}
+
+std::string export_csv(const block* first)
+{
+    std::string out;
+    std::vector<std::string> fields;
+    fields.reserve(FIELD_COUNT);
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        fields.emplace_back(field_name(field));
+    }
+    csv_put_record(&out, fields);
+    for (const block* r = first; r != nullptr; r = r->next) {
+        fields = {r->name, length_text(r->length), r->unit};
+        for (int field = 3; field < FIELD_COUNT; ++field) {
+            fields.push_back(std::to_string(record_integer(r, field)));
+        }
+        csv_put_record(&out, fields);
+    }
+    return out;
+}
+
+// Bytes as Latin-1 code points, in UTF-8.
+static std::string latin1_to_utf8(const char* text)
+{
+    std::string out;
+    for (const char* p = text; *p != '\0'; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string export_json(const block* first)
+{
+    std::string out = "[";
+    const char* separator = "\n  ";
+    for (const block* r = first; r != nullptr; r = r->next) {
+        ordered_json object;
+        object["name"] = latin1_to_utf8(r->name);
+        // The number the file's two decimals stand for, so that it reads as the file does.
+        object["length"] = std::strtod(length_text(r->length).c_str(), nullptr);
+        object["unit"] = latin1_to_utf8(r->unit);
+        for (int field = 3; field < FIELD_COUNT; ++field) {
+            object[field_name(field)] = record_integer(r, field);
+        }
+        out += separator + object.dump();
+        separator = ",\n  ";
+    }
+    out += first != nullptr ? "\n]\n" : "]\n";
+    return out;
+}
+
+int export_command(const char* path, const std::string& format)
+{
+    command_file file{};
+    if (!open_command_file(path, false, false, &file)) {
+        return 2;
+    }
+    std::string text = format == "json" ? export_json(file.list) : export_csv(file.list);
+    close_command_file(&file);
+    return write_output(text);
+}

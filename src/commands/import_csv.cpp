@@ -1,0 +1,73 @@
+#include "commands/import_fields.h"
+
+#include <vector>
+
+#include "blocks/fields.h"
+#include "commands/common.h"
+#include "commands/csv.h"
+
+// The field each column of the header names; false when the header is not
+// the 30 columns, each once.
+static bool read_header(const std::vector<std::string>& header, const origin& at, std::vector<int>* fields)
+{
+    std::vector<bool> seen(FIELD_COUNT, false);
+    for (const std::string& name : header) {
+        int field = import_column_of(name);
+        if (field < 0) {
+            import_fault(at, "header", "'" + shown(name.c_str()) + "' is no column of a data file");
+        } else if (seen[field]) {
+            import_fault(at, "header", "'" + name + "' is named twice");
+        } else {
+            seen[field] = true;
+        }
+        fields->push_back(field);
+    }
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        if (!seen[field]) {
+            import_fault(at, "header", std::string("the column '") + field_name(field) + "' is missing");
+        }
+    }
+    return *at.sound;
+}
+
+bool import_csv(const std::string& text, const char* input, std::vector<block>* records)
+{
+    bool sound = true;
+    csv_reader reader;
+    csv_start(&reader, &text);
+    std::vector<std::string> fields;
+    std::string error;
+    std::vector<int> columns;
+    int got = csv_next_record(&reader, &fields, &error);
+    origin at{input, 1, &sound};
+    if (got == 0) {
+        import_fault(at, "header", "the input is empty");
+        return false;
+    }
+    if (got < 0) {
+        import_fault(at, "header", error);
+        return false;
+    }
+    if (!read_header(fields, at, &columns)) {
+        return false;
+    }
+    while ((got = csv_next_record(&reader, &fields, &error)) != 0) {
+        at.row = reader.record;
+        if (got < 0) {
+            import_fault(at, "row", error);
+            continue;
+        }
+        if (fields.size() != columns.size()) {
+            import_fault(at, "row",
+                         "has " + std::to_string(fields.size()) + " fields where the header has " +
+                             std::to_string(columns.size()));
+            continue;
+        }
+        block record{};
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            import_text(at, columns[i], fields[i], &record);
+        }
+        records->push_back(record);
+    }
+    return sound;
+}

@@ -1,0 +1,108 @@
+#include "datafile/loading.h"
+
+bool load_is_faithful(const load_report* report)
+{
+    return report->complete != 0 && report->lines_lost == 0 && report->after_mark == 0;
+}
+
+static void note_lost(load_report* report, long line)
+{
+    if (report->lines_lost++ == 0) {
+        report->first_lost = line;
+    }
+}
+
+void tell_usual(loading* load, long line, const block* record)
+{
+    if (load->observer == nullptr) {
+        return;
+    }
+    line_report clean{};
+    clean.fields = FIELD_COUNT;
+    load->observer(load->context, line, &clean, record);
+}
+
+bool add_usual(loading* load, const block* scanned)
+{
+    block* record = new_block(load->pool);
+    if (record == nullptr) {
+        load->found.complete = 0;
+        return false;
+    }
+    *record = *scanned;
+    tell_usual(load, load->lines.number, record);
+    chain_append(&load->list, record, record);
+    return true;
+}
+
+bool load_line(loading* load)
+{
+    // The usual line costs one pass and no report of its own.
+    block scanned{};
+    if (data_lines_take_usual(&load->lines, &scanned)) {
+        return add_usual(load, &scanned);
+    }
+    if (!data_lines_next(&load->lines)) {
+        return false;
+    }
+    // White space holds no record, but its line is judged all the same (a NUL byte in it).
+    const line_text* text = &load->lines.line;
+    bool blank = line_is_blank(text);
+    block scratch{};
+    block* record = blank ? &scratch : new_block(load->pool);
+    if (record == nullptr) {
+        load->found.complete = 0;
+        return false;
+    }
+    line_report line{};
+    scan_text(text, record, &line);
+    if (!line_is_faithful(&line)) {
+        note_lost(&load->found, load->lines.number);
+    }
+    if (load->observer != nullptr) {
+        load->observer(load->context, load->lines.number, &line, blank ? nullptr : record);
+    }
+    if (!blank) {
+        chain_append(&load->list, record, record);
+    }
+    return true;
+}
+
+block* load_blocks(std::FILE* stream, block_pool* pool, load_report* report)
+{
+    return load_blocks_observed(stream, pool, report, nullptr, nullptr);
+}
+
+block* load_blocks_observed(std::FILE* stream, block_pool* pool, load_report* report, line_observer observer,
+                            void* context, bool in_place)
+{
+    loading load; // its reader's buffer is filled as it is read
+    load.pool = pool;
+    load.observer = observer;
+    load.context = context;
+    load.found = load_report{};
+    load.found.complete = 1;
+    load.list = block_chain{nullptr, nullptr};
+    data_lines_start(&load.lines, stream);
+    load.lines.in_place = in_place;
+    scan_helpers team{nullptr, 0, false};
+    bool going = true;
+    while (going) {
+        going = load_in_parallel(&load, &team) && load_line(&load);
+    }
+    stop_helpers(&team);
+    load_report& found = load.found;
+    found.lines = load.lines.number;
+    found.after_mark = load.lines.reader.after_mark ? 1 : 0;
+    if (found.after_mark != 0) {
+        found.mark_line = load.lines.ended_by_feed ? load.lines.number + 1 : load.lines.number;
+    }
+    if (load.lines.reader.failed) {
+        found.complete = 0;
+        found.read_error = load.lines.reader.error;
+    }
+    if (report != nullptr) {
+        *report = found;
+    }
+    return load.list.first;
+}

@@ -1,0 +1,115 @@
+#include "dialogue/file_messages.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dialogue/prompt.h"
+
+static void put_quoted(const char* text, const char* suffix = "")
+{
+    std::fputc('\'', stdout);
+    put_shown(text);
+    std::fputs(suffix, stdout);
+    std::fputc('\'', stdout);
+}
+
+static void put_file_error(const char* name, const file_failure* failure, const char* tail = "")
+{
+    std::fputs("\n\aError: The data file ", stdout);
+    put_quoted(name);
+    std::fprintf(stdout, " %s: ", failure->action);
+    if (failure->folder != nullptr) {
+        std::fputs("no new file can be made in the folder ", stdout);
+        put_quoted(failure->folder);
+        std::fputs(": ", stdout);
+    }
+    std::fprintf(stdout, "%s.%s\n", failure->reason, tail);
+}
+
+std::FILE* open_data_file(const char* name, data_file* file)
+{
+    const char* path = disk_name(name);
+    file_failure failure{};
+    if (open_data_file_quietly(path, true, file, &failure) == nullptr) {
+        put_file_error(path, &failure);
+        wait_for_enter();
+        return nullptr;
+    }
+    return file->stream;
+}
+
+static void tell_lost_lines(const load_report* report)
+{
+    if (report->lines_lost == 1) {
+        std::fprintf(stdout, " 1 line could not be read as it stands (line %ld)", report->first_lost);
+        return;
+    }
+    std::fprintf(stdout, " %ld lines could not be read as they stand (the first is line %ld)",
+                 report->lines_lost, report->first_lost);
+}
+
+bool tell_load_problems(const char* name, const load_report* report)
+{
+    const char* path = disk_name(name);
+    if (report->complete == 0) {
+        if (report->read_error == 0) {
+            std::fputs(OUT_OF_MEMORY_TEXT, stdout); // the moment the load ran short
+        }
+        std::fputs("\n\aError: The data file ", stdout);
+        put_quoted(path);
+        if (report->read_error != 0) {
+            std::fprintf(stdout, " could not be read to its end: %s.", std::strerror(report->read_error));
+        } else {
+            std::fputs(" was read only in part, for lack of memory.", stdout);
+        }
+        std::fputs(" Only the blocks read before are in memory, so the file will not be saved over.\n",
+                   stdout);
+        wait_for_enter();
+        return true;
+    }
+    if (load_is_faithful(report)) {
+        return false;
+    }
+    std::fputs("\n\aWarning: The data file ", stdout);
+    put_quoted(path);
+    std::fputs(" was not read in full:", stdout);
+    if (report->lines_lost > 0) {
+        tell_lost_lines(report);
+    }
+    if (report->after_mark != 0) {
+        std::fputs(report->lines_lost > 0 ? ", and" : "", stdout);
+        std::fputs(" text after its end mark (Ctrl-Z) was not read", stdout);
+    }
+    std::fputs(". A save first keeps the file as it is now as ", stdout);
+    put_quoted(path, ".bak");
+    std::fputs(".\n", stdout);
+    wait_for_enter();
+    return true;
+}
+
+int save_blocks(const char* name, data_file* file, const block* first, save_steps* steps)
+{
+    const char* path = disk_name(name);
+    save_outcome outcome{};
+    if (save_blocks_quietly(path, file, first, &outcome, steps) == 0) {
+        if (outcome.refusal != nullptr) {
+            std::fputs("\n\aError: The data file ", stdout);
+            put_quoted(path);
+            std::fprintf(stdout, " %s, so it is left unchanged.\n", outcome.refusal);
+        } else {
+            put_file_error(path, &outcome.failure, " The file is left as it was.");
+        }
+        return 0;
+    }
+    if (outcome.changed) {
+        std::fputs("\nAnother program changed the data file while it was open; its version is kept as ",
+                   stdout);
+    } else if (outcome.backup_kept) {
+        std::fputs("\nThe data file as it was before this save is kept as ", stdout);
+    }
+    if (outcome.backup_kept) {
+        put_quoted(outcome.backup);
+        std::fputs(".\n", stdout);
+    }
+    return 1;
+}

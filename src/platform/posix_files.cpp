@@ -1,0 +1,48 @@
+#include "platform/posix_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/paths.h"
+
+// The file a save replaces: a symbolic link's target, so the link stays a
+// link.
+bool posix_resolve_target(const char* path, char* target)
+{
+    struct stat info {};
+    if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(path, resolved) == nullptr) {
+            return false;
+        }
+        path_copy(target, resolved, FILE_PATH_SIZE);
+        return true;
+    }
+    if (std::strlen(path) >= PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    path_copy(target, path, FILE_PATH_SIZE);
+    return true;
+}
+
+void posix_remove_if_regular(const char* path)
+{
+    struct stat info {};
+    if (lstat(path, &info) == 0 && S_ISREG(info.st_mode)) {
+        unlink(path);
+    }
+}
+
+void posix_fail(file_failure* failure, const char* action, const char* reason, const char* folder)
+{
+    failure->action = action;
+    failure->reason = reason;
+    failure->folder = folder;
+}

@@ -1,0 +1,18 @@
+// What the POSIX file layer's opening and replacing share.  For the file
+// layer only.
+#pragma once
+
+#include "platform/files.h"
+
+// Finds the file a save replaces: a symbolic link's target, so the link
+// stays a link, else `path` itself; writes it into `target`
+// (FILE_PATH_SIZE bytes).  Returns false with errno set when the link
+// cannot be resolved or the name is too long.
+bool posix_resolve_target(const char* path, char* target);
+
+// Removes `path` when it is a regular file, never through a link.  This
+// function can't fail; a file that cannot be removed stays.
+void posix_remove_if_regular(const char* path);
+
+// Fills `failure`.  This function can't fail.
+void posix_fail(file_failure* failure, const char* action, const char* reason, const char* folder = nullptr);

@@ -1,0 +1,293 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/paths.h"
+#include "platform/posix_files.h"
+
+// Every catchable signal whose default is to end the process; held during a
+// save so that none can end it half done.
+static const int ending_signals[] = {
+    SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+    SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGTSTP, SIGTTIN, SIGTTOU,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+static void hold_signals(sigset_t* previous)
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal_number : ending_signals) {
+        sigaddset(&held, signal_number);
+    }
+    sigprocmask(SIG_BLOCK, &held, previous);
+}
+
+static bool all_signals_held()
+{
+    sigset_t current;
+    sigprocmask(SIG_BLOCK, nullptr, &current);
+    for (int signal_number : ending_signals) {
+        if (sigismember(&current, signal_number) != 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static unsigned mode_for_new_file()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666U & ~static_cast<unsigned>(mask);
+}
+
+#if defined(__linux__) && defined(O_TMPFILE)
+static int open_unnamed(const char* folder, unsigned mode)
+{
+    if (access("/proc/self/fd", X_OK) != 0) {
+        return -1; // without /proc an unnamed file could not be given its name
+    }
+    return open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
+}
+
+static bool name_unnamed(int fd, const char* name)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    return linkat(AT_FDCWD, link, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
+}
+#else
+static int open_unnamed(const char*, unsigned)
+{
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+static bool name_unnamed(int, const char*)
+{
+    errno = EOPNOTSUPP;
+    return false;
+}
+#endif
+
+static void release(file_replacement* r)
+{
+    sigprocmask(SIG_SETMASK, &r->previous, nullptr);
+}
+
+static void give_owner_and_mode(file_replacement* r, const char* target)
+{
+    struct stat old {};
+    if (stat(target, &old) == 0) {
+        // Keeps another user's file theirs when root saves it; refused otherwise, which is fine.
+        (void)!fchown(r->fd, old.st_uid, old.st_gid);
+        r->mode = static_cast<unsigned>(old.st_mode & 07777);
+    } else {
+        r->mode = mode_for_new_file();
+    }
+    (void)fchmod(r->fd, static_cast<mode_t>(r->mode));
+}
+
+bool file_begin_replace(const char* path, file_replacement* r, file_failure* failure, save_steps* steps)
+{
+    r->fd = -1;
+    r->stream = nullptr;
+    r->steps = steps;
+    if (steps != nullptr) {
+        *steps = save_steps{};
+    }
+    if (!posix_resolve_target(path, r->target)) {
+        posix_fail(failure, "could not be saved", std::strerror(errno));
+        return false;
+    }
+    path_folder_of(r->target, r->folder, FILE_PATH_SIZE);
+    file_temporary_name(r->target, "new", r->temporary);
+    hold_signals(&r->previous);
+    r->fd = open_unnamed(r->folder, 0600);
+    r->unnamed = r->fd >= 0;
+    if (!r->unnamed) {
+        posix_remove_if_regular(r->temporary); // left by a save that was killed
+        r->fd = open(r->temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
+    if (r->fd < 0) {
+        int error = errno;
+        release(r);
+        posix_fail(failure, "could not be saved", std::strerror(error), r->folder);
+        return false;
+    }
+    give_owner_and_mode(r, r->target);
+    r->stream = fdopen(r->fd, "w");
+    if (r->stream == nullptr) {
+        int error = errno;
+        file_abandon_replace(r);
+        posix_fail(failure, "could not be saved", std::strerror(error));
+        return false;
+    }
+    if (steps != nullptr) {
+        steps->unnamed = r->unnamed;
+        steps->mode = r->mode;
+        steps->signals_held = all_signals_held();
+    }
+    return true;
+}
+
+void file_abandon_replace(file_replacement* r)
+{
+    if (r->stream != nullptr) {
+        std::fclose(r->stream);
+    } else if (r->fd >= 0) {
+        close(r->fd);
+    }
+    r->stream = nullptr;
+    r->fd = -1;
+    if (!r->unnamed) {
+        unlink(r->temporary);
+    }
+    release(r);
+}
+
+static bool sync_folder(const char* folder)
+{
+    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
+}
+
+// Copies the file `from` into the new file `to`, byte for byte, with
+// `mode`, and syncs it.
+static bool copy_file(const char* from, const char* to, unsigned mode)
+{
+    int in = open(from, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) {
+        return false;
+    }
+    int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        close(in);
+        return false;
+    }
+    static char buffer[1 << 16];
+    bool copied = fchmod(out, static_cast<mode_t>(mode)) == 0;
+    for (;;) {
+        ssize_t got = read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            copied = copied && got == 0;
+            break;
+        }
+        for (ssize_t done = 0; done < got && copied;) {
+            ssize_t put = write(out, buffer + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            copied = put > 0;
+            done += put > 0 ? put : 0;
+        }
+    }
+    copied = copied && fsync(out) == 0;
+    close(in);
+    copied = close(out) == 0 && copied;
+    if (!copied) {
+        unlink(to);
+    }
+    return copied;
+}
+
+// Keeps the file `target` as `backup`: a second name for the same file where
+// the file system allows it, else a copy.
+static bool keep_backup(const char* target, const char* backup)
+{
+    struct stat info {};
+    if (stat(target, &info) != 0) {
+        return errno == ENOENT; // nothing there to keep
+    }
+    char staging[FILE_PATH_SIZE];
+    file_temporary_name(backup, "bak", staging); // in the backup's folder, so the rename stays within it
+    posix_remove_if_regular(staging);
+    bool staged = link(target, staging) == 0 || copy_file(target, staging, info.st_mode & 07777);
+    if (!staged) {
+        return false;
+    }
+    if (std::rename(staging, backup) != 0) {
+        int error = errno;
+        unlink(staging);
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+static bool flush_new_file(file_replacement* r)
+{
+    return std::ferror(r->stream) == 0 && std::fflush(r->stream) == 0 && fsync(r->fd) == 0;
+}
+
+bool file_finish_replace(file_replacement* r, const char* backup, std::FILE** held, file_failure* failure)
+{
+    (void)held; // a file that is open can be renamed over here
+    if (!flush_new_file(r)) {
+        int error = errno;
+        file_abandon_replace(r);
+        posix_fail(failure, "could not be saved", std::strerror(error));
+        return false;
+    }
+    if (backup != nullptr && !keep_backup(r->target, backup)) {
+        int error = errno;
+        file_abandon_replace(r);
+        posix_fail(failure, "could not be saved", std::strerror(error));
+        failure->action = "could not be kept as a backup, so it was not saved over";
+        return false;
+    }
+    if (r->steps != nullptr) {
+        r->steps->backup_kept = backup != nullptr;
+    }
+    if (r->unnamed) {
+        posix_remove_if_regular(r->temporary);
+        if (!name_unnamed(r->fd, r->temporary)) {
+            int error = errno;
+            file_abandon_replace(r);
+            posix_fail(failure, "could not be saved", std::strerror(error), r->folder);
+            return false;
+        }
+        r->unnamed = false; // from here on it has a name to remove on failure
+    }
+    if (std::rename(r->temporary, r->target) != 0) {
+        int error = errno;
+        file_abandon_replace(r);
+        posix_fail(failure, "could not be saved", std::strerror(error));
+        return false;
+    }
+    // Its data reached the disk with the sync above, so closing it can no longer lose anything.
+    std::fclose(r->stream);
+    r->stream = nullptr;
+    r->fd = -1;
+    // The new file is in place by now, so a folder that cannot be synced is
+    // no reason to report the save as failed.
+    bool synced = sync_folder(r->folder);
+    if (r->steps != nullptr) {
+        r->steps->folder_synced = synced;
+        path_copy(r->steps->synced_folder, r->folder, FILE_PATH_SIZE);
+    }
+    release(r);
+    return true;
+}

@@ -1,0 +1,50 @@
+// Text conversions shared by the prompts, the data file and the commands:
+// white space, the control-character rule, integers and decimals as the
+// program reads them, and the word as the word question keeps it.  No
+// function here reads or writes anything.
+#pragma once
+
+#include <cstdint>
+
+// Size of every buffer a line of keyboard or file input is read into: 127
+// characters and the terminator.
+inline constexpr int LINE_SIZE = 128;
+
+// True for the white space that every reader and the data file skip: the
+// blank and codes 9 to 13.  This function can't fail.
+inline bool is_white_space(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// `c` upper-cased if it is a to z, by code alone, so that no locale can
+// change an answer.  This function can't fail.
+char ascii_upper(char c);
+
+// `c` as text from a file or the keyboard is shown: '?' for a control
+// character (codes 0 to 31 but the tab, and 127), else `c` itself.  This
+// function can't fail.
+char shown_char(char c);
+
+// Converts text as the menu and `read_int` read it: leading white space, one
+// optional sign, decimal digits up to the first non-digit (none give 0); the
+// value wraps as a 32-bit integer and its low 16 bits are the result.  This
+// function can't fail.
+std::int16_t text_to_int(const char* text);
+
+// Converts the decimal number that starts at `text` (no white space is
+// skipped): one optional sign, digits with an optional point, and an exponent
+// (e or E, optional sign, digits) when digits follow the e.  Stores the
+// nearest single-precision value (ties to even) in `*value`, or 0 when there
+// is no number, and sets `*in_range` to 0 when the number overflows single
+// precision or lies, not zero, below its smallest normal value (else 1).
+// Returns the first character after the number, or `text` when there is
+// none.  This function can't fail.
+const char* convert_decimal(const char* text, float* value, int* in_range);
+
+// Copies the word at the start of `text` into `dest` (`size` bytes,
+// terminated) as the word question keeps it: a to z upper-cased, ended at
+// the first blank, the end of the text or after `size` - 1 characters.
+// Returns its length (0 for a text that is empty or begins with a blank).
+// This function can't fail.
+int take_word(const char* text, char* dest, int size);
