@@ -13,8 +13,6 @@
 #include "datafile/datafile.h"
 #include "datafile/line_format.h"
 #include "datafile/usual_line.h"
-#include "dialogue/file_messages.h"
-#include "dialogue/file_question.h"
 #include "support/lists.h"
 #include "support/memory_file.h"
 

@@ -8,8 +8,6 @@
 
 #include "blocks/block.h"
 #include "datafile/datafile.h"
-#include "dialogue/file_messages.h"
-#include "dialogue/file_question.h"
 
 // The data file a command works on, loaded.
 struct command_file {

@@ -11,8 +11,6 @@
 #include "commands/common.h"
 #include "commands/import_fields.h"
 #include "datafile/datafile.h"
-#include "dialogue/file_messages.h"
-#include "dialogue/file_question.h"
 
 // Gives every record of the list that starts at `first` back to `pool`.
 static void give_back(block_pool* pool, block* first)
