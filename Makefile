@@ -1,31 +1,57 @@
 # The two everyday commands:
 #   make run   build the program and start it
 #   make test  build under AddressSanitizer and UndefinedBehaviorSanitizer and run every test
-# and, for developers: make lint, make format, make fuzz, make bench,
+# Both first check what they need (scripts/need) and install it as root.
+# For packagers: make (builds), make check, make install (PREFIX, DESTDIR),
+# make dist.  For developers: make lint, make format, make fuzz, make bench,
 # make package, make windows.
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
+VERSION := $(shell grep -m1 -o 'railblocks VERSION [0-9][0-9.]*' CMakeLists.txt | cut -d' ' -f3)
+# The compiler is the one the machine has: CXX when set, else g++, else clang++.
+ifeq ($(origin CXX),default)
+CXX := $(shell if command -v g++ >/dev/null 2>&1; then echo g++; elif command -v clang++ >/dev/null 2>&1; then echo clang++; else echo g++; fi)
+endif
+export CXX
 # The sources, found without git so that a release tarball lints too.
 SOURCES = $(shell find src tests fuzz -name '*.cpp' -o -name '*.h' | sort)
 PROGRAM_SOURCES = $(shell find src -name '*.cpp' -not -path 'src/platform/windows/*' | sort)
 
-.PHONY: run test lint format fuzz bench package windows clean
+.PHONY: all run test check install dist lint format fuzz bench package windows clean
 
-run:
-	@cmake --preset release >/dev/null
+all:
+	@scripts/need build
+	@cmake --preset release -DCMAKE_CXX_COMPILER=$(CXX) >/dev/null
 	@cmake --build --preset release --target railblocks -j $(JOBS) >/dev/null
+	@echo "built build/release/railblocks"
+
+run: all
 	@./build/release/railblocks
 
 test:
-	cmake --preset sanitize
+	@scripts/need test
+	cmake --preset sanitize -DCMAKE_CXX_COMPILER=$(CXX)
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
+check: test
+
+# Installs into $(DESTDIR)$(PREFIX): bin/railblocks, its manual page and its documents.
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
+# A source tarball of the committed tree, from which make run and make test work.
+dist:
+	@mkdir -p build
+	git archive --format=tar.gz --prefix=railblocks-$(VERSION)/ -o build/railblocks-$(VERSION).tar.gz HEAD
+	@echo "build/railblocks-$(VERSION).tar.gz"
+
 # Prints only what it finds; fails when it finds anything.
 lint:
-	@cmake --preset sanitize >/dev/null
+	@cmake --preset sanitize -DCMAKE_CXX_COMPILER=$(CXX) >/dev/null
 	@clang-format --dry-run --Werror $(SOURCES)
 	@set -o pipefail; clang-tidy -p build/sanitize --quiet --extra-arg=-Wno-unknown-warning-option $(PROGRAM_SOURCES) 2>&1 \
 		| { grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$$' || true; }
@@ -39,15 +65,11 @@ fuzz:
 	mkdir -p build/fuzz/corpus
 	./build/fuzz/fuzz_datafile -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 build/fuzz/corpus fuzz/corpus
 
-bench:
-	cmake --preset release >/dev/null
-	cmake --build --preset release --target railblocks -j $(JOBS) >/dev/null
+bench: all
 	python3 bench/load_save.py build/release/railblocks
 
 # A Debian package and a tarball of the release build, in build/release.
-package:
-	cmake --preset release >/dev/null
-	cmake --build --preset release --target railblocks -j $(JOBS)
+package: all
 	cd build/release && cpack
 
 # The Windows build, cross-built with MinGW-w64, and its tests under Wine:
@@ -56,7 +78,7 @@ package:
 windows:
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
-	cmake --preset sanitize >/dev/null
+	cmake --preset sanitize -DCMAKE_CXX_COMPILER=$(CXX) >/dev/null
 	cmake --build --preset sanitize --target session_tests railblocks -j $(JOBS)
 	tests/windows/run build/windows build/sanitize/tests/session_tests build/sanitize/railblocks
 	cd build/windows && cpack -G ZIP
