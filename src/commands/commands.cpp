@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "commands/check.h"
@@ -11,6 +13,7 @@
 #include "commands/exchange.h"
 #include "commands/list.h"
 #include "dialogue/prompt.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -23,8 +26,10 @@ struct command_help {
 
 static const char usage[] =
     "Usage: railblocks [COMMAND [ARGUMENTS]]\n"
+    "       railblocks [-f] FILE\n"
     "Records the track blocks of a railway layout in a data file.\n"
-    "Run with no arguments, it asks for the data file and shows its menu.\n"
+    "Run with no arguments, it asks for the data file and shows its menu;\n"
+    "with -f FILE, or an existing FILE, it shows the menu on FILE at once.\n"
     "\n"
     "Commands:\n"
     "  list   [FILE]                            the records of FILE as a table\n"
@@ -34,9 +39,11 @@ static const char usage[] =
     "  draw   NAME [FILE] [--svg] [--fine]      the diagram of block NAME on standard output\n"
     "  help   [COMMAND]                         explain a command\n"
     "\n"
-    "FILE is the data file, RAILDATA.DAT in the current folder when left out.\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n";
+    "FILE is the data file, RAILDATA.DAT in the current folder when left out;\n"
+    "every command also takes it as -f FILE or --file FILE.  '-' reads it from\n"
+    "standard input for list, check, export and draw.\n"
+    "  -h, --help     show this text\n"
+    "  -V, --version  show the version\n";
 
 static const command_help helps[] = {
     {"list", "Usage: railblocks list [FILE]\n"
@@ -66,9 +73,12 @@ static const command_help helps[] = {
     {"import", "Usage: railblocks import [--format csv|json] INPUT [FILE]\n"
                "Replaces FILE (created when missing) with the records of INPUT ('-' for\n"
                "standard input), in CSV with a header row naming the 30 columns in any\n"
-               "order, or in JSON as export writes it.  Every row is checked first: when any\n"
-               "is wrong, each fault is reported as INPUT:ROW: column: message, FILE is left\n"
-               "as it was and the exit status is 1.\n"
+               "order, or in JSON as export writes it.  Without --format, an INPUT ending\n"
+               "in .json or .csv is read as that, else one that begins with '[' as JSON\n"
+               "and anything else as CSV.  A signalling column takes CTC or ABS as well as\n"
+               "1 or 0.  Every row is checked first: when any is wrong, each fault is\n"
+               "reported as INPUT:ROW: column: message, FILE is left as it was and the exit\n"
+               "status is 1.  A FILE that held records is kept as FILE.bak.\n"
                "\n"
                "Example:\n"
                "  railblocks import layout.csv layout.dat\n"},
@@ -107,16 +117,26 @@ static int answer(const char* text)
     return 0;
 }
 
-static int usage_error(const std::string& message)
+// Says what is wrong with the command line and where to read more.
+static int usage_error(const char* command, const std::string& message)
 {
-    tell(message + " (try --help)");
+    if (command == nullptr) {
+        tell(message + " (try 'railblocks --help')");
+    } else {
+        tell(std::string(command) + ": " + message + " (try 'railblocks help " + command + "')");
+    }
     return 2;
+}
+
+static bool is_option(const char* argument, const char* short_form, const char* long_form)
+{
+    return std::strcmp(argument, short_form) == 0 || std::strcmp(argument, long_form) == 0;
 }
 
 static bool wants_help(int argc, char** argv)
 {
     for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+        if (is_option(argv[i], "-h", "--help")) {
             return true;
         }
         if (std::strcmp(argv[i], "--") == 0) {
@@ -132,13 +152,28 @@ static int help_command(int argc, char** argv)
         return answer(usage);
     }
     if (argc > 3) {
-        return usage_error(std::string("help: unexpected argument '") + shown(argv[3]) + "'");
+        return usage_error("help", std::string("unexpected argument '") + shown(argv[3]) + "'");
     }
     const command_help* help = find_help(argv[2]);
     if (help == nullptr) {
-        return usage_error(std::string("help: unknown command '") + shown(argv[2]) + "'");
+        return usage_error(nullptr, std::string("help: unknown command '") + shown(argv[2]) + "'");
     }
     return answer(help->text);
+}
+
+// CLI11's own words for a fault, without the hint it adds: the hint the
+// program gives is its own.
+static std::string parser_message(const CLI::ParseError& error)
+{
+    std::string what = error.what();
+    std::size_t hint = what.find("\nRun with --help");
+    if (hint != std::string::npos) {
+        what.erase(hint);
+    }
+    if (!what.empty() && what.back() == '\n') {
+        what.pop_back();
+    }
+    return shown(what.c_str());
 }
 
 // Parses the arguments of the command `argv[1]` with `app`; returns -1 when
@@ -148,8 +183,7 @@ static int parse(CLI::App* app, int argc, char** argv)
     try {
         app->parse(argc - 1, argv + 1);
     } catch (const CLI::ParseError& error) {
-        std::string what = error.what();
-        return usage_error(std::string(argv[1]) + ": " + shown(what.c_str()));
+        return usage_error(argv[1], parser_message(error));
     }
     return -1;
 }
@@ -162,17 +196,49 @@ static CLI::App* new_app(CLI::App* app, const char* name)
     return app;
 }
 
+// The data file of a command, given as FILE or as -f FILE / --file FILE.
+struct file_argument {
+    std::string positional;
+    std::string option;
+};
+
+static void add_file(CLI::App* app, file_argument* file)
+{
+    app->add_option("FILE", file->positional, "the data file");
+    app->add_option("-f,--file", file->option, "the data file");
+}
+
+// The data file's path, or null after a usage error when it was given twice
+// or as '-' where standard input cannot serve.
+static const char* file_path(const char* command, const file_argument& file, bool may_read_input)
+{
+    if (!file.positional.empty() && !file.option.empty() && file.positional != file.option) {
+        usage_error(command, "the data file is given twice: '" + shown(file.positional.c_str()) + "' and '" +
+                                 shown(file.option.c_str()) + "'");
+        return nullptr;
+    }
+    const std::string& given = file.option.empty() ? file.positional : file.option;
+    if (given == "-" && !may_read_input) {
+        usage_error(command, "the data file cannot be '-' here: standard input is read, never written");
+        return nullptr;
+    }
+    return data_file_path(given);
+}
+
 static int run_file_command(const char* command, int argc, char** argv)
 {
     CLI::App app;
     new_app(&app, command);
-    std::string file;
-    app.add_option("FILE", file, "the data file");
+    file_argument file;
+    add_file(&app, &file);
     int failed = parse(&app, argc, argv);
     if (failed >= 0) {
         return failed;
     }
-    const char* path = data_file_path(file);
+    const char* path = file_path(command, file, true);
+    if (path == nullptr) {
+        return 2;
+    }
     return std::strcmp(command, "list") == 0 ? list_command(path) : check_command(path);
 }
 
@@ -186,25 +252,33 @@ static int run_export(int argc, char** argv)
     CLI::App app;
     new_app(&app, "export");
     std::string format = "csv";
-    std::string file;
+    file_argument file;
     add_format(&app, &format);
-    app.add_option("FILE", file, "the data file");
+    add_file(&app, &file);
     int failed = parse(&app, argc, argv);
-    return failed >= 0 ? failed : export_command(data_file_path(file), format);
+    if (failed >= 0) {
+        return failed;
+    }
+    const char* path = file_path("export", file, true);
+    return path == nullptr ? 2 : export_command(path, format);
 }
 
 static int run_import(int argc, char** argv)
 {
     CLI::App app;
     new_app(&app, "import");
-    std::string format = "csv";
+    std::string format; // guessed from the input when not given
     std::string input;
-    std::string file;
+    file_argument file;
     add_format(&app, &format);
     app.add_option("INPUT", input, "the records to import, '-' for standard input")->required();
-    app.add_option("FILE", file, "the data file");
+    add_file(&app, &file);
     int failed = parse(&app, argc, argv);
-    return failed >= 0 ? failed : import_command(input.c_str(), data_file_path(file), format);
+    if (failed >= 0) {
+        return failed;
+    }
+    const char* path = file_path("import", file, false);
+    return path == nullptr ? 2 : import_command(input.c_str(), path, format);
 }
 
 static int run_draw(int argc, char** argv)
@@ -212,11 +286,11 @@ static int run_draw(int argc, char** argv)
     CLI::App app;
     new_app(&app, "draw");
     std::string name;
-    std::string file;
+    file_argument file;
     bool svg = false;
     bool fine = false;
     app.add_option("NAME", name, "the block's name")->required();
-    app.add_option("FILE", file, "the data file");
+    add_file(&app, &file);
     app.add_flag("--svg", svg, "an SVG document");
     app.add_flag("--fine", fine, "one braille dot a pixel");
     int failed = parse(&app, argc, argv);
@@ -224,20 +298,42 @@ static int run_draw(int argc, char** argv)
         return failed;
     }
     if (svg && fine) {
-        return usage_error("draw: --svg and --fine cannot be used together");
+        return usage_error("draw", "--svg and --fine cannot be used together");
     }
-    return draw_command(name.c_str(), data_file_path(file), svg, fine);
+    const char* path = file_path("draw", file, true);
+    return path == nullptr ? 2 : draw_command(name.c_str(), path, svg, fine);
 }
 
-int run_command(int argc, char** argv)
+bool is_command_name(const char* word)
+{
+    return find_help(word) != nullptr;
+}
+
+const char* program_file_argument(int argc, char** argv)
+{
+    if (argc == 3 && is_option(argv[1], "-f", "--file")) {
+        return argv[2];
+    }
+    if (argc == 2 && argv[1][0] != '-' && !is_command_name(argv[1])) {
+        file_identity identity{};
+        return file_identity_of(argv[1], &identity) ? argv[1] : nullptr;
+    }
+    return nullptr;
+}
+
+static int dispatch(int argc, char** argv)
 {
     const char* command = argv[1];
-    if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0 ||
-        std::strcmp(command, "--version") == 0) {
+    if (is_option(command, "-h", "--help") || is_option(command, "-V", "--version")) {
         if (argc > 2) {
-            return usage_error(std::string("unexpected argument '") + shown(argv[2]) + "'");
+            return usage_error(nullptr, std::string("unexpected argument '") + shown(argv[2]) + "'");
         }
-        return answer(command[2] == 'v' ? "railblocks " RAILBLOCKS_VERSION "\n" : usage);
+        return answer(command[1] == 'V' || command[2] == 'v' ? "railblocks " RAILBLOCKS_VERSION "\n" : usage);
+    }
+    if (is_option(command, "-f", "--file")) {
+        return usage_error(nullptr, argc == 2 ? std::string(command) + " needs the data file's name"
+                                              : std::string("-f FILE takes nothing after it; a command "
+                                                            "takes -f after its name"));
     }
     if (std::strcmp(command, "help") == 0) {
         return help_command(argc, argv);
@@ -245,8 +341,9 @@ int run_command(int argc, char** argv)
     const command_help* help = find_help(command);
     if (help == nullptr) {
         bool option = command[0] == '-';
-        return usage_error(std::string(option ? "unexpected argument '" : "unknown command '") +
-                           shown(command) + "'");
+        return usage_error(nullptr, std::string(option ? "unexpected argument '" : "unknown command '") +
+                                        shown(command) + "'" +
+                                        (option ? "" : ", and no data file has that name"));
     }
     if (wants_help(argc, argv)) {
         return answer(help->text);
@@ -261,4 +358,17 @@ int run_command(int argc, char** argv)
         return run_draw(argc, argv);
     }
     return run_file_command(command, argc, argv);
+}
+
+int run_command(int argc, char** argv)
+{
+    // Nothing a command meets ends the program unexplained: it fails whole, before it writes.
+    try {
+        return dispatch(argc, argv);
+    } catch (const std::bad_alloc&) {
+        tell("out of memory; nothing was changed");
+    } catch (const std::exception& error) {
+        tell(std::string("cannot go on: ") + shown(error.what()) + "; nothing was changed");
+    }
+    return 2;
 }

@@ -14,6 +14,7 @@ std::string shown(const char* text)
 {
     std::string out;
     for (const char* p = text; *p != '\0'; ++p) {
+        p += starts_utf8_control(p) ? 1 : 0;
         out += shown_char(*p);
     }
     return out;
@@ -54,7 +55,13 @@ bool open_command_file(const char* path, bool create, bool quiet, command_file* 
     *out = command_file{};
     out->path = path;
     file_failure failure{};
-    if (open_data_file_quietly(path, create, &out->file, &failure) == nullptr) {
+    if (std::strcmp(path, "-") == 0) {
+        // Standard input is read as a data file is, but has no lock and is never written.
+        out->from_input = true;
+        out->file.loaded.complete = 1;
+        out->file.state.read_only = true;
+        out->file.stream = stdin;
+    } else if (open_data_file_quietly(path, create, &out->file, &failure) == nullptr) {
         tell(shown(path) + " " + failure.action + ": " + failure.reason);
         return false;
     }
@@ -76,7 +83,7 @@ void close_command_file(command_file* file)
 {
     free_pool(&file->pool);
     file->list = nullptr;
-    if (file->file.stream != nullptr) {
+    if (file->file.stream != nullptr && !file->from_input) {
         std::fclose(file->file.stream);
         file->file.stream = nullptr;
     }

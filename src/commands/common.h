@@ -15,13 +15,15 @@ struct command_file {
     data_file file;   // holds the run's lock while open
     block* list;      // the records read, from `pool`
     block_pool pool;  // the command owns it
+    bool from_input;  // the data file is standard input ("-")
 };
 
 // The data file a command names, or RAILDATA.DAT when it names none.
 // Returns `given` itself, or a constant.  This function can't fail.
 const char* data_file_path(const std::string& given);
 
-// Opens and loads `path` for a command, under the same lock and with the
+// Opens and loads `path` for a command ("-": standard input, unlocked and
+// read-only), under the same lock and with the
 // same reading rules as the interactive program; never creates it unless
 // `create` is set.  Writes a warning on standard error when the load lost
 // something (unless `quiet`).  `observer`, when not null, is told every

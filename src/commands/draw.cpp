@@ -5,6 +5,7 @@
 #include "commands/common.h"
 #include "diagram/diagram.h"
 #include "dialogue/prompt.h"
+#include "platform/files.h"
 #include "screen/screen.h"
 
 const video_frame* draw_picture(const block* found)
@@ -107,6 +108,13 @@ int draw_command(const char* name, const char* path, bool svg, bool fine)
     // Compared as the menu compares it, with the name as the name question keeps it.
     const block* found =
         take_word(name, wanted, sizeof wanted) == 0 ? nullptr : find_block(wanted, file.list);
+    file_identity identity{};
+    if (found == nullptr && file_identity_of(name, &identity)) {
+        tell("no block named " + shown(name) + " in " + shown(path) + "; '" + shown(name) +
+             "' is a file: the block's name comes first (railblocks draw NAME " + shown(name) + ")");
+        close_command_file(&file);
+        return 1;
+    }
     if (found == nullptr) {
         tell("no block named " + shown(name) + " in " + shown(path));
         close_command_file(&file);

@@ -32,7 +32,13 @@ std::string export_json(const block* first);
 // `pool` (null for no rows), or false with every record taken given back.
 bool import_records(const std::string& text, bool json, const char* input, block_pool* pool, block** first);
 
-// The commands.  `format` is "csv" or "json"; `input` is a file or "-"
+// Whether `import` reads `text`, from `input`, as JSON: by `format` when
+// it is given ("csv" or "json"), else by the input's extension (.json,
+// .csv, in any case), else JSON when its first byte but white space (after
+// a byte-order mark) is '['.  This function can't fail.
+bool import_is_json(const std::string& format, const char* input, const std::string& text);
+
+// The commands.  `format` is "csv", "json", or for `import` empty to guess; `input` is a file or "-"
 // for standard input.  Return the exit status: 0 done, 1 `import` refused
 // its input, 2 a file cannot be read or written (all said on standard
 // error).

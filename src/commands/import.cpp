@@ -11,6 +11,8 @@
 #include "commands/common.h"
 #include "commands/import_fields.h"
 #include "datafile/datafile.h"
+#include "platform/files.h"
+#include "text/convert.h"
 
 // Gives every record of the list that starts at `first` back to `pool`.
 static void give_back(block_pool* pool, block* first)
@@ -44,21 +46,100 @@ bool import_records(const std::string& text, bool json, const char* input, block
     return true;
 }
 
+// Refuses what can never hold records and would only be read forever or
+// fail part way: a folder, a device.
+static bool input_is_readable(const char* input)
+{
+    file_kind kind = file_kind_of(input);
+    if (kind == FILE_KIND_FOLDER) {
+        tell(shown(input) + " cannot be read: it is a folder");
+        return false;
+    }
+    if (kind == FILE_KIND_DEVICE) {
+        tell(shown(input) + " cannot be read: it is a device, not a file of records");
+        return false;
+    }
+    return true;
+}
+
+static bool read_stream(std::FILE* in, std::string* text)
+{
+    char buffer[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        text->append(buffer, got);
+    }
+    return std::ferror(in) == 0;
+}
+
 static bool read_input(const char* input, std::string* text)
 {
     if (std::strcmp(input, "-") == 0) {
-        std::ostringstream contents;
-        contents << std::cin.rdbuf();
-        *text = contents.str();
-        return !std::cin.bad();
+        if (!read_stream(stdin, text)) {
+            tell(std::string("standard input cannot be read: ") + std::strerror(errno));
+            return false;
+        }
+        return true;
     }
-    std::ifstream in(input, std::ios::binary);
-    if (!in) {
+    if (!input_is_readable(input)) {
+        return false;
+    }
+    std::FILE* in = std::fopen(input, "rb");
+    if (in == nullptr) {
         tell(shown(input) + " cannot be read: " + std::strerror(errno));
         return false;
     }
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    bool read = read_stream(in, text);
+    int error = errno;
+    std::fclose(in);
+    if (!read) {
+        tell(shown(input) + " cannot be read: " + std::strerror(error));
+    }
+    return read;
+}
+
+static bool ends_with(const std::string& text, const char* suffix)
+{
+    std::size_t n = std::strlen(suffix);
+    if (text.size() < n) {
+        return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (ascii_upper(text[text.size() - n + i]) != ascii_upper(suffix[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool import_is_json(const std::string& format, const char* input, const std::string& text)
+{
+    if (!format.empty()) {
+        return format == "json";
+    }
+    std::string name = input;
+    if (ends_with(name, ".json")) {
+        return true;
+    }
+    if (ends_with(name, ".csv")) {
+        return false;
+    }
+    std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; // a byte-order mark
+    while (at < text.size() && is_white_space(text[at])) {
+        ++at;
+    }
+    return at < text.size() && text[at] == '[';
+}
+
+// A data file this import created is removed again when the import fails,
+// so that a failure leaves things as they were.
+static void remove_if_created(command_file* file)
+{
+    bool created = file->file.state.created;
+    close_command_file(file);
+    if (created) {
+        std::remove(file->path);
+    }
 }
 
 int import_command(const char* input, const char* path, const std::string& format)
@@ -70,7 +151,7 @@ int import_command(const char* input, const char* path, const std::string& forma
     block_pool pool{};
     block* records = nullptr;
     const char* input_name = std::strcmp(input, "-") == 0 ? "standard input" : input;
-    if (!import_records(text, format == "json", input_name, &pool, &records)) {
+    if (!import_records(text, import_is_json(format, input, text), input_name, &pool, &records)) {
         free_pool(&pool);
         tell(shown(path) + " is left as it was");
         return 1;
@@ -80,16 +161,19 @@ int import_command(const char* input, const char* path, const std::string& forma
         free_pool(&pool);
         return 2;
     }
+    // Records an import replaces are never lost without a trace.
+    file.file.keep_backup = file.list != nullptr;
     save_outcome outcome{};
     int saved = save_blocks_quietly(path, &file.file, records, &outcome);
     free_pool(&pool);
-    close_command_file(&file);
     if (saved == 0) {
+        remove_if_created(&file);
         tell(outcome.refusal != nullptr ? shown(path) + " " + outcome.refusal + ", so it is left unchanged"
                                         : shown(path) + " " + outcome.failure.action + ": " +
                                               outcome.failure.reason + "; it is left as it was");
         return 2;
     }
+    close_command_file(&file);
     if (outcome.backup_kept) {
         tell("the old contents of " + shown(path) + " are kept as " + shown(outcome.backup));
     }

@@ -11,7 +11,8 @@
 
 void import_fault(const origin& at, const std::string& column, const std::string& message)
 {
-    std::string line = shown(at.input) + ":" + std::to_string(at.row) + ": " + column + ": " + message;
+    std::string line =
+        shown(at.input) + ":" + std::to_string(at.row) + ": " + shown(column.c_str()) + ": " + message;
     std::fprintf(stderr, "%s\n", line.c_str());
     *at.sound = false;
 }
@@ -65,12 +66,40 @@ void import_integer_value(const origin& at, int field, long long value, block* r
     set_record_integer(record, field, static_cast<std::int16_t>(value));
 }
 
+bool is_signal_field(int field)
+{
+    const char* name = field_name(field);
+    std::size_t length = std::strlen(name);
+    return length > 7 && std::strcmp(name + length - 7, "_signal") == 0;
+}
+
+bool signal_word_value(const std::string& text, std::int16_t* value)
+{
+    std::string word;
+    for (char c : text) {
+        word += ascii_upper(c);
+    }
+    if (word == "CTC" || word == "ABS") {
+        *value = word == "CTC" ? 1 : 0;
+        return true;
+    }
+    return false;
+}
+
 void import_integer_text(const origin& at, int field, const std::string& text, block* record)
 {
+    std::int16_t signal = 0;
+    if (is_signal_field(field) && signal_word_value(text, &signal)) {
+        set_record_integer(record, field, signal);
+        return;
+    }
     std::size_t digits = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
     bool plain = text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
     if (!plain) {
-        import_fault(at, field_name(field), "'" + shown(text.c_str()) + "' is not an integer");
+        import_fault(
+            at, field_name(field),
+            "'" + shown(text.c_str()) +
+                (is_signal_field(field) ? "' is not CTC, ABS or an integer" : "' is not an integer"));
         return;
     }
     if (text.size() - digits > 6) {

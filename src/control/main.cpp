@@ -6,11 +6,12 @@
 int main(int argc, char** argv)
 {
     process_start();
-    if (argc > 1) {
+    const char* file = argc > 1 ? program_file_argument(argc, argv) : nullptr;
+    if (argc > 1 && file == nullptr) {
         return run_command(argc, argv);
     }
     video_start();
-    int status = run_program();
+    int status = file != nullptr ? run_program_on(file) : run_program();
     video_finish();
     return status;
 }

@@ -1,10 +1,10 @@
 #include "control/menu.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "blocks/block.h"
 #include "datafile/datafile.h"
-#include "diagram/diagram.h"
 #include "diagram/display.h"
 #include "dialogue/file_messages.h"
 #include "dialogue/file_question.h"
@@ -26,7 +26,7 @@ std::int16_t main_menu()
 
 // Everything a run holds between start-up and the end.
 struct run_state {
-    char name[LINE_SIZE];
+    char name[FILE_PATH_SIZE];
     data_file file;
     block* list;
     block_pool pool; // where the list's records come from
@@ -84,12 +84,10 @@ static exit_answer exit_program(run_state* run)
     return DONE;
 }
 
-int run_program()
+// Loads the open data file and carries out menu choices until the end.
+static int run_menu(run_state* run_pointer)
 {
-    run_state run{};
-    if (!choose_data_file(&run)) {
-        return 1;
-    }
+    run_state& run = *run_pointer;
     run.list = load_blocks(run.file.stream, &run.pool, &run.file.loaded);
     tell_load_problems(run.name, &run.file.loaded);
     for (;;) {
@@ -119,4 +117,31 @@ int run_program()
             wait_for_enter();
         }
     }
+}
+
+int run_program()
+{
+    run_state run{};
+    if (!choose_data_file(&run)) {
+        return 1;
+    }
+    return run_menu(&run);
+}
+
+int run_program_on(const char* path)
+{
+    run_state run{};
+    if (std::strlen(path) >= sizeof run.name) {
+        std::fputs("railblocks: the data file's name is too long\n", stderr);
+        return 2;
+    }
+    std::strcpy(run.name, path);
+    file_failure failure{};
+    if (open_data_file_quietly(disk_name(run.name), true, &run.file, &failure) == nullptr) {
+        std::fputs("railblocks: '", stderr);
+        put_shown_on(stderr, disk_name(run.name));
+        std::fprintf(stderr, "' %s: %s\n", failure.action, failure.reason);
+        return 2;
+    }
+    return run_menu(&run);
 }

@@ -14,3 +14,8 @@ std::int16_t main_menu();
 // standard input ended at any other question (nothing is saved and the data
 // file is left untouched).
 int run_program();
+
+// The same run on the data file at `path`, without the file question: any
+// path is taken as it is.  A file that cannot be opened is reported on
+// standard error as "railblocks: ..." and the run ends with status 2.
+int run_program_on(const char* path);

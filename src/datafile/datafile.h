@@ -42,6 +42,7 @@ struct data_file {
     std::FILE* stream;  // open for reading and holding the run's lock; null when none
     file_state state;   // what opening it learnt
     load_report loaded; // what loading it found
+    bool keep_backup;   // the next save keeps the file on disk as .bak whatever the load found
 };
 
 // The name the file `name` (as `ask_file_name` left it) has on disk.  The

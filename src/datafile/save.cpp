@@ -63,7 +63,7 @@ int save_blocks_quietly(const char* path, data_file* file, const block* first, s
     }
     write_blocks(replacement.stream, first);
     outcome->changed = changed_on_disk(path, file);
-    bool keep = outcome->changed || !load_is_faithful(&file->loaded);
+    bool keep = outcome->changed || file->keep_backup || !load_is_faithful(&file->loaded);
     std::snprintf(outcome->backup, sizeof outcome->backup, "%s.bak", path);
     if (!file_finish_replace(&replacement, keep ? outcome->backup : nullptr, &file->stream,
                              &outcome->failure)) {

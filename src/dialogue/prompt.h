@@ -36,8 +36,8 @@ int input_ended();
 // This function can't fail otherwise.
 int flush_output();
 
-// Writes `text` to standard output with the control characters (codes 0 to
-// 31 but the tab, and 127) shown as '?', so that text from a file or the
+// Writes `text` to standard output with the control characters (as
+// `shown_char` tells them) shown as '?', so that text from a file or the
 // keyboard can never send commands to the terminal.  This function can't
 // fail.
 void put_shown(const char* text);

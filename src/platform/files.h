@@ -44,6 +44,18 @@ struct file_state {
     bool read_only;         // the user may not write it
 };
 
+// What a name stands for, links followed.
+enum file_kind {
+    FILE_KIND_NONE,    // nothing, or it cannot be looked at
+    FILE_KIND_REGULAR, // a regular file
+    FILE_KIND_FOLDER,
+    FILE_KIND_DEVICE, // a character or block device
+    FILE_KIND_OTHER,  // a FIFO, a socket, ...
+};
+
+// What `path` is.  This function can't fail.
+file_kind file_kind_of(const char* path);
+
 // Opens the data file `path` for reading and returns the stream, which the
 // caller owns; closing it releases the lock.  A missing file is created
 // empty when `create` is set (never through a dangling symbolic link), and

@@ -150,3 +150,18 @@ std::FILE* file_open_data(const char* path, bool create, file_state* state, file
     }
     return stream;
 }
+
+file_kind file_kind_of(const char* path)
+{
+    struct stat info {};
+    if (stat(path, &info) != 0) {
+        return FILE_KIND_NONE;
+    }
+    if (S_ISREG(info.st_mode)) {
+        return FILE_KIND_REGULAR;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return FILE_KIND_FOLDER;
+    }
+    return S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? FILE_KIND_DEVICE : FILE_KIND_OTHER;
+}

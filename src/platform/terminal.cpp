@@ -122,6 +122,7 @@ void video_keep_text(const char* text)
         return;
     }
     for (const char* p = text; *p != '\0' && the_adapter.text_length < sizeof the_adapter.text - 1; ++p) {
+        p += starts_utf8_control(p) ? 1 : 0;
         the_adapter.text[the_adapter.text_length++] = *p == '\n' ? *p : shown_char(*p);
     }
 }

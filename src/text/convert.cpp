@@ -19,7 +19,8 @@ char ascii_upper(char c)
 char shown_char(char c)
 {
     auto code = static_cast<unsigned char>(c);
-    return (code < 32 && c != '\t') || code == 127 ? '?' : c;
+    bool control = (code < 32 && c != '\t') || (code >= 127 && code <= 0x9F);
+    return control ? '?' : c;
 }
 
 std::int16_t text_to_int(const char* text)

@@ -22,9 +22,20 @@ inline bool is_white_space(char c)
 char ascii_upper(char c);
 
 // `c` as text from a file or the keyboard is shown: '?' for a control
-// character (codes 0 to 31 but the tab, and 127), else `c` itself.  This
+// character (codes 0 to 31 but the tab, 127, and the C1 codes 128 to 159,
+// which some terminals obey), else `c` itself.  This
 // function can't fail.
 char shown_char(char c);
+
+// True when `text` begins with a C1 control character written in UTF-8
+// (0xC2 and a byte of 0x80 to 0x9F), which a UTF-8 terminal obeys as it
+// obeys the byte alone: the pair is shown as one '?'.  This function can't
+// fail.
+inline bool starts_utf8_control(const char* text)
+{
+    auto second = static_cast<unsigned char>(text[1]);
+    return static_cast<unsigned char>(text[0]) == 0xC2 && second >= 0x80 && second <= 0x9F;
+}
 
 // Converts text as the menu and `read_int` read it: leading white space, one
 // optional sign, decimal digits up to the first non-digit (none give 0); the

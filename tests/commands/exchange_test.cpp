@@ -135,7 +135,7 @@ TEST(Import, ReportsEveryRefusedValueWithItsRowAndColumn)
         {"a unit with white space", header + row("A", "150", "FE\tET", "1"),
          "in.csv:2: unit: holds white space\n"},
         {"an integer that is none", header + row("A", "150", "FEET", "1.5"),
-         "in.csv:2: through_signal: '1.5' is not an integer\n"},
+         "in.csv:2: through_signal: '1.5' is not CTC, ABS or an integer\n"},
         {"an integer beyond 16 bits", header + row("A", "150", "FEET", "32768"),
          "in.csv:2: through_signal: 32768 does not fit 16 bits\n"},
         {"a length that is no number", header + row("A", "long", "FEET", "1"),
@@ -144,7 +144,7 @@ TEST(Import, ReportsEveryRefusedValueWithItsRowAndColumn)
          "in.csv:2: length: '1e39' is not a finite number\n"},
         {"several faults", header + row("", "x", "FEET", "y"),
          "in.csv:2: name: is empty\nin.csv:2: length: 'x' is not a finite number\n"
-         "in.csv:2: through_signal: 'y' is not an integer\n"},
+         "in.csv:2: through_signal: 'y' is not CTC, ABS or an integer\n"},
         {"a short row", header + "A,150\r\n", "in.csv:2: row: has 2 fields where the header has 30\n"},
         {"a header without a column", "name\r\n", "in.csv:1: header: the column 'length' is missing\n"},
         {"an unknown column", header.substr(0, header.size() - 2) + ",colour\r\n",
@@ -193,6 +193,18 @@ TEST(Import, ReportsRefusedJson)
          "in.csv:1: colour: is no column of a data file\n"},
         {"a name beyond Latin-1", with("\"A\"", "\"\xe2\x82\xac\""),
          "in.csv:1: name: holds a character beyond Latin-1\n"},
+        {"the largest unsigned 64-bit integer",
+         with("\"through_speed\":30", "\"through_speed\":18446744073709551615"),
+         "in.csv:1: through_speed: 18446744073709551615 does not fit 16 bits\n"},
+        {"an integer beyond 64 bits", with("\"through_speed\":30", "\"through_speed\":100000000000000000000"),
+         "in.csv:1: through_speed: does not fit 16 bits\n"},
+        {"a key named twice", with("\"through_speed\":30,", "\"through_speed\":30,\"through_speed\":31,"),
+         "in.csv:1: through_speed: is named twice\n"},
+        {"a key that would drive the terminal",
+         with("\"through_speed\":30,", "\"through_speed\":30,\"\\u001b]0;x\\u0007\\u009b2J\":1,"),
+         "in.csv:1: ?]0;x??2J: is no column of a data file\n"},
+        {"a signalling word that is none", with("\"through_signal\":1", "\"through_signal\":\"DCC\""),
+         "in.csv:1: through_signal: is not CTC, ABS or an integer\n"},
     };
     for (const auto& c : cases) {
         std::string errors;

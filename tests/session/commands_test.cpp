@@ -121,14 +121,30 @@ TEST(Commands, ImportReplacesTheFileOrRefusesItsInput)
          "",
          {{"in.csv", csv}, {"RAILDATA.DAT", layout}}},
         {"import from standard input", {"import", "-", "x.dat"}, {}, csv, 0, "", "", {{"x.dat", layout}}},
-        {"import replaces a file",
+        {"import over records keeps them",
          {"import", "in.csv"},
          {{"in.csv", csv}, {"RAILDATA.DAT", main_line}},
          "",
          0,
          "",
+         "railblocks: the old contents of RAILDATA.DAT are kept as RAILDATA.DAT.bak\n",
+         {{"in.csv", csv}, {"RAILDATA.DAT", layout}, {"RAILDATA.DAT.bak", main_line}}},
+        {"import over an empty file keeps nothing",
+         {"import", "in.csv"},
+         {{"in.csv", csv}, {"RAILDATA.DAT", ""}},
+         "",
+         0,
+         "",
          "",
          {{"in.csv", csv}, {"RAILDATA.DAT", layout}}},
+        {"a header alone over records keeps them",
+         {"import", "head.csv"},
+         {{"head.csv", header}, {"RAILDATA.DAT", layout}},
+         "",
+         0,
+         "",
+         "railblocks: the old contents of RAILDATA.DAT are kept as RAILDATA.DAT.bak\n",
+         {{"head.csv", header}, {"RAILDATA.DAT", ""}, {"RAILDATA.DAT.bak", layout}}},
         {"import over a file read in part keeps it",
          {"import", "in.csv"},
          {{"in.csv", csv}, {"RAILDATA.DAT", "OLD 1\r\n"}},
@@ -208,7 +224,14 @@ TEST(Commands, DrawWritesThePictureOfABlock)
          "",
          "railblocks: no block named yard in RAILDATA.DAT\n",
          {}},
-        {"no name", {"draw"}, file, "", 2, "", "railblocks: draw: NAME is required (try --help)\n", {}},
+        {"no name",
+         {"draw"},
+         file,
+         "",
+         2,
+         "",
+         "railblocks: draw: NAME is required (try 'railblocks help draw')\n",
+         {}},
     });
 }
 
@@ -225,7 +248,8 @@ TEST(Commands, HelpAndUsageErrors)
          "",
          2,
          "",
-         "railblocks: unknown command 'frobnicate' (try --help)\n",
+         "railblocks: unknown command 'frobnicate', and no data file has that name (try 'railblocks "
+         "--help')\n",
          {}},
         {"an unknown option",
          {"--bogus"},
@@ -233,7 +257,7 @@ TEST(Commands, HelpAndUsageErrors)
          "",
          2,
          "",
-         "railblocks: unexpected argument '--bogus' (try --help)\n",
+         "railblocks: unexpected argument '--bogus' (try 'railblocks --help')\n",
          {}},
         {"--help with more",
          {"--help", "extra"},
@@ -241,7 +265,7 @@ TEST(Commands, HelpAndUsageErrors)
          "",
          2,
          "",
-         "railblocks: unexpected argument 'extra' (try --help)\n",
+         "railblocks: unexpected argument 'extra' (try 'railblocks --help')\n",
          {}},
         {"help of an unknown command",
          {"help", "fly"},
@@ -249,7 +273,7 @@ TEST(Commands, HelpAndUsageErrors)
          "",
          2,
          "",
-         "railblocks: help: unknown command 'fly' (try --help)\n",
+         "railblocks: help: unknown command 'fly' (try 'railblocks --help')\n",
          {}},
         {"an unknown option of a command",
          {"list", "--wide"},
@@ -257,7 +281,7 @@ TEST(Commands, HelpAndUsageErrors)
          "",
          2,
          "",
-         "railblocks: list: The following argument was not expected: --wide (try --help)\n",
+         "railblocks: list: The following argument was not expected: --wide (try 'railblocks help list')\n",
          {}},
         {"a format that is none",
          {"export", "--format", "xml"},
@@ -265,7 +289,7 @@ TEST(Commands, HelpAndUsageErrors)
          "",
          2,
          "",
-         "railblocks: export: --format: xml not in {csv,json} (try --help)\n",
+         "railblocks: export: --format: xml not in {csv,json} (try 'railblocks help export')\n",
          {}},
     });
     session_options options;
@@ -302,4 +326,201 @@ TEST(Commands, AFileInUseByARunIsRefused)
     EXPECT_EQ(listed.errors,
               "railblocks: RAILDATA.DAT cannot be opened: it is in use by another run of railblocks\n");
     std::filesystem::remove_all(folder);
+}
+
+TEST(Commands, TheCommandLineSaysWhatToDoNext)
+{
+    using transcript::menu;
+    using transcript::save_question;
+    const std::string json = "[" + std::string("{\"name\":\"A\",\"length\":150,\"unit\":\"FEET\"");
+    std::string json_row = "{\"name\":\"A\",\"length\":150,\"unit\":\"FEET\"";
+    for (const char* column : {"through_signal",
+                               "through_speed",
+                               "through_direction",
+                               "left_part",
+                               "right_part",
+                               "top_part",
+                               "bottom_part",
+                               "cross_exists",
+                               "cross_signal",
+                               "cross_speed",
+                               "cross_direction",
+                               "left_to_top_exists",
+                               "left_to_top_signal",
+                               "left_to_top_speed",
+                               "left_to_top_direction",
+                               "right_to_top_exists",
+                               "right_to_top_signal",
+                               "right_to_top_speed",
+                               "right_to_top_direction",
+                               "left_to_bottom_exists",
+                               "left_to_bottom_signal",
+                               "left_to_bottom_speed",
+                               "left_to_bottom_direction",
+                               "right_to_bottom_exists",
+                               "right_to_bottom_signal",
+                               "right_to_bottom_speed",
+                               "right_to_bottom_direction"}) {
+        json_row +=
+            std::string(",\"") + column + "\":" + (std::string(column) == "through_signal" ? "\"ctc\"" : "0");
+    }
+    const std::string a_json = "[" + json_row + "}]";
+    const std::string a_line = "A   150.00 FEET 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    const std::string words =
+        header + "MAIN,1234.50,FEET,CTC,40,0,1,0,0,0,1,ctc,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
+                 "MAIN,500.00,METER,abs,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
+    run_commands({
+        {"-f starts the menu on any path",
+         {"-f", "./new.dat"},
+         {},
+         "4\nn\n",
+         0,
+         menu + save_question,
+         "",
+         {{"new.dat", ""}}},
+        {"--file takes a path the question refuses",
+         {"--file", "./lay.dat"},
+         {{"lay.dat", layout}},
+         "4\ny\n",
+         0,
+         menu + save_question,
+         "",
+         {}},
+        {"an existing file starts the menu on it",
+         {"lay.dat"},
+         {{"lay.dat", layout}},
+         "4\nn\n",
+         0,
+         menu + save_question,
+         "",
+         {}},
+        {"-f without a file",
+         {"-f"},
+         {},
+         "",
+         2,
+         "",
+         "railblocks: -f needs the data file's name (try 'railblocks --help')\n",
+         {}},
+        {"-f with a file that cannot be made",
+         {"-f", "none/x.dat"},
+         {},
+         "",
+         2,
+         "",
+         "railblocks: 'none/x.dat' cannot be created: No such file or directory\n",
+         {}},
+        {"-V", {"-V"}, {}, "", 0, "railblocks " RAILBLOCKS_VERSION "\n", "", {}},
+        {"list reads standard input", {"list", "-"}, {}, layout, 0, table, "", {}},
+        {"check reads standard input", {"check", "-"}, {}, layout, 0, "", "", {}},
+        {"export reads standard input", {"export", "--file", "-"}, {}, layout, 0, csv, "", {}},
+        {"draw reads standard input", {"draw", "main", "-", "--svg"}, {}, layout, 0, "*", "", {}},
+        {"import cannot write standard input",
+         {"import", "in.csv", "-"},
+         {{"in.csv", csv}},
+         "",
+         2,
+         "",
+         "railblocks: import: the data file cannot be '-' here: standard input is read, never written (try "
+         "'railblocks help import')\n",
+         {}},
+        {"the file given twice",
+         {"list", "a.dat", "-f", "b.dat"},
+         {},
+         "",
+         2,
+         "",
+         "railblocks: list: the data file is given twice: 'a.dat' and 'b.dat' (try 'railblocks help list')\n",
+         {}},
+        {"-f after a command", {"list", "-f", "lay.dat"}, {{"lay.dat", layout}}, "", 0, table, "", {}},
+        {"json by its extension",
+         {"import", "in.json", "-f", "x.dat"},
+         {{"in.json", a_json}},
+         "",
+         0,
+         "",
+         "",
+         {{"in.json", a_json}, {"x.dat", a_line}}},
+        {"json by its first byte",
+         {"import", "-", "x.dat"},
+         {},
+         "\xEF\xBB\xBF  \n" + a_json,
+         0,
+         "",
+         "",
+         {{"x.dat", a_line}}},
+        {"csv by its extension",
+         {"import", "in.csv", "x.dat"},
+         {{"in.csv", csv}},
+         "",
+         0,
+         "",
+         "",
+         {{"in.csv", csv}, {"x.dat", layout}}},
+        {"CTC and ABS for a signalling column",
+         {"import", "w.txt", "x.dat"},
+         {{"w.txt", words}},
+         "",
+         0,
+         "",
+         "",
+         {{"w.txt", words}, {"x.dat", layout}}},
+        {"the block's name comes first",
+         {"draw", "lay.dat"},
+         {{"lay.dat", layout}},
+         "",
+         2,
+         "",
+         "railblocks: RAILDATA.DAT cannot be read: No such file or directory\n",
+         {}},
+        {"the block's name comes first, with a data file",
+         {"draw", "lay.dat", "RAILDATA.DAT"},
+         {{"lay.dat", layout}, {"RAILDATA.DAT", layout}},
+         "",
+         1,
+         "",
+         "railblocks: no block named lay.dat in RAILDATA.DAT; 'lay.dat' is a file: the block's name comes "
+         "first "
+         "(railblocks draw NAME lay.dat)\n",
+         {}},
+    });
+}
+
+TEST(Commands, DashFTakesAnAbsolutePath)
+{
+    std::string folder = make_session_folder();
+    session_options options;
+    options.folder = folder;
+    options.arguments = {"-f", folder + "/abs.dat"};
+    session_result result = run_session("1\nyard\n150\nf\nc\n30\nn\nn\nn\nn\nn\nn\nn\nn\nn\n4\ny\n", options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.files,
+              (Files{{"abs.dat",
+                      "YARD   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"}}));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(Commands, ImportFailsWholeAndLeavesNothingBehind)
+{
+    session_options folder;
+    folder.folders = {"sub"};
+    folder.arguments = {"import", "sub"};
+    session_result result = run_session("", folder);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.errors, "railblocks: sub cannot be read: it is a folder\n");
+    EXPECT_TRUE(result.files.empty());
+    session_options device;
+    device.arguments = {"import", "/dev/zero"};
+    result = run_session("", device);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.errors, "railblocks: /dev/zero cannot be read: it is a device, not a file of records\n");
+    EXPECT_TRUE(result.files.empty());
+    // A save that fails after the import made its file leaves no file.
+    session_options limited;
+    limited.arguments = {"import", "in.csv", "new.dat"};
+    limited.files = {{"in.csv", csv}};
+    limited.file_size_limit = 40;
+    result = run_session("", limited);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.files, (Files{{"in.csv", csv}}));
 }

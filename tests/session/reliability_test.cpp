@@ -222,9 +222,23 @@ TEST(Reliability, NamesWithEscapeSequencesReachTheScreenAsQuestionMarks)
     EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << ::testing::PrintToString(result.output);
     EXPECT_NE(result.output.find("Data entry to the Left Structure of\n?[2J\n"), std::string::npos);
     EXPECT_NE(result.output.find("\nLine diagram of block -> ?[2J\n"), std::string::npos);
+    // C1 controls, as a byte and in UTF-8, which some terminals obey as ESC [.
+    const std::string c1_name = "A\x9b"
+                                "2J\xc2\x9b"
+                                "2J";
+    session_options c1;
+    c1.files = {
+        {"RAILDATA.DAT", c1_name + " 150 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"}};
+    session_result shown = run_session("\n3\n" + c1_name + "\n\n4\nn\n", c1);
+    EXPECT_NE(shown.output.find("Line diagram of block -> A?2J?2J\n"), std::string::npos);
+    c1.arguments = {"list"};
+    session_result table = run_session("", c1);
+    EXPECT_NE(table.output.find("\nA?2J?2J "), std::string::npos) << ::testing::PrintToString(table.output);
     session_options arguments;
     arguments.arguments = {"\x1b[2J"};
-    EXPECT_EQ(run_session("", arguments).errors, "railblocks: unknown command '?[2J' (try --help)\n");
+    EXPECT_EQ(
+        run_session("", arguments).errors,
+        "railblocks: unknown command '?[2J', and no data file has that name (try 'railblocks --help')\n");
 }
 
 // The names of `files`, for a failure's message.

@@ -447,8 +447,12 @@ TEST(Session, Arguments)
     } cases[] = {
         {{"--help"}, 0, true, ""},
         {{"--version"}, 0, false, ""},
-        {{"--bogus"}, 2, false, "railblocks: unexpected argument '--bogus' (try --help)\n"},
-        {{"data.dat"}, 2, false, "railblocks: unknown command 'data.dat' (try --help)\n"},
+        {{"--bogus"}, 2, false, "railblocks: unexpected argument '--bogus' (try 'railblocks --help')\n"},
+        {{"data.dat"},
+         2,
+         false,
+         "railblocks: unknown command 'data.dat', and no data file has that name (try 'railblocks "
+         "--help')\n"},
     };
     for (const auto& c : cases) {
         session_options options;

@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <windows.h>
 
 // ---- names ------------------------------------------------------------------
@@ -101,6 +103,21 @@ bool file_identity_of(const char* path, file_identity* identity)
 }
 
 // ---- opening ----------------------------------------------------------------
+
+file_kind file_kind_of(const char* path)
+{
+    struct _stat64 info {};
+    if (_wstat64(widen(path).c_str(), &info) != 0) {
+        return FILE_KIND_NONE;
+    }
+    if ((info.st_mode & _S_IFMT) == _S_IFREG) {
+        return FILE_KIND_REGULAR;
+    }
+    if ((info.st_mode & _S_IFMT) == _S_IFDIR) {
+        return FILE_KIND_FOLDER;
+    }
+    return (info.st_mode & _S_IFMT) == _S_IFCHR ? FILE_KIND_DEVICE : FILE_KIND_OTHER;
+}
 
 // The run's lock: one byte far beyond any data, so that reading the file is
 // never blocked, only a second lock.
