@@ -1,0 +1,84 @@
+// The README's examples, run as shown: every command line of an indented
+// block that begins with "$ " is run by the shell in a copy of docs/, and
+// what it writes (standard output and error together) must be the lines
+// that follow it in the README.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/session.h"
+
+namespace {
+
+struct example {
+    std::string command;
+    std::string output;
+    int line; // in the README, from 1
+};
+
+std::vector<example> examples_of(const std::string& readme)
+{
+    std::vector<example> found;
+    std::istringstream in(readme);
+    std::string line;
+    int number = 0;
+    example* open = nullptr;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.rfind("    $ ", 0) == 0) {
+            found.push_back({line.substr(6), "", number});
+            open = &found.back();
+        } else if (open != nullptr && line.rfind("    ", 0) == 0) {
+            open->output += line.substr(4) + "\n";
+        } else {
+            open = nullptr;
+        }
+    }
+    return found;
+}
+
+// Runs `command` with bash in `folder`, railblocks first on the PATH.
+std::string run_shell(const std::string& folder, const std::string& command)
+{
+    std::filesystem::path program = RAILBLOCKS_BINARY;
+    std::string script = "cd '" + folder + "' && PATH='" + program.parent_path().string() + "':\"$PATH\" && " +
+                         command;
+    std::string quoted;
+    for (char c : script) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    std::FILE* pipe = popen(("bash -c '" + quoted + "' 2>&1 </dev/null").c_str(), "r");
+    if (pipe == nullptr) {
+        return "<the shell could not be started>";
+    }
+    std::string output;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        output.append(buffer, got);
+    }
+    pclose(pipe);
+    return output;
+}
+
+} // namespace
+
+TEST(Readme, EveryExampleRunsAsShown)
+{
+    SKIP_UNDER_LAUNCHER("the README's examples run the program built for this system");
+    std::ifstream file(std::string(RAILBLOCKS_SOURCE_DIR) + "/README.md");
+    std::stringstream readme;
+    readme << file.rdbuf();
+    std::vector<example> examples = examples_of(readme.str());
+    ASSERT_GE(examples.size(), 8U);
+    std::string folder = make_session_folder();
+    std::filesystem::copy(std::string(RAILBLOCKS_SOURCE_DIR) + "/docs", folder + "/docs");
+    for (const example& e : examples) {
+        EXPECT_EQ(run_shell(folder, e.command), e.output) << "README.md:" << e.line << ": " << e.command;
+    }
+    std::filesystem::remove_all(folder);
+}
