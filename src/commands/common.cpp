@@ -1,6 +1,8 @@
 #include "commands/common.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include "dialogue/prompt.h"
@@ -101,9 +103,11 @@ static constexpr int side_flag_field = 6;
 std::vector<record_role> roles_of(const block* first)
 {
     std::vector<record_role> roles;
-    std::unordered_map<const block*, std::size_t> index;
+    // The places of each name, in list order, so that "the next record of
+    // this name after that one" is a binary search, not a walk of the list.
+    std::unordered_map<std::string, std::vector<std::size_t>> places;
     for (const block* r = first; r != nullptr; r = r->next) {
-        index[r] = roles.size();
+        places[r->name].push_back(roles.size());
         roles.push_back({r, -1, nullptr, -1});
     }
     std::vector<bool> taken(roles.size(), false);
@@ -112,21 +116,21 @@ std::vector<record_role> roles_of(const block* first)
             continue;
         }
         const block* owner = roles[i].record;
-        const block* previous = owner;
+        const std::vector<std::size_t>& same_name = places[owner->name];
+        std::size_t previous = i;
         for (int side = 0; side < 4; ++side) {
             if (record_integer(owner, side_flag_field + side) == 0) {
                 continue;
             }
-            const block* part = find_block(owner->name, const_cast<block*>(previous->next));
-            if (part == nullptr) {
+            auto next = std::upper_bound(same_name.begin(), same_name.end(), previous);
+            if (next == same_name.end()) {
                 roles[i].missing_side = side;
                 break;
             }
-            std::size_t at = index[part];
-            taken[at] = true;
-            roles[at].side = side;
-            roles[at].owner = owner;
-            previous = part;
+            taken[*next] = true;
+            roles[*next].side = side;
+            roles[*next].owner = owner;
+            previous = *next;
         }
     }
     return roles;

@@ -177,5 +177,8 @@ int import_command(const char* input, const char* path, const std::string& forma
     if (outcome.backup_kept) {
         tell("the old contents of " + shown(path) + " are kept as " + shown(outcome.backup));
     }
+    if (outcome.other_names > 0) {
+        tell(shown(path) + " has other names (hard links), which keep its old contents");
+    }
     return 0;
 }

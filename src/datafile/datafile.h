@@ -116,15 +116,22 @@ struct save_outcome {
     const char* refusal;  // set when it refused before writing: "was only partly read", "is read-only"
     bool changed;         // another program changed the file since it was read
     bool backup_kept;     // the file on disk was kept as `backup`
+    unsigned other_names; // the file's other names (hard links), which keep the version before the save
     char backup[FILE_PATH_SIZE];
 };
 
 // Replaces the data file at `path` with the list that starts at `first`:
-// the list is written to a new file in the same folder, flushed to disk,
-// and renamed over the old one, which keeps its owner, group and
-// permission bits; a symbolic link has its target replaced.  When the load
-// of `file` was not faithful, or another program changed the file since it
-// was read, the file on disk is first kept as `path` + ".bak".  Writes
+// the list is written to a new file in the folder of the name fixed when
+// the file was opened (a symbolic link's target then), flushed to disk, and
+// renamed over that name, never through a link that was not there at load;
+// it keeps the loaded file's owner, group and permission bits.  When the
+// load of `file` was not faithful, `file->keep_backup` is set, or another
+// program changed what stands at that name since it was read (another
+// version, another file, a link, or nothing), what stands there is first
+// kept, never followed through a link, as the backup (`file_backup_name`
+// of the name: beside the file it keeps).  A file with other names (hard
+// links) gets a new file under this name only; the others keep the old
+// version, which `outcome->other_names` tells.  Writes
 // nothing: fills `*outcome` and returns 1, or 0 when it refused (a file
 // read only in part or read-only) or failed, the old file then left byte
 // for byte as it was.  `file->stream` stays open; `steps`, when not null,

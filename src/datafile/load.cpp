@@ -85,7 +85,7 @@ block* load_blocks_observed(std::FILE* stream, block_pool* pool, load_report* re
     load.list = block_chain{nullptr, nullptr};
     data_lines_start(&load.lines, stream);
     load.lines.in_place = in_place;
-    scan_helpers team{nullptr, 0, false};
+    scan_helpers team{nullptr, 0, false, false};
     bool going = true;
     while (going) {
         going = load_in_parallel(&load, &team) && load_line(&load);

@@ -35,6 +35,7 @@ struct scan_helpers {
     scan_helper* helpers; // null: none
     int count;
     bool tried;
+    bool given_up; // a line of another shape was met: no more parallel scans
 };
 
 // Scans side by side the usual lines at the start of what the reader

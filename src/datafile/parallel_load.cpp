@@ -109,7 +109,7 @@ void stop_helpers(scan_helpers* team)
         helper->thread.join();
     }
     delete[] team->helpers;
-    *team = scan_helpers{nullptr, 0, true};
+    *team = scan_helpers{nullptr, 0, true, false};
 }
 
 // Starts the helpers, once, where there are processors for them.  Returns
@@ -199,23 +199,28 @@ static void drop_part(scan_part* part)
     part->chunk = nullptr;
 }
 
-// This thread's own part: its usual lines, up to `to`, straight into the
-// list.  Returns where the reader stands after them; `*going` turns false
-// when the load is cut short.
-static const char* load_own_part(loading* load, const char* to, bool* going)
+// This thread's own part: the usual lines from `from` up to `to`, straight
+// into the list.  It reads the buffer where it stands, as the helpers do,
+// and leaves the reader alone, so that the buffer cannot be refilled under
+// the helpers while they read it.  Returns where the lines taken end;
+// `*going` turns false when the load is cut short.
+static const char* load_own_part(loading* load, const char* from, const char* to, bool* going)
 {
-    const char* p = nullptr;
-    while (text_window(&load->lines.reader, &p) > 0 && p < to) {
+    const char* p = from;
+    while (p < to) {
         block scanned{};
-        if (!data_lines_take_usual(&load->lines, &scanned)) {
+        std::size_t taken = scan_usual_line(p, &scanned);
+        if (taken == 0) {
             break;
         }
+        p += taken;
+        ++load->lines.number;
+        load->lines.ended_by_feed = true;
         if (!add_usual(load, &scanned)) {
             *going = false;
             break;
         }
     }
-    text_window(&load->lines.reader, &p);
     return p;
 }
 
@@ -226,7 +231,7 @@ bool load_in_parallel(loading* load, scan_helpers* team)
 {
     const char* text = nullptr;
     std::size_t available = load->lines.in_place ? text_window(&load->lines.reader, &text) : 0;
-    if (available < parallel_stretch || !start_helpers(team)) {
+    if (team->given_up || available < parallel_stretch || !start_helpers(team)) {
         return true;
     }
     // A line scanned in place has USUAL_LINE_WINDOW bytes of the buffer after its start.
@@ -244,11 +249,11 @@ bool load_in_parallel(loading* load, scan_helpers* team)
         give_part(&team->helpers[i - 1], starts[i], starts[i + 1]);
     }
     bool going = true;
-    const char* own_end = load_own_part(load, starts[1], &going);
-    const char* p = own_end;
+    const char* p = load_own_part(load, text, starts[1], &going);
     for (int i = 0; i < team->count; ++i) {
         wait_for_part(&team->helpers[i]);
     }
+    // Only now, with every helper done with the buffer, may the reader move on and refill it.
     for (int i = 1; i < parts; ++i) {
         scan_part* part = &team->helpers[i - 1].part;
         if (going && p == starts[i]) {
@@ -258,6 +263,12 @@ bool load_in_parallel(loading* load, scan_helpers* team)
             drop_part(part);
         }
     }
-    text_skip(&load->lines.reader, static_cast<std::size_t>(p - own_end));
+    text_skip(&load->lines.reader, static_cast<std::size_t>(p - text));
+    if (p < limit) {
+        // A line of another shape: from here on the file is read line by line, and
+        // helpers handed one line at a time would only cost more than they save.
+        stop_helpers(team);
+        team->given_up = true;
+    }
     return going;
 }

@@ -1,6 +1,7 @@
 #include "datafile/datafile.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -36,13 +37,14 @@ void write_blocks(std::FILE* stream, const block* first)
     }
 }
 
-static bool changed_on_disk(const char* path, const data_file* file)
+// Whether what stands at the target's name is no longer the file loaded:
+// another version, another file, a link, or nothing.
+static bool changed_on_disk(const data_file* file, bool* present)
 {
     file_identity now{};
-    if (!file_identity_of(path, &now)) {
-        return false; // gone: nothing there to keep
-    }
-    return !file_same_version(&now, &file->state.identity);
+    file_entry entry = file_entry_of(file->state.target, &now);
+    *present = entry != ENTRY_NONE;
+    return entry != ENTRY_REGULAR || !file_same_version(&now, &file->state.identity);
 }
 
 int save_blocks_quietly(const char* path, data_file* file, const block* first, save_outcome* outcome,
@@ -57,18 +59,26 @@ int save_blocks_quietly(const char* path, data_file* file, const block* first, s
         outcome->refusal = "is read-only";
         return 0;
     }
+    // A file opened before without a target of its own is saved at its path.
+    bool opened = file->state.target[0] != '\0';
+    const char* target = opened ? file->state.target : path;
     file_replacement replacement{};
-    if (!file_begin_replace(path, &replacement, &outcome->failure, steps)) {
+    const file_state* loaded = opened ? &file->state : nullptr;
+    if (!file_begin_replace(target, loaded, &replacement, &outcome->failure, steps)) {
         return 0;
     }
     write_blocks(replacement.stream, first);
-    outcome->changed = changed_on_disk(path, file);
-    bool keep = outcome->changed || file->keep_backup || !load_is_faithful(&file->loaded);
-    std::snprintf(outcome->backup, sizeof outcome->backup, "%s.bak", path);
+    bool present = false;
+    outcome->changed = opened && changed_on_disk(file, &present);
+    present = present || !opened;
+    bool keep = present && (outcome->changed || file->keep_backup || !load_is_faithful(&file->loaded));
+    // The backup stands beside the file it keeps: a link's target keeps its data in its own folder.
+    file_backup_name(std::strcmp(target, path) == 0 ? path : target, outcome->backup);
     if (!file_finish_replace(&replacement, keep ? outcome->backup : nullptr, &file->stream,
                              &outcome->failure)) {
         return 0;
     }
     outcome->backup_kept = keep;
+    outcome->other_names = !outcome->changed && file->state.links > 1 ? file->state.links - 1 : 0;
     return 1;
 }

@@ -101,7 +101,12 @@ int save_blocks(const char* name, data_file* file, const block* first, save_step
         }
         return 0;
     }
-    if (outcome.changed) {
+    if (outcome.changed && !outcome.backup_kept) {
+        std::fputs(
+            "\nAnother program removed the data file while it was open; the blocks are saved under its "
+            "name.\n",
+            stdout);
+    } else if (outcome.changed) {
         std::fputs("\nAnother program changed the data file while it was open; its version is kept as ",
                    stdout);
     } else if (outcome.backup_kept) {
@@ -110,6 +115,12 @@ int save_blocks(const char* name, data_file* file, const block* first, save_step
     if (outcome.backup_kept) {
         put_quoted(outcome.backup);
         std::fputs(".\n", stdout);
+    }
+    if (outcome.other_names > 0) {
+        std::fprintf(
+            stdout,
+            "\nThe data file has %u other name%s (hard links), which keep%s the version before this save.\n",
+            outcome.other_names, outcome.other_names == 1 ? "" : "s", outcome.other_names == 1 ? "s" : "");
     }
     return 1;
 }

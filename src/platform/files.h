@@ -24,6 +24,8 @@ struct file_identity {
     std::int64_t size;
     std::int64_t modified_seconds;
     std::int64_t modified_nanoseconds;
+    std::int64_t changed_seconds; // the status change time, which no program can set back
+    std::int64_t changed_nanoseconds;
 };
 
 // Why an operation failed: what could not be done ("cannot be read", ...),
@@ -42,6 +44,11 @@ struct file_state {
     bool created;           // it did not exist and was created empty
     bool locked;            // it holds this run's lock (false where the file system has none)
     bool read_only;         // the user may not write it
+    unsigned mode;          // its permission bits
+    std::uint32_t owner;    // its owner and group
+    std::uint32_t group;
+    unsigned links;              // the names it has (hard links)
+    char target[FILE_PATH_SIZE]; // the name a save replaces: the path, or a symbolic link's target
 };
 
 // What a name stands for, links followed.
@@ -68,12 +75,36 @@ file_kind file_kind_of(const char* path);
 std::FILE* file_open_data(const char* path, bool create, file_state* state, file_failure* failure);
 
 // The short name, in the folder of `path`, that a save of `path` uses for
-// its new file ("new") or the staging of its backup ("bak"): ".rb-" and a
-// hash of the file's name, so that a file whose name is near the system's
-// limit still saves, and the next run on the same file finds what an
-// interrupted save left.  `out` holds FILE_PATH_SIZE bytes; it is left
-// empty when the name would not fit.  This function can't fail.
-void file_temporary_name(const char* path, const char* suffix, char* out);
+// its new file ("new") or the staging of its backup ("bak"): ".rb-", a
+// 64-bit hash of the file's name, a dot, the 32 bits of `random` in hex,
+// and the suffix.  Short, so that a file whose name is near the system's
+// limit still saves; its start (`file_temporary_prefix`) tells the next run
+// on the same file what an interrupted save left; the random part keeps
+// two saves apart.  `out` holds FILE_PATH_SIZE bytes; it is left empty when
+// the name would not fit.  This function can't fail.
+void file_temporary_name(const char* path, const char* suffix, std::uint32_t random, char* out);
+
+// The start every temporary name of a save of `path` has (".rb-", the hash
+// and the dot), without the folder.  `out` holds 32 bytes.  This function
+// can't fail.
+void file_temporary_prefix(const char* path, char* out);
+
+// The name that keeps the old version of `path` at a save: `path` with
+// ".bak" appended, in the same folder, its last part cut where the system's
+// limit of 255 bytes a name would be passed.  `out` holds FILE_PATH_SIZE
+// bytes.  This function can't fail.
+void file_backup_name(const char* path, char* out);
+
+// What stands at a name in its folder, seen without following a link.
+enum file_entry {
+    ENTRY_NONE,    // nothing
+    ENTRY_REGULAR, // a regular file; `*identity` filled
+    ENTRY_OTHER,   // a symbolic link, a folder, ...
+};
+
+// What stands at `path` itself, never following a link.  This function
+// can't fail.
+file_entry file_entry_of(const char* path, file_identity* identity);
 
 // Fills `*identity` for the regular file at `path` (a link's target).
 // Returns false when there is no such file.  This function can't fail otherwise.
@@ -84,7 +115,8 @@ bool file_identity_of(const char* path, file_identity* identity);
 inline bool file_same_version(const file_identity* a, const file_identity* b)
 {
     return a->device == b->device && a->inode == b->inode && a->size == b->size &&
-           a->modified_seconds == b->modified_seconds && a->modified_nanoseconds == b->modified_nanoseconds;
+           a->modified_seconds == b->modified_seconds && a->modified_nanoseconds == b->modified_nanoseconds &&
+           a->changed_seconds == b->changed_seconds && a->changed_nanoseconds == b->changed_nanoseconds;
 }
 
 // What a replacement did, step by step, for the tests to see.
@@ -114,17 +146,22 @@ struct file_replacement {
     save_steps* steps; // null, or where to note the steps
 };
 
-// Begins replacing the file `path`: holds every catchable signal that would
-// end the process, and creates the new file in the target's folder (unnamed
-// where the system allows it), with the old file's owner, group and
-// permission bits, or with 0666 less the umask for a new file.  Returns
-// true with `r->stream` open; false with `*failure` filled, the signals
-// released and nothing created.  `steps` may be null.
-bool file_begin_replace(const char* path, file_replacement* r, file_failure* failure, save_steps* steps);
+// Begins replacing the file named `target` itself (a name, never followed
+// through a link, as `file_state.target` holds it): holds every catchable
+// signal that would end the process, and creates the new file in the
+// target's folder (unnamed where the system allows it, and locked by this
+// run until it is in place), with the owner, group and permission bits of
+// `loaded` (the file as it was opened), or with 0666 less the umask when
+// `loaded` is null.  Returns true with `r->stream` open; false with
+// `*failure` filled, the signals released and nothing created.  `steps`
+// may be null.
+bool file_begin_replace(const char* target, const file_state* loaded, file_replacement* r,
+                        file_failure* failure, save_steps* steps);
 
 // Completes a replacement: flushes and syncs the new file; when `backup` is
-// not null, first keeps the file being replaced, byte for byte and with its
-// permission bits, under that name (replacing an older one); then puts the
+// not null, first keeps what stands at the target's name (never followed
+// through a link), byte for byte and with its permission bits, under that
+// name (replacing an older one); then puts the
 // new file in its place, syncs the folder and releases the signals.  `held`
 // is the run's own stream on the old file, or null: where the system cannot
 // replace a file that is open (Windows under Wine), it is closed, and set

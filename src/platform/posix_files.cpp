@@ -32,14 +32,6 @@ bool posix_resolve_target(const char* path, char* target)
     return true;
 }
 
-void posix_remove_if_regular(const char* path)
-{
-    struct stat info {};
-    if (lstat(path, &info) == 0 && S_ISREG(info.st_mode)) {
-        unlink(path);
-    }
-}
-
 void posix_fail(file_failure* failure, const char* action, const char* reason, const char* folder)
 {
     failure->action = action;

@@ -10,9 +10,5 @@
 // cannot be resolved or the name is too long.
 bool posix_resolve_target(const char* path, char* target);
 
-// Removes `path` when it is a regular file, never through a link.  This
-// function can't fail; a file that cannot be removed stays.
-void posix_remove_if_regular(const char* path);
-
 // Fills `failure`.  This function can't fail.
 void posix_fail(file_failure* failure, const char* action, const char* reason, const char* folder = nullptr);

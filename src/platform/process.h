@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Makes sure standard input, output and error are open (a closed one gets
 // the null device, so that no file the program opens later can become
@@ -20,3 +21,8 @@ void process_prefer_large_pages(void* start, std::size_t bytes);
 // How many processors this process may run on: 1 or more.  This function
 // can't fail.
 int process_processors();
+
+// 32 bits from the system's random source (the clock and the process
+// number where it has none), for names no other run can guess or share.
+// This function can't fail.
+std::uint32_t process_random();

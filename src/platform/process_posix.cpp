@@ -2,7 +2,9 @@
 
 #include <csignal>
 #include <cstdint>
+#include <ctime>
 #include <thread>
+#include <unistd.h>
 #if defined(__linux__)
 #include <sched.h>
 #include <sys/mman.h>
@@ -50,4 +52,15 @@ int process_processors()
 #endif
     unsigned count = std::thread::hardware_concurrency();
     return count > 0 ? static_cast<int>(count) : 1;
+}
+
+std::uint32_t process_random()
+{
+    std::uint32_t value = 0;
+    if (getentropy(&value, sizeof value) == 0) {
+        return value;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::uint32_t>(now.tv_nsec) ^ (static_cast<std::uint32_t>(getpid()) << 16);
 }

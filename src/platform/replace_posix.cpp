@@ -12,6 +12,7 @@
 
 #include "platform/paths.h"
 #include "platform/posix_files.h"
+#include "platform/process.h"
 
 // Every catchable signal whose default is to end the process; held during a
 // save so that none can end it half done.
@@ -64,11 +65,22 @@ static int open_unnamed(const char* folder, unsigned mode)
     return open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
 }
 
-static bool name_unnamed(int fd, const char* name)
+// Gives the complete unnamed file a fresh random name of its own.
+static bool name_unnamed(file_replacement* r)
 {
     char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    return linkat(AT_FDCWD, link, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", r->fd);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        file_temporary_name(r->target, "new", process_random(), r->temporary);
+        if (linkat(AT_FDCWD, link, AT_FDCWD, r->temporary, AT_SYMLINK_FOLLOW) == 0) {
+            return true;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    r->temporary[0] = '\0';
+    return false;
 }
 #else
 static int open_unnamed(const char*, unsigned)
@@ -77,7 +89,7 @@ static int open_unnamed(const char*, unsigned)
     return -1;
 }
 
-static bool name_unnamed(int, const char*)
+static bool name_unnamed(file_replacement*)
 {
     errno = EOPNOTSUPP;
     return false;
@@ -89,39 +101,53 @@ static void release(file_replacement* r)
     sigprocmask(SIG_SETMASK, &r->previous, nullptr);
 }
 
-static void give_owner_and_mode(file_replacement* r, const char* target)
+static void give_owner_and_mode(file_replacement* r, const file_state* loaded)
 {
-    struct stat old {};
-    if (stat(target, &old) == 0) {
+    if (loaded != nullptr) {
         // Keeps another user's file theirs when root saves it; refused otherwise, which is fine.
-        (void)!fchown(r->fd, old.st_uid, old.st_gid);
-        r->mode = static_cast<unsigned>(old.st_mode & 07777);
+        (void)!fchown(r->fd, static_cast<uid_t>(loaded->owner), static_cast<gid_t>(loaded->group));
+        r->mode = loaded->mode;
     } else {
         r->mode = mode_for_new_file();
     }
     (void)fchmod(r->fd, static_cast<mode_t>(r->mode));
 }
 
-bool file_begin_replace(const char* path, file_replacement* r, file_failure* failure, save_steps* steps)
+// Creates the named new file `r->temporary`, a fresh random name each try,
+// so that no other run's file is ever opened or removed.
+static int create_named(file_replacement* r)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        file_temporary_name(r->target, "new", process_random(), r->temporary);
+        int fd = open(r->temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+bool file_begin_replace(const char* target, const file_state* loaded, file_replacement* r,
+                        file_failure* failure, save_steps* steps)
 {
     r->fd = -1;
     r->stream = nullptr;
     r->steps = steps;
+    r->temporary[0] = '\0';
     if (steps != nullptr) {
         *steps = save_steps{};
     }
-    if (!posix_resolve_target(path, r->target)) {
-        posix_fail(failure, "could not be saved", std::strerror(errno));
+    if (std::strlen(target) >= PATH_MAX) {
+        posix_fail(failure, "could not be saved", std::strerror(ENAMETOOLONG));
         return false;
     }
+    path_copy(r->target, target, FILE_PATH_SIZE);
     path_folder_of(r->target, r->folder, FILE_PATH_SIZE);
-    file_temporary_name(r->target, "new", r->temporary);
     hold_signals(&r->previous);
     r->fd = open_unnamed(r->folder, 0600);
     r->unnamed = r->fd >= 0;
     if (!r->unnamed) {
-        posix_remove_if_regular(r->temporary); // left by a save that was killed
-        r->fd = open(r->temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        r->fd = create_named(r);
     }
     if (r->fd < 0) {
         int error = errno;
@@ -129,7 +155,9 @@ bool file_begin_replace(const char* path, file_replacement* r, file_failure* fai
         posix_fail(failure, "could not be saved", std::strerror(error), r->folder);
         return false;
     }
-    give_owner_and_mode(r, r->target);
+    // Held until the file is in place, so that another run's clean-up knows it is alive.
+    (void)flock(r->fd, LOCK_EX | LOCK_NB);
+    give_owner_and_mode(r, loaded);
     r->stream = fdopen(r->fd, "w");
     if (r->stream == nullptr) {
         int error = errno;
@@ -154,7 +182,7 @@ void file_abandon_replace(file_replacement* r)
     }
     r->stream = nullptr;
     r->fd = -1;
-    if (!r->unnamed) {
+    if (!r->unnamed && r->temporary[0] != '\0') {
         unlink(r->temporary);
     }
     release(r);
@@ -175,7 +203,7 @@ static bool sync_folder(const char* folder)
 // `mode`, and syncs it.
 static bool copy_file(const char* from, const char* to, unsigned mode)
 {
-    int in = open(from, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int in = open(from, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) {
         return false;
     }
@@ -184,6 +212,7 @@ static bool copy_file(const char* from, const char* to, unsigned mode)
         close(in);
         return false;
     }
+    (void)flock(out, LOCK_EX | LOCK_NB); // a partial copy is known as this run's while it lives
     static char buffer[1 << 16];
     bool copied = fchmod(out, static_cast<mode_t>(mode)) == 0;
     for (;;) {
@@ -213,19 +242,35 @@ static bool copy_file(const char* from, const char* to, unsigned mode)
     return copied;
 }
 
-// Keeps the file `target` as `backup`: a second name for the same file where
-// the file system allows it, else a copy.
+// Stages the backup of what stands at `target` under a fresh random name
+// of the target's in its folder, which the backup shares: a second
+// name for the entry itself, a symbolic link as a link, where the file
+// system allows it, else a copy of a regular file.
+static bool stage_backup(const char* target, const struct stat& info, char* staging)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        file_temporary_name(target, "bak", process_random(), staging); // beside the target, as the backup is
+        // linkat without AT_SYMLINK_FOLLOW names the entry itself, never what a link points at.
+        if (linkat(AT_FDCWD, target, AT_FDCWD, staging, 0) == 0) {
+            return true;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        return S_ISREG(info.st_mode) && copy_file(target, staging, info.st_mode & 07777);
+    }
+    return false;
+}
+
+// Keeps what stands at the name `target` as `backup`.
 static bool keep_backup(const char* target, const char* backup)
 {
     struct stat info {};
-    if (stat(target, &info) != 0) {
+    if (lstat(target, &info) != 0) {
         return errno == ENOENT; // nothing there to keep
     }
     char staging[FILE_PATH_SIZE];
-    file_temporary_name(backup, "bak", staging); // in the backup's folder, so the rename stays within it
-    posix_remove_if_regular(staging);
-    bool staged = link(target, staging) == 0 || copy_file(target, staging, info.st_mode & 07777);
-    if (!staged) {
+    if (!stage_backup(target, info, staging)) {
         return false;
     }
     if (std::rename(staging, backup) != 0) {
@@ -262,8 +307,7 @@ bool file_finish_replace(file_replacement* r, const char* backup, std::FILE** he
         r->steps->backup_kept = backup != nullptr;
     }
     if (r->unnamed) {
-        posix_remove_if_regular(r->temporary);
-        if (!name_unnamed(r->fd, r->temporary)) {
+        if (!name_unnamed(r)) {
             int error = errno;
             file_abandon_replace(r);
             posix_fail(failure, "could not be saved", std::strerror(error), r->folder);

@@ -3,15 +3,19 @@
 #include "datafile/usual_line.h"
 #include "dialogue/file_messages.h"
 #include "dialogue/file_question.h"
+#include "platform/paths.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #if !defined(_WIN32)
 #include <unistd.h>
 #endif
@@ -953,18 +957,59 @@ TEST_F(DataFileTest, AFailedSaveLeavesTheOldFileAndNoNewOne)
               "in the folder 'gone': No such file or directory. The file is left as it was.\n");
 }
 
-TEST_F(DataFileTest, AStaleTemporaryFileIsRemovedAtTheNextStart)
+TEST_F(DataFileTest, OnlyAStaleTemporaryOfThisFileIsRemovedAtTheNextStart)
 {
     put_file("x.dat", "A 1\r\n");
     char stale[FILE_PATH_SIZE];
-    file_temporary_name("x.dat", "new", stale);
-    put_file(stale, "half a save"); // what a save killed before its rename leaves
-    put_file(".rb-other.new", "x"); // another file's, left alone
+    char stale_backup[FILE_PATH_SIZE];
+    char live[FILE_PATH_SIZE];
+    char other[FILE_PATH_SIZE];
+    file_temporary_name("x.dat", "new", 0x1234abcdU, stale);
+    file_temporary_name("x.dat", "bak", 0x0000beefU, stale_backup);
+    file_temporary_name("x.dat", "new", 0x99999999U, live);
+    file_temporary_name("y.dat", "new", 0x1234abcdU, other);
+    put_file(stale, "half a save");          // what a save killed before its rename leaves
+    put_file(stale_backup, "half a backup"); // what a save killed in the backup's copy leaves
+    put_file(live, "a save under way");
+    put_file(other, "another file's");
+    put_file(".rb-x.new", "a name of no rule of railblocks");
+    // A save under way holds its new file locked.
+    int held = ::open((folder / live).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
     data_file opened{};
     converse("", [&] { open_data_file("x.dat", &opened); });
     ASSERT_NE(opened.stream, nullptr);
     std::fclose(opened.stream);
-    EXPECT_EQ(entries(), ".rb-other.new x.dat");
+    ::close(held);
+    std::string left = entries();
+    EXPECT_EQ(left.find(path_base_name(stale)), std::string::npos) << left;
+    EXPECT_EQ(left.find(path_base_name(stale_backup)), std::string::npos) << left;
+    EXPECT_NE(left.find(path_base_name(live)), std::string::npos) << left;
+    EXPECT_NE(left.find(path_base_name(other)), std::string::npos) << left;
+    EXPECT_NE(left.find(".rb-x.new"), std::string::npos) << left;
+}
+
+TEST(TemporaryNames, AreUniqueForNamesWhoseShortHashesMet)
+{
+    // These two names have the same 32-bit FNV-1a hash.
+    char a[32];
+    char b[32];
+    file_temporary_prefix("L756691.dat", a);
+    file_temporary_prefix("L2085940.dat", b);
+    EXPECT_STRNE(a, b);
+    char first[FILE_PATH_SIZE];
+    char second[FILE_PATH_SIZE];
+    file_temporary_name("dir/x.dat", "new", 1U, first);
+    file_temporary_name("dir/x.dat", "new", 2U, second);
+    EXPECT_STRNE(first, second);
+    EXPECT_EQ(std::string(first).rfind(std::string("dir/") + a, 0), std::string::npos);
+    char backup[FILE_PATH_SIZE];
+    std::string long_name(253, 'n');
+    file_backup_name(("dir/" + long_name).c_str(), backup);
+    EXPECT_EQ(std::string(backup), "dir/" + std::string(251, 'n') + ".bak");
+    file_backup_name("dir/x.dat", backup);
+    EXPECT_STREQ(backup, "dir/x.dat.bak");
 }
 
 TEST_F(DataFileTest, AFileWhoseNameIsNearTheLimitStillSaves)

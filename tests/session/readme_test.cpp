@@ -45,8 +45,8 @@ std::vector<example> examples_of(const std::string& readme)
 std::string run_shell(const std::string& folder, const std::string& command)
 {
     std::filesystem::path program = RAILBLOCKS_BINARY;
-    std::string script = "cd '" + folder + "' && PATH='" + program.parent_path().string() + "':\"$PATH\" && " +
-                         command;
+    std::string script =
+        "cd '" + folder + "' && PATH='" + program.parent_path().string() + "':\"$PATH\" && " + command;
     std::string quoted;
     for (char c : script) {
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include "platform/paths.h"
+#include "platform/process.h"
 
 #include <cerrno>
 #include <cstring>
@@ -69,7 +70,7 @@ static void fail(file_failure* failure, const char* action, const char* reason, 
 
 // ---- identity ---------------------------------------------------------------
 
-static bool identity_of_handle(HANDLE handle, file_identity* identity)
+static bool identity_of_handle(HANDLE handle, file_identity* identity, unsigned* links = nullptr)
 {
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileInformationByHandle(handle, &info) == 0) {
@@ -81,7 +82,23 @@ static bool identity_of_handle(HANDLE handle, file_identity* identity)
         static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
     identity->modified_seconds = info.ftLastWriteTime.dwHighDateTime;
     identity->modified_nanoseconds = info.ftLastWriteTime.dwLowDateTime;
+    identity->changed_seconds = 0; // no time here that no program can set back
+    identity->changed_nanoseconds = 0;
+    if (links != nullptr) {
+        *links = static_cast<unsigned>(info.nNumberOfLinks);
+    }
     return true;
+}
+
+file_entry file_entry_of(const char* path, file_identity* identity)
+{
+    std::wstring wide = widen(path);
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return ENTRY_NONE;
+    }
+    bool plain = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    return plain && file_identity_of(path, identity) ? ENTRY_REGULAR : ENTRY_OTHER;
 }
 
 bool file_identity_of(const char* path, file_identity* identity)
@@ -177,7 +194,7 @@ std::FILE* file_open_data(const char* path, bool create, file_state* state, file
         return refuse(handle, wide, state->created, failure, "cannot be opened",
                       "it is in use by another run of railblocks");
     }
-    identity_of_handle(handle, &state->identity);
+    identity_of_handle(handle, &state->identity, &state->links);
     attributes = GetFileAttributesW(wide.c_str());
     state->read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
@@ -185,11 +202,9 @@ std::FILE* file_open_data(const char* path, bool create, file_state* state, file
     if (stream == nullptr) {
         return refuse(handle, wide, state->created, failure, "cannot be read", std::strerror(errno));
     }
-    if (state->locked) {
-        char stale[FILE_PATH_SIZE];
-        file_temporary_name(path, "new", stale);
-        DeleteFileW(widen(stale).c_str()); // under the lock, nobody else's save can own it
-    }
+    // A save's new file is deleted when its process ends, so nothing stale is left to remove.
+    state->mode = 0666;
+    path_copy(state->target, path, FILE_PATH_SIZE);
     return stream;
 }
 
@@ -214,8 +229,10 @@ static void release(file_replacement*)
     SetConsoleCtrlHandler(ignore_console_event, FALSE);
 }
 
-bool file_begin_replace(const char* path, file_replacement* r, file_failure* failure, save_steps* steps)
+bool file_begin_replace(const char* path, const file_state* loaded, file_replacement* r,
+                        file_failure* failure, save_steps* steps)
 {
+    (void)loaded; // a new file takes the folder's permissions here
     r->fd = -1;
     r->stream = nullptr;
     r->handle = nullptr;
@@ -230,12 +247,17 @@ bool file_begin_replace(const char* path, file_replacement* r, file_failure* fai
         return false;
     }
     path_folder_of(r->target, r->folder, FILE_PATH_SIZE);
-    file_temporary_name(r->target, "new", r->temporary);
     SetConsoleCtrlHandler(ignore_console_event, TRUE);
-    std::wstring temporary = widen(r->temporary);
-    DeleteFileW(temporary.c_str()); // left by a save that was ended
-    HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 16 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        // A fresh random name each try, so that no other run's file is ever touched.
+        file_temporary_name(r->target, "new", process_random(), r->temporary);
+        handle = CreateFileW(widen(r->temporary).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
     if (handle == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         release(r);
@@ -285,9 +307,9 @@ static bool keep_backup(const char* target, const char* backup)
         return true; // nothing there to keep
     }
     char staging[FILE_PATH_SIZE];
-    file_temporary_name(backup, "bak", staging);
+    file_temporary_name(backup, "bak", process_random(), staging);
     std::wstring staged = widen(staging);
-    if (CopyFileW(from.c_str(), staged.c_str(), FALSE) == 0) {
+    if (CopyFileW(from.c_str(), staged.c_str(), TRUE) == 0) {
         return false;
     }
     if (MoveFileExW(staged.c_str(), widen(backup).c_str(),

@@ -33,3 +33,13 @@ int process_processors()
     unsigned count = std::thread::hardware_concurrency();
     return count > 0 ? static_cast<int>(count) : 1;
 }
+
+std::uint32_t process_random()
+{
+    unsigned int value = 0;
+    if (rand_s(&value) == 0) {
+        return value;
+    }
+    return static_cast<std::uint32_t>(GetTickCount()) ^
+           (static_cast<std::uint32_t>(GetCurrentProcessId()) << 16);
+}
