@@ -252,25 +252,8 @@ static std::string names_of(const std::map<std::string, std::string>& files)
 }
 
 // Sends `signal_number` while the save of a large file is under way.
-// How long the answer 'y' takes to end the run for `contents`: about the
-// save itself, on this machine and this build.
-static std::chrono::steady_clock::duration save_duration(const std::string& contents)
-{
-    session_options options;
-    options.files = {{"RAILDATA.DAT", contents}};
-    options.wait_for = save_question;
-    options.timeout_seconds = 60;
-    std::chrono::steady_clock::time_point answered;
-    options.then = [&answered](pid_t, int input) {
-        answered = std::chrono::steady_clock::now();
-        EXPECT_EQ(write(input, "y\n", 2), 2);
-    };
-    run_session("\n4\n", options);
-    return std::chrono::steady_clock::now() - answered;
-}
-
 // True once `folder` holds the new file of a save under way, which the
-// Windows build names (elsewhere it has no name).
+// Windows build names.
 static bool save_under_way(const std::string& folder)
 {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -281,30 +264,84 @@ static bool save_under_way(const std::string& folder)
     return false;
 }
 
-// Sends `signal_number` while the save of `contents` is under way: a third
-// of the way into it, as measured by the quicker of two runs before, so that
-// it lands in time on any machine and in any build; through a launcher, as
-// soon as the new file shows in `folder`, since the launcher's own start and
-// end outweigh the save there.
+// True when the process `pid` holds the new file of a save that is not in
+// place yet: a file without a name (" (deleted)", as the system shows an
+// unnamed one) or with its temporary name.
+static bool holds_unfinished_save(pid_t pid)
+{
+    std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+        std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        bool unnamed =
+            target.find("/#") != std::string::npos && target.find(" (deleted)") != std::string::npos;
+        if (unnamed || (target.find("/.rb-") != std::string::npos && target.size() > 4 &&
+                        target.compare(target.size() - 4, 4, ".new") == 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// True once the process `pid` is stopped, as the system reports it.
+static bool is_stopped(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t end = text.rfind(')');
+    return end != std::string::npos && end + 2 < text.size() &&
+           (text[end + 2] == 'T' || text[end + 2] == 't');
+}
+
+// Stops `pid` at a moment its save is under way, its new file made and not
+// yet in place: stopped and looked at again and again until it is caught
+// there.  The process stays stopped.  Returns false when it ended first.
+static bool stop_during_save(pid_t pid)
+{
+    for (long tries = 0; tries < 1000000; ++tries) {
+        if (kill(pid, SIGSTOP) != 0) {
+            return false;
+        }
+        while (!is_stopped(pid)) {
+            if (kill(pid, 0) != 0) {
+                return false;
+            }
+            std::this_thread::yield();
+        }
+        if (holds_unfinished_save(pid)) {
+            return true;
+        }
+        kill(pid, SIGCONT);
+    }
+    return false;
+}
+
+// Sends `signal_number` while the save of `contents` is under way: caught
+// stopped at that step where the system lets the test see it; through a
+// launcher, as soon as the new file shows in `folder`.
 static session_result signal_during_save(int signal_number, const std::string& contents,
                                          const std::string& folder = "")
 {
     bool watch = !session_launcher().empty() && !folder.empty();
-    auto delay = watch ? std::chrono::steady_clock::duration{}
-                       : std::min(save_duration(contents), save_duration(contents)) / 3;
     session_options options;
     options.folder = folder;
     options.files = {{"RAILDATA.DAT", contents}};
     options.wait_for = save_question;
     options.timeout_seconds = 60;
-    options.then = [signal_number, delay, watch, folder](pid_t pid, int input) {
+    options.then = [signal_number, watch, folder](pid_t pid, int input) {
         EXPECT_EQ(write(input, "y\n", 2), 2);
+        if (!watch) {
+            ASSERT_TRUE(stop_during_save(pid)) << "the save was never seen under way";
+            kill(pid, signal_number);
+            kill(pid, SIGCONT);
+            return;
+        }
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (watch && !save_under_way(folder) && std::chrono::steady_clock::now() < deadline) {
+        while (!save_under_way(folder) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         // Past the moment the new file is made and marked to go with the process.
-        std::this_thread::sleep_for(watch ? std::chrono::milliseconds(10) : delay);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         kill(pid, signal_number);
     };
     return run_session("\n4\n", options);
