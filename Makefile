@@ -20,7 +20,7 @@ export CXX
 SOURCES = $(shell find src tests fuzz -name '*.cpp' -o -name '*.h' | sort)
 PROGRAM_SOURCES = $(shell find src -name '*.cpp' -not -path 'src/platform/windows/*' | sort)
 
-.PHONY: all run test check install dist lint format fuzz bench package windows clean
+.PHONY: all run test check install dist lint format fuzz tsan bench package windows clean
 
 all:
 	@scripts/need build
@@ -59,11 +59,21 @@ lint:
 format:
 	@clang-format -i $(SOURCES)
 
+# The data file's reader (its parallel path too, whose threshold the fuzz
+# build lowers), then import's CSV and JSON readers, FUZZ_SECONDS each.
 fuzz:
 	cmake --preset fuzz
-	cmake --build --preset fuzz --target fuzz_datafile -j $(JOBS)
-	mkdir -p build/fuzz/corpus
+	cmake --build --preset fuzz --target fuzz_datafile fuzz_import -j $(JOBS)
+	mkdir -p build/fuzz/corpus build/fuzz/import-corpus
 	./build/fuzz/fuzz_datafile -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 build/fuzz/corpus fuzz/corpus
+	./build/fuzz/fuzz_import -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 build/fuzz/import-corpus fuzz/import-corpus
+
+# The loader's threads under ThreadSanitizer: its tests, and those of memory running out.
+tsan:
+	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(CXX) -DRAILBLOCKS_TSAN=ON -DRAILBLOCKS_WERROR=ON >/dev/null
+	cmake --build build/tsan --target unit_tests alloc_tests -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/unit_tests --gtest_filter='LoadBlocks.*:ScanUsualLine.*'
+	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/alloc_tests
 
 bench: all
 	python3 bench/load_save.py build/release/railblocks

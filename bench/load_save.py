@@ -14,7 +14,10 @@ program's peak memory per record (peak resident memory with the file, less
 that with an empty file); medians of RUNS (default 5) alternating runs,
 each command on the processors PIN names (taskset's list), or wherever the
 system puts it when PIN is not set.
-Then a table of how the cost grows, for 10,000 to 4,000,000 records
+Then `list` and `check` of the same file; a hand-edited file (the same
+records with tabs, aligned columns and a note after the last field, which
+none of the lines railblocks writes has) loaded on all processors and on
+one; and a table of how the cost grows, for 10,000 to 4,000,000 records
 (SCALING=0 leaves it out).
 
 Usage: bench/load_save.py PATH-TO-RAILBLOCKS [RECORDS]
@@ -73,7 +76,19 @@ TIME = "/usr/bin/time"
 PIN = os.environ.get("PIN", "")
 
 
-def run(command, stdin_bytes=None, cwd=None, stdout=subprocess.DEVNULL):
+def hand_edit(source, path):
+    """Writes the records of `source` as a person edits them: fields
+    separated by tabs or aligned with runs of blanks, and a note after the
+    last field on every third line."""
+    with open(source, "rb") as lines, open(path, "wb") as out:
+        for number, line in enumerate(lines):
+            words = line.split()
+            separator = b"\t" if number % 2 == 0 else b"   "
+            note = b"    ; checked" if number % 3 == 0 else b""
+            out.write(words[0].ljust(12) + separator.join(words[1:]) + note + b"\r\n")
+
+
+def run(command, stdin_bytes=None, cwd=None, stdout=subprocess.DEVNULL, pin=None, statuses=(0,)):
     """Runs a command; returns (seconds, peak resident kilobytes).
 
     The peak comes from /usr/bin/time when it is there: a child forked from
@@ -81,8 +96,9 @@ def run(command, stdin_bytes=None, cwd=None, stdout=subprocess.DEVNULL):
     """
     measured = os.path.exists(TIME)
     full = [TIME, "-f", "%M"] + command if measured else command
-    if PIN:
-        full = ["taskset", "-c", PIN] + full
+    pin = PIN if pin is None else pin
+    if pin:
+        full = ["taskset", "-c", pin] + full
     started = time.perf_counter()
     child = subprocess.Popen(full, stdin=subprocess.PIPE, stdout=stdout, stderr=subprocess.PIPE, cwd=cwd)
     if stdin_bytes is not None:
@@ -91,7 +107,7 @@ def run(command, stdin_bytes=None, cwd=None, stdout=subprocess.DEVNULL):
     errors = child.stderr.read()
     _, status, usage = os.wait4(child.pid, 0)
     seconds = time.perf_counter() - started
-    if status != 0:
+    if os.waitstatus_to_exitcode(status) not in statuses:
         sys.exit("%s failed with status %d: %s" % (command[0], status, errors.decode(errors="replace")))
     peak = int(errors.split()[-1]) if measured else usage.ru_maxrss
     return seconds, peak
@@ -157,6 +173,21 @@ def main():
         print("load and save:         %.3f s = %.2f x the synced copy (Enter, 4, y)" %
               (medians["save"], medians["save"] / medians["synced"]))
         print("peak memory:           %d KiB (empty file: %d KiB), %.1f bytes a record" % (peak, baseline, per_record))
+        data = os.path.join(work, "RAILDATA.DAT")
+        shutil.copyfile(source, data)
+        listed = median([run([program, "list"], cwd=work)[0] for _ in range(runs)])
+        checked = median([run([program, "check"], cwd=work, statuses=(0, 1))[0] for _ in range(runs)])
+        print("list:                  %.3f s (%.0f ns a record)" % (listed, listed * 1e9 / count))
+        print("check:                 %.3f s (%.0f ns a record)" % (checked, checked * 1e9 / count))
+        edited = os.path.join(work, "edited.dat")
+        hand_edit(source, edited)
+        shutil.copyfile(edited, data)
+        one = str(sorted(os.sched_getaffinity(0))[0])
+        # The load warns of the notes and pauses: one more Enter.
+        loaded_all = median([run([program], b"\n\n4\nn\n", cwd=work, pin="")[0] for _ in range(runs)])
+        loaded_one = median([run([program], b"\n\n4\nn\n", cwd=work, pin=one)[0] for _ in range(runs)])
+        print("hand-edited file:      %d bytes; load on %d processors %.3f s, on one %.3f s (%.2f x)" % (
+            os.path.getsize(edited), len(os.sched_getaffinity(0)), loaded_all, loaded_one, loaded_all / loaded_one))
         if os.environ.get("SCALING", "1") != "0":
             print()
             print("scaling (medians of 3): records, MB, load s, load+save s, ns a record load, ns a record load+save")

@@ -45,7 +45,12 @@ struct scan_helper {
 };
 
 // The least buffered text worth cutting into parts.
+// (The fuzz build lowers it, so that its small inputs reach the helpers.)
+#if defined(RAILBLOCKS_PARALLEL_STRETCH)
+static constexpr std::size_t parallel_stretch = RAILBLOCKS_PARALLEL_STRETCH;
+#else
 static constexpr std::size_t parallel_stretch = std::size_t{64} << 10;
+#endif
 // The most helpers a load starts.
 static constexpr int most_helpers = 3;
 
@@ -231,7 +236,16 @@ bool load_in_parallel(loading* load, scan_helpers* team)
 {
     const char* text = nullptr;
     std::size_t available = load->lines.in_place ? text_window(&load->lines.reader, &text) : 0;
-    if (team->given_up || available < parallel_stretch || !start_helpers(team)) {
+    if (team->given_up || available < parallel_stretch) {
+        return true;
+    }
+    // A file that begins with a line of another shape is read line by line, with no helper started.
+    block probe{};
+    if (!team->tried && scan_usual_line(text, &probe) == 0) {
+        team->given_up = true;
+        return true;
+    }
+    if (!start_helpers(team)) {
         return true;
     }
     // A line scanned in place has USUAL_LINE_WINDOW bytes of the buffer after its start.

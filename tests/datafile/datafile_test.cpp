@@ -393,6 +393,7 @@ TEST(LoadBlocks, ALargeFileReadsAsTheGeneralPathReadsIt)
         int lines;
         int odd;
         std::string tail;
+        std::string head = "";
     } cases[] = {
         {"usual lines only", 60000, 0, ""},
         {"an odd line now and then", 60000, 2, ""},
@@ -401,9 +402,12 @@ TEST(LoadBlocks, ALargeFileReadsAsTheGeneralPathReadsIt)
          "\x1a"
          "after the mark\r\n"},
         {"a last line without its line feed", 50000, 1, "LAST 150.00 FEET 1"},
+        {"a first line of another shape", 60000, 0, "", "FIRST\t150.00\tFEET 1 30 0\r\n"},
+        {"a long last line without its line feed", 60000, 0, "", ""},
     };
+    cases[6].tail = "LONGLAST 150.00 FEET" + std::string(120, ' ') + " 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
     for (const auto& c : cases) {
-        std::string bytes = large_file_with_odd_lines(c.lines, c.odd, 1991) + c.tail;
+        std::string bytes = c.head + large_file_with_odd_lines(c.lines, c.odd, 1991) + c.tail;
         test_pool pool;
         load_report fast{};
         load_report slow{};
