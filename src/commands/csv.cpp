@@ -19,6 +19,46 @@ void csv_put_field(std::string* out, const std::string& field)
     *out += '"';
 }
 
+static bool starts_formula(char c)
+{
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+// The first byte after the apostrophes that begin `text`.
+static std::size_t after_apostrophes(const std::string& text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == '\'') {
+        ++at;
+    }
+    return at;
+}
+
+std::string spreadsheet_guard(const std::string& text)
+{
+    std::size_t at = after_apostrophes(text);
+    return at < text.size() && starts_formula(text[at]) ? "'" + text : text;
+}
+
+std::string spreadsheet_unguard(const std::string& text)
+{
+    std::size_t at = after_apostrophes(text);
+    return at > 0 && at < text.size() && starts_formula(text[at]) ? text.substr(1) : text;
+}
+
+void csv_put_text(std::string* out, const std::string& text)
+{
+    std::string guarded = spreadsheet_guard(text);
+    *out += '"';
+    for (char c : guarded) {
+        *out += c;
+        if (c == '"') {
+            *out += '"';
+        }
+    }
+    *out += '"';
+}
+
 void csv_put_record(std::string* out, const std::vector<std::string>& fields)
 {
     for (std::size_t i = 0; i < fields.size(); ++i) {

@@ -11,6 +11,20 @@
 // for memory.
 void csv_put_field(std::string* out, const std::string& field);
 
+// Appends the text `text` to `out` as one CSV field that a spreadsheet
+// keeps as text and never runs: always quoted, and guarded as
+// `spreadsheet_guard` guards it.  This function can't fail, but for memory.
+void csv_put_text(std::string* out, const std::string& text);
+
+// A text cell as a spreadsheet can hold it without taking it for a formula:
+// a text that begins with '=', '+', '-', '@', a tab or a carriage return,
+// after any apostrophes, gets one more apostrophe in front.  Reversed
+// exactly by `spreadsheet_unguard`, which takes one apostrophe off a text
+// that begins with apostrophes and then one of those characters.  These
+// functions can't fail, but for memory.
+std::string spreadsheet_guard(const std::string& text);
+std::string spreadsheet_unguard(const std::string& text);
+
 // Appends the record `fields` to `out`, with CR LF.  This function can't
 // fail, but for memory.
 void csv_put_record(std::string* out, const std::vector<std::string>& fields);

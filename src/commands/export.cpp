@@ -7,6 +7,7 @@
 #include "blocks/fields.h"
 #include "commands/common.h"
 #include "commands/csv.h"
+#include "commands/latin1.h"
 #include "datafile/line_format.h"
 
 using ordered_json = nlohmann::ordered_json;
@@ -27,27 +28,14 @@ std::string export_csv(const block* first)
     }
     csv_put_record(&out, fields);
     for (const block* r = first; r != nullptr; r = r->next) {
-        fields = {r->name, length_text(r->length), r->unit};
+        // Names and units always quoted, so that a spreadsheet can keep them as text.
+        csv_put_text(&out, latin1_to_utf8(r->name));
+        out += ',' + length_text(r->length) + ',';
+        csv_put_text(&out, latin1_to_utf8(r->unit));
         for (int field = 3; field < FIELD_COUNT; ++field) {
-            fields.push_back(std::to_string(record_integer(r, field)));
+            out += ',' + std::to_string(record_integer(r, field));
         }
-        csv_put_record(&out, fields);
-    }
-    return out;
-}
-
-// Bytes as Latin-1 code points, in UTF-8.
-static std::string latin1_to_utf8(const char* text)
-{
-    std::string out;
-    for (const char* p = text; *p != '\0'; ++p) {
-        auto c = static_cast<unsigned char>(*p);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        out += "\r\n";
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include "blocks/fields.h"
 #include "commands/common.h"
 #include "commands/csv.h"
+#include "commands/latin1.h"
 
 // The field each column of the header names; false when the header is not
 // the 30 columns, each once.
@@ -30,9 +31,27 @@ static bool read_header(const std::vector<std::string>& header, const origin& at
     return *at.sound;
 }
 
-bool import_csv(const std::string& text, const char* input, std::vector<block>* records)
+// A name or unit cell as the data file holds it: the guard against formulas
+// taken off, and, from UTF-8, each character back to its Latin-1 byte.
+static void import_text_cell(const origin& at, int field, const std::string& cell, bool utf8, block* record)
+{
+    std::string text = spreadsheet_unguard(cell);
+    std::string bytes;
+    if (utf8 && !utf8_to_latin1(text, &bytes)) {
+        import_fault(at, field_name(field), "holds a character beyond Latin-1");
+        return;
+    }
+    import_text(at, field, utf8 ? bytes : text, record);
+}
+
+bool import_csv(const std::string& whole, const char* input, std::vector<block>* records)
 {
     bool sound = true;
+    // A byte-order mark is no part of the header; input that is not UTF-8 is
+    // read as Latin-1, a byte a character, as older exports wrote it.
+    bool marked = whole.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::string text = marked ? whole.substr(3) : whole;
+    bool utf8 = is_utf8(text);
     csv_reader reader;
     csv_start(&reader, &text);
     std::vector<std::string> fields;
@@ -65,7 +84,11 @@ bool import_csv(const std::string& text, const char* input, std::vector<block>* 
         }
         block record{};
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            import_text(at, columns[i], fields[i], &record);
+            if (columns[i] == 0 || columns[i] == 2) {
+                import_text_cell(at, columns[i], fields[i], utf8, &record);
+            } else {
+                import_text(at, columns[i], fields[i], &record);
+            }
         }
         records->push_back(record);
     }

@@ -8,25 +8,9 @@
 
 #include "blocks/fields.h"
 #include "commands/common.h"
+#include "commands/latin1.h"
 
 using ordered_json = nlohmann::ordered_json;
-
-// UTF-8 back to bytes, each code point one Latin-1 byte; false for a code
-// point beyond Latin-1.
-static bool utf8_to_latin1(const std::string& text, std::string* out)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            *out += static_cast<char>(c);
-        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
-            *out += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
 
 static void take_json_value(const origin& at, int field, const ordered_json& value, block* record)
 {

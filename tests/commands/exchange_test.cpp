@@ -56,13 +56,14 @@ TEST(Export, WritesCsvByteForByte)
     EXPECT_EQ(
         csv,
         header +
-            "MAIN,1234.50,FEET,1,40,0,1,1,1,1,1,1,40,0,1,0,25,3,1,1,60,0,1,0,5,1,1,0,10,2\r\n"
-            "MAIN,500.00,METER,0,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
-            "MAIN,10000.00,FEET,0,5,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
-            "MAIN,100.00,METER,0,60,2,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
-            "MAIN,100.12,METER,1,30,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
-            "\"A,B\"\"C\",0.00,-,32767,-32768,-1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
-            "\xc9T\xc9,339999995214436424907732413799364296704.00,FEET,1,30,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
+            "\"MAIN\",1234.50,\"FEET\",1,40,0,1,1,1,1,1,1,40,0,1,0,25,3,1,1,60,0,1,0,5,1,1,0,10,2\r\n"
+            "\"MAIN\",500.00,\"METER\",0,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
+            "\"MAIN\",10000.00,\"FEET\",0,5,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
+            "\"MAIN\",100.00,\"METER\",0,60,2,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
+            "\"MAIN\",100.12,\"METER\",1,30,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
+            "\"A,B\"\"C\",0.00,\"'-\",32767,-32768,-1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
+            "\"\xc3\x89T\xc3\x89\",339999995214436424907732413799364296704.00,\"FEET\",1,30,0,0,0,0,0,0,0,0,"
+            "0,0,0,0,0,0,0,"
             "0,0,0,0,0,0,0,0,0,0\r\n");
 }
 
@@ -95,6 +96,46 @@ TEST(Import, GivesBackTheSameDataFileByteForByte)
     EXPECT_EQ(import_text(json, true), every_kind);
     EXPECT_EQ(import_text(header, false), "");
     EXPECT_EQ(import_text("[]", true), "");
+}
+
+TEST(Csv, TheGuardAgainstFormulasIsReversible)
+{
+    struct {
+        const char* text;
+        const char* guarded;
+    } cases[] = {
+        {"=1+1", "'=1+1"}, {"+1", "'+1"},          {"-", "'-"},       {"@SUM", "'@SUM"},
+        {"\tA", "'\tA"},   {"'=1", "''=1"},        {"''-x", "'''-x"}, {"'abc", "'abc"},
+        {"'", "'"},        {"''", "''"},           {"a=b", "a=b"},    {"", ""},
+        {"007", "007"},    {"O\"NEIL", "O\"NEIL"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(spreadsheet_guard(c.text), c.guarded) << c.text;
+        EXPECT_EQ(spreadsheet_unguard(c.guarded), c.text) << c.text;
+    }
+}
+
+TEST(Import, ReadsCsvAsUtf8OrAsLatin1)
+{
+    auto one_row = [](const std::string& name) {
+        return header + "\"" + name +
+               "\",150,FEET,1,30,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
+    };
+    auto line = [](const std::string& name) {
+        return name + "   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    };
+    // UTF-8: each character one byte; an 11-character name with an accent fits.
+    EXPECT_EQ(import_text(one_row("CAF\xc3\xa9"), false), line("CAF\xe9"));
+    EXPECT_EQ(import_text(one_row("ABCDEFGHIJ\xc3\xa9"), false), line("ABCDEFGHIJ\xe9"));
+    // A byte-order mark is skipped.
+    EXPECT_EQ(import_text("\xef\xbb\xbf" + one_row("CAF\xc3\xa9"), false), line("CAF\xe9"));
+    // Not UTF-8: the bytes as they are, as older exports wrote them.
+    EXPECT_EQ(import_text(one_row("CAF\xe9"), false), line("CAF\xe9"));
+    // The guard is taken off.
+    EXPECT_EQ(import_text(one_row("'=1+1"), false), line("=1+1"));
+    std::string errors;
+    EXPECT_EQ(import_text(one_row("\xe2\x82\xac"), false, &errors), "<refused>");
+    EXPECT_EQ(errors, "in.csv:2: name: holds a character beyond Latin-1\n");
 }
 
 TEST(Import, TakesTheColumnsInAnyOrderAndLoneLineFeeds)

@@ -20,9 +20,9 @@ const std::string part_line =
     "MAIN   500.00 METER 0 25 3 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
 const std::string layout = main_line + part_line;
 const std::string& header = csv_header;
-const std::string csv = header +
-                        "MAIN,1234.50,FEET,1,40,0,1,0,0,0,1,1,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n" +
-                        "MAIN,500.00,METER,0,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
+const std::string csv =
+    header + "\"MAIN\",1234.50,\"FEET\",1,40,0,1,0,0,0,1,1,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n" +
+    "\"MAIN\",500.00,\"METER\",0,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
 const std::string table = "NAME          LENGTH  UNIT   THROUGH TRACK                ADJOINS  SIDE TRACKS\n"
                           "MAIN         1234.50  FEET   CTC 40 mph                   left     cross\n"
                           "  left part   500.00  METER  ABS 25 mph, both directions  right    -\n";

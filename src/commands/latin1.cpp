@@ -1,0 +1,72 @@
+#include "commands/latin1.h"
+
+#include <cstddef>
+
+std::string latin1_to_utf8(const char* text)
+{
+    std::string out;
+    for (const char* p = text; *p != '\0'; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+static bool is_continuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+bool utf8_to_latin1(const std::string& text, std::string* out)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            *out += static_cast<char>(c);
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size() &&
+                   is_continuation(static_cast<unsigned char>(text[i + 1]))) {
+            *out += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The length of the UTF-8 sequence that `lead` begins, or 0 for a byte that
+// begins none; overlong forms and surrogates are left to the bytes after.
+static std::size_t sequence_length(unsigned char lead)
+{
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return 3;
+    }
+    return lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+}
+
+bool is_utf8(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = sequence_length(static_cast<unsigned char>(text[i]));
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if (!is_continuation(static_cast<unsigned char>(text[i + k]))) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
