@@ -441,10 +441,20 @@ TEST_F(TmuxTest, AResizedWindowGetsThePictureRedrawnForItsSize)
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::vector<std::u32string> cells;
     const video_frame* picture = expected_picture();
-    // On the large window, one dot a pixel: cell (27, 50) holds the block's through track.
+    // On the large window, one dot a pixel; the whole picture, not its first cells, ends the wait.
+    auto drawn = [&] {
+        for (int row = 4; row < 50; ++row) {
+            for (int column = 0; column < 160; ++column) {
+                if (cells[row][column] != braille(picture, row, column, 1)) {
+                    return false;
+                }
+            }
+        }
+        return cells[1] == ascii("Line diagram of block -> MAIN", 160);
+    };
     while (std::chrono::steady_clock::now() < deadline) {
         cells = cells_of(screen(), 50, 160);
-        if (cells[27][50] == braille(picture, 27, 50, 1)) {
+        if (drawn()) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
