@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "blocks/rules.h"
 #include "commands/common.h"
 #include "datafile/datafile.h"
 #include "datafile/line_format.h"
@@ -69,76 +70,25 @@ static void observe_line(void* context, long line, const line_report* report, co
 
 // ---- values the dialogues never give -----------------------------------------
 
-namespace {
-
-struct value_check {
-    std::vector<file_problem>* problems;
-    long line;
-    int fields; // only the fields read are judged
-};
-
-} // namespace
-
-static void expect_range(value_check* c, int field, int value, int low, int high, const std::string& why = "")
-{
-    if (field >= c->fields || (value >= low && value <= high)) {
-        return;
-    }
-    std::string range = low == high ? "must be " + std::to_string(low)
-                                    : "is outside " + std::to_string(low) + " to " + std::to_string(high);
-    c->problems->push_back(
-        {c->line, std::string(field_name(field)) + " " + std::to_string(value) + " " + range + why});
-}
-
-static void check_signalled_track(value_check* c, int first_field, int signal, int speed, int direction,
-                                  const char* directions)
-{
-    expect_range(c, first_field, signal, 0, 1, " (1 is CTC, 0 is ABS)");
-    expect_range(c, first_field + 1, speed, 5, 60);
-    if (signal == 1) {
-        expect_range(c, first_field + 2, direction, 0, 0, " under CTC");
-    } else if (signal == 0) {
-        expect_range(c, first_field + 2, direction, 1, 3, std::string(" under ABS (") + directions + ")");
-    }
-}
-
-static void check_values(value_check* c, const block* r)
+// The name and the value rules the dialogues follow, one problem a breach.
+static void check_values(std::vector<file_problem>* problems, long line, int fields, const block* r)
 {
     bool has_lower = false;
     for (const char* p = r->name; *p != '\0'; ++p) {
         has_lower = has_lower || (*p >= 'a' && *p <= 'z');
     }
     if (has_lower) {
-        c->problems->push_back({c->line, "name '" + shown(r->name) +
-                                             "' holds lower-case letters, so the menu can never find it"});
+        problems->push_back({line, "name '" + shown(r->name) + "' holds lower-case letters, so the menu can never find it"});
     }
-    if (c->fields > 2 && std::strcmp(r->unit, "FEET") != 0 && std::strcmp(r->unit, "METER") != 0) {
-        c->problems->push_back({c->line, "unit '" + shown(r->unit) + "' is neither FEET nor METER"});
-    }
-    if (c->fields > 1 && !(r->length >= 100.0F && r->length <= 10000.0F)) {
-        char text[64];
-        std::size_t size = format_length(r->length, text);
-        c->problems->push_back({c->line, "length " + std::string(text, size) + " is outside 100 to 10000"});
-    }
-    check_signalled_track(c, 3, r->through_signal, r->through_speed, r->through_direction,
-                          "1 left to right, 2 right to left, 3 both");
-    const std::int16_t flags[4] = {r->left_part, r->right_part, r->top_part, r->bottom_part};
-    for (int side = 0; side < 4; ++side) {
-        expect_range(c, 6 + side, flags[side], 0, 1);
-    }
-    const side_track* tracks[5] = {&r->cross, &r->left_to_top, &r->right_to_top, &r->left_to_bottom,
-                                   &r->right_to_bottom};
-    for (int i = 0; i < 5; ++i) {
-        int field = 10 + 4 * i;
-        const side_track* t = tracks[i];
-        expect_range(c, field, t->exists, 0, 1);
-        if (t->exists == 0) {
-            expect_range(c, field + 1, t->signal, 0, 0, " when the side track does not exist");
-            expect_range(c, field + 2, t->speed, 0, 0, " when the side track does not exist");
-            expect_range(c, field + 3, t->direction, 0, 0, " when the side track does not exist");
-        } else if (t->exists == 1) {
-            check_signalled_track(c, field + 1, t->signal, t->speed, t->direction,
-                                  "1 top to bottom, 2 bottom to top, 3 both");
+    for (const rule_breach& breach : record_breaches(r, fields)) {
+        if (breach.field == 1) {
+            char text[64];
+            std::size_t size = format_length(r->length, text);
+            problems->push_back({line, "length " + std::string(text, size) + " " + breach.rule});
+        } else if (breach.field == 2) {
+            problems->push_back({line, "unit '" + shown(breach.value.c_str()) + "' " + breach.rule});
+        } else {
+            problems->push_back({line, std::string(field_name(breach.field)) + " " + breach.value + " " + breach.rule});
         }
     }
 }
@@ -159,9 +109,8 @@ static void check_structure(const std::vector<record_role>& roles, const check_s
         long line = state.records.at(r).line;
         std::string name = shown(r->name);
         if (role.side >= 0) {
-            static const int back_side[4] = {1, 0, 3, 2};
-            int back = back_side[role.side];
-            if (record_integer(r, 6 + back) != 1) {
+            int back = opposite_side(role.side);
+            if (side_flag(r, back) != 1) {
                 problems->push_back({line, std::string("the ") + side_name(role.side) +
                                                " structure part of " + name + " has its " +
                                                field_name(6 + back) +
@@ -201,8 +150,7 @@ bool check_file(const char* path, std::vector<file_problem>* problems, long* lin
     std::vector<record_role> roles = roles_of(file.list);
     for (const record_role& role : roles) {
         const record_line& where = state.records.at(role.record);
-        value_check c{problems, where.line, where.fields};
-        check_values(&c, role.record);
+        check_values(problems, where.line, where.fields, role.record);
     }
     check_structure(roles, state, problems);
     std::stable_sort(problems->begin(), problems->end(),

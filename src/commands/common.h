@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "blocks/block.h"
+#include "blocks/relation.h"
 #include "datafile/datafile.h"
 
 // The data file a command works on, loaded.
@@ -49,22 +50,3 @@ int write_output(const std::string& text);
 // The text a file name or block name is shown as in a message: its
 // control characters as '?'.  This function can't fail, but for memory.
 std::string shown(const char* text);
-
-// What a record is in the layout, as the diagram finds its parts: a block,
-// or the structure part of one side of a block.
-struct record_role {
-    const block* record;
-    int side;           // -1: a block; 0 left, 1 right, 2 top, 3 bottom: a structure part
-    const block* owner; // the part's block; null for a block
-    int missing_side;   // for a block: the first side whose part is not there, else -1
-};
-
-// The role of every record of the list that starts at `first`, in list
-// order: a record no earlier block takes as a part is a block, and a block
-// takes, for each side whose flag is set, in the order left, right, top,
-// bottom, the next record of its name after the one taken last, until one
-// is missing.  This function can't fail, but for memory.
-std::vector<record_role> roles_of(const block* first);
-
-// "left", "right", "top" or "bottom".  This function can't fail.
-const char* side_name(int side);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "blocks/rules.h"
 #include "diagram/diagram.h"
 #include "diagram/display.h"
 #include "dialogue/prompt.h"
@@ -19,13 +20,13 @@ void enter_side_track(const char* prompt, std::int16_t* exists, std::int16_t* si
         return;
     }
     *signal = static_cast<std::int16_t>(read_choice("CTC or ABS system on track (C/A): ", 'C', 'A'));
-    *speed = read_int("Speed restriction on track (5 to 60 mph): ", 5, 60);
+    *speed = read_int("Speed restriction on track (5 to 60 mph): ", SPEED_LOW, SPEED_HIGH);
     *direction = 0;
     if (*signal == 0) {
         *direction = read_int("Direction of track in ABS system (1 = Top to bottom\n"
                               " \t\t\t\t  2 = Bottom to top\n"
                               " \t\t\t\t  3 = Both directions): ",
-                              1, 3);
+                              DIRECTION_LOW, DIRECTION_HIGH);
     }
 }
 
@@ -39,17 +40,17 @@ void enter_track_data(block* record)
     if (record == nullptr) {
         return;
     }
-    record->length = read_real("Length of block (100.0 to 10000.0): ", 100.0F, 10000.0F);
+    record->length = read_real("Length of block (100.0 to 10000.0): ", LENGTH_LOW, LENGTH_HIGH);
     read_unit("Unit of length (M = Meter or F = Feet): ", record->unit);
     record->through_signal =
         static_cast<std::int16_t>(read_choice("CTC or ABS system for through track (C/A): ", 'C', 'A'));
-    record->through_speed = read_int("Speed restriction on through track (5 to 60 mph): ", 5, 60);
+    record->through_speed = read_int("Speed restriction on through track (5 to 60 mph): ", SPEED_LOW, SPEED_HIGH);
     record->through_direction = 0;
     if (record->through_signal == 0) {
         record->through_direction = read_int("Direction of track in ABS system (1 = Left to right\n"
                                              " \t\t\t\t  2 = Right to left\n"
                                              " \t\t\t\t  3 = Both directions): ",
-                                             1, 3);
+                                             DIRECTION_LOW, DIRECTION_HIGH);
     }
     enter_side("\nCross track exists (Y/N): ", &record->cross);
     enter_side("\nTurnout from left to top exists (Y/N): ", &record->left_to_top);

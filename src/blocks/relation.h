@@ -1,0 +1,59 @@
+// How blocks and their structure parts fit together in a list: the four
+// sides, the flag of a side, its opposite, and a record's role.  A part
+// follows its block, carries its name, and is found as the menu's Display
+// finds it: for each side whose flag the block has set, in the order left,
+// right, top, bottom, the next record of the block's name after the one
+// taken last.
+#pragma once
+
+#include <vector>
+
+#include "blocks/block.h"
+
+// The sides of a block, in the order its parts follow it.
+enum block_side { SIDE_LEFT = 0, SIDE_RIGHT = 1, SIDE_TOP = 2, SIDE_BOTTOM = 3 };
+inline constexpr int SIDE_COUNT = 4;
+
+// The column (6 to 9) of the flag of `side`.  This function can't fail.
+inline int side_flag_field(int side)
+{
+    return 6 + side;
+}
+
+// The side a part's back flag points at: left and right, top and bottom
+// swapped.  This function can't fail.
+inline int opposite_side(int side)
+{
+    static const int opposite[SIDE_COUNT] = {SIDE_RIGHT, SIDE_LEFT, SIDE_BOTTOM, SIDE_TOP};
+    return opposite[side];
+}
+
+// "left", "right", "top" or "bottom"; "?" for anything else.  This function
+// can't fail.
+const char* side_name(int side);
+
+// The side named `name` ("left", ...), or -1.  This function can't fail.
+int side_of_name(const char* name);
+
+// The flag of `side` on `record`, and the way to set it.  These functions
+// can't fail.
+std::int16_t side_flag(const block* record, int side);
+void set_side_flag(block* record, int side, std::int16_t value);
+
+// What a record is in the layout: a block, or the structure part of one
+// side of a block.
+struct record_role {
+    const block* record;
+    int side;           // -1: a block; else the side whose structure part it is
+    const block* owner; // the part's block; null for a block
+    int missing_side;   // for a block: the first side whose part is not there, else -1
+    long owner_index;   // for a part: the place of its block in the list; else -1
+    long parts[SIDE_COUNT]; // for a block: the place of its part of each side, or -1
+};
+
+// The role of every record of the list that starts at `first`, in list
+// order: a record no earlier block takes as a part is a block, and a block
+// takes its parts as the menu finds them, until one is missing.  Time and
+// memory in proportion to the records (and the log of the most records of
+// one name).  This function can't fail, but for memory.
+std::vector<record_role> roles_of(const block* first);
