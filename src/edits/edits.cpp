@@ -1,0 +1,506 @@
+#include "edits/edits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "blocks/fields.h"
+#include "blocks/relation.h"
+#include "blocks/rules.h"
+#include "text/convert.h"
+
+bool parse_field_value(const std::string& text, field_value* given)
+{
+    std::size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        return false;
+    }
+    *given = {text.substr(0, equals), text.substr(equals + 1)};
+    return true;
+}
+
+// ---- finding records ---------------------------------------------------------
+
+namespace {
+
+// A block and its parts as they stand in the list: the records from the
+// block to its last part, some of which may be no part of it.
+struct block_span {
+    long owner;                // the block's place
+    long parts[SIDE_COUNT];    // its parts' places, or -1
+    long end;                  // one past the last record of the span
+    std::vector<block> values; // the records of the span, as they are
+};
+
+} // namespace
+
+static std::string wanted_name(const char* name)
+{
+    char word[sizeof(block::name) + 1];
+    take_word(name, word, sizeof word);
+    return word;
+}
+
+long find_block_place(const block* first, const char* name)
+{
+    std::string wanted = wanted_name(name);
+    std::vector<record_role> roles = roles_of(first);
+    for (std::size_t i = 0; i < roles.size(); ++i) {
+        if (roles[i].side < 0 && wanted == roles[i].record->name) {
+            return static_cast<long>(i);
+        }
+    }
+    return -1;
+}
+
+static bool span_of(const block* first, const char* name, block_span* span)
+{
+    std::vector<record_role> roles = roles_of(first);
+    std::string wanted = wanted_name(name);
+    for (std::size_t i = 0; i < roles.size(); ++i) {
+        if (roles[i].side >= 0 || wanted != roles[i].record->name) {
+            continue;
+        }
+        span->owner = static_cast<long>(i);
+        span->end = span->owner + 1;
+        for (int side = 0; side < SIDE_COUNT; ++side) {
+            span->parts[side] = roles[i].parts[side];
+            span->end = std::max(span->end, span->parts[side] + 1);
+        }
+        for (long k = span->owner; k < span->end; ++k) {
+            span->values.push_back(*roles[static_cast<std::size_t>(k)].record);
+        }
+        return true;
+    }
+    return false;
+}
+
+static bool name_in_use(const block* first, const std::string& name)
+{
+    for (const block* r = first; r != nullptr; r = r->next) {
+        if (name == r->name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+static edit_plan refused(const std::string& why)
+{
+    return {false, why, {}};
+}
+
+static edit_plan planned(long position, std::vector<block> before, std::vector<block> after)
+{
+    return {true, "", {position, std::move(before), std::move(after)}};
+}
+
+static std::string no_block(const char* name)
+{
+    return "no block is named '" + wanted_name(name) + "'";
+}
+
+// ---- values ------------------------------------------------------------------
+
+static int column_of(const std::string& field)
+{
+    for (int k = 0; k < FIELD_COUNT; ++k) {
+        if (field == field_name(k)) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+static bool is_signal_column(int field)
+{
+    return field == 3 || (field >= 10 && (field - 10) % 4 == 1);
+}
+
+static bool is_exists_column(int field)
+{
+    return field >= 10 && (field - 10) % 4 == 0;
+}
+
+static std::string upper(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        out += ascii_upper(c);
+    }
+    return out;
+}
+
+// An integer written plainly: an optional sign and 1 to 5 digits.
+static bool plain_integer(const std::string& text, int* value)
+{
+    std::size_t digits = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (text.size() == digits || text.size() - digits > 5 ||
+        text.find_first_not_of("0123456789", digits) != std::string::npos) {
+        return false;
+    }
+    *value = std::stoi(text);
+    return true;
+}
+
+static std::string quoted(const std::string& field, const std::string& value, const std::string& rule)
+{
+    std::string shown;
+    for (char c : value) {
+        shown += shown_char(c);
+    }
+    return field + ": '" + shown + "' " + rule;
+}
+
+// Stores one given value in `record`.  Returns an empty text, or why it is
+// refused.
+static std::string store_value(block* record, int field, const std::string& value)
+{
+    const char* name = field_name(field);
+    if (field == 1) {
+        float length = 0.0F;
+        int in_range = 1;
+        const char* end = convert_decimal(value.c_str(), &length, &in_range);
+        if (value.empty() || end != value.c_str() + value.size() || in_range == 0 || !std::isfinite(length)) {
+            return quoted(name, value, "is not a number");
+        }
+        if (!(length >= LENGTH_LOW && length <= LENGTH_HIGH)) {
+            return quoted(name, value, "is outside 100 to 10000");
+        }
+        record->length = length;
+        return "";
+    }
+    if (field == 2) {
+        std::string unit = upper(value);
+        if (!unit_is_known(unit.c_str())) {
+            return quoted(name, value, "is neither FEET nor METER");
+        }
+        std::memcpy(record->unit, unit.c_str(), unit.size() + 1);
+        return "";
+    }
+    int number = 0;
+    if (is_signal_column(field) && (upper(value) == "CTC" || upper(value) == "ABS")) {
+        number = upper(value) == "CTC" ? 1 : 0;
+    } else if (!plain_integer(value, &number)) {
+        return quoted(name, value, is_signal_column(field) ? "is not CTC, ABS, 1 or 0" : "is not an integer");
+    }
+    if ((is_signal_column(field) || is_exists_column(field)) && number != 0 && number != 1) {
+        return quoted(name, value, is_signal_column(field) ? "is not CTC, ABS, 1 or 0" : "is not 0 or 1");
+    }
+    set_record_integer(record, field, static_cast<std::int16_t>(number));
+    return "";
+}
+
+// Fills the values a change of existence or signalling implies and the
+// user did not give: an absent side track has none, a CTC track no direction.
+static void imply(block* record, const std::vector<bool>& given)
+{
+    for (int track = 1; track < TRACK_COUNT; ++track) {
+        int exists = 6 + 4 * track;
+        if (given[static_cast<std::size_t>(exists)] && record_integer(record, exists) == 0) {
+            for (int k = 1; k <= 3; ++k) {
+                if (!given[static_cast<std::size_t>(exists + k)]) {
+                    set_record_integer(record, exists + k, 0);
+                }
+            }
+        }
+    }
+    for (int signal : {3, 11, 15, 19, 23, 27}) {
+        if (given[static_cast<std::size_t>(signal)] && record_integer(record, signal) == 1 &&
+            !given[static_cast<std::size_t>(signal + 2)]) {
+            set_record_integer(record, signal + 2, 0);
+        }
+    }
+}
+
+// The first breach of the rules among the tracks `tracks`, as a refusal.
+static std::string first_breach(const block* record, unsigned tracks)
+{
+    for (const rule_breach& breach : record_breaches(record, FIELD_COUNT, tracks)) {
+        if (breach.field >= 3) {
+            return std::string(field_name(breach.field)) + ": " + breach.value + " " + breach.rule;
+        }
+    }
+    return "";
+}
+
+// Stores every given value in `record`, each checked alone, and what they
+// imply; `given` marks the columns given, `tracks` the tracks they touch
+// (a bit a track), which the caller judges as a whole.  Returns an empty
+// text, or why not.
+static std::string store_values(block* record, const std::vector<field_value>& values, std::vector<bool>* given,
+                                unsigned* tracks)
+{
+    given->assign(FIELD_COUNT, false);
+    *tracks = 0;
+    for (const field_value& v : values) {
+        int field = column_of(v.field);
+        if (field < 0) {
+            return v.field + ": is no column of a data file";
+        }
+        if (field == 0) {
+            return "name: a name is changed with rename";
+        }
+        if (field >= 6 && field <= 9) {
+            return v.field + ": a side's flag follows its structure part: add or remove the part";
+        }
+        if ((*given)[static_cast<std::size_t>(field)]) {
+            return v.field + ": is given twice";
+        }
+        std::string why = store_value(record, field, v.value);
+        if (!why.empty()) {
+            return why;
+        }
+        (*given)[static_cast<std::size_t>(field)] = true;
+        int track = track_of_field(field);
+        *tracks |= track >= 0 ? 1U << track : 0U;
+    }
+    imply(record, *given);
+    return "";
+}
+
+// ---- the edits -----------------------------------------------------------------
+
+edit_plan plan_set(const block* first, const char* name, int side, const std::vector<field_value>& values)
+{
+    block_span span{};
+    if (!span_of(first, name, &span)) {
+        return refused(no_block(name));
+    }
+    long place = side < 0 ? span.owner : span.parts[side];
+    if (place < 0) {
+        return refused("block '" + wanted_name(name) + "' has no " + side_name(side) + " structure part");
+    }
+    block record = span.values[static_cast<std::size_t>(place - span.owner)];
+    std::vector<bool> given;
+    unsigned tracks = 0;
+    std::string why = store_values(&record, values, &given, &tracks);
+    why = why.empty() ? first_breach(&record, tracks) : why;
+    if (!why.empty()) {
+        return refused(why);
+    }
+    return planned(place, {span.values[static_cast<std::size_t>(place - span.owner)]}, {record});
+}
+
+// Checks a new name: one word of at most 11 characters, no control
+// character; kept in capitals.
+static std::string check_name(const char* given, std::string* name)
+{
+    std::string text = given;
+    if (text.empty()) {
+        return "name: is empty";
+    }
+    for (char c : text) {
+        if (is_white_space(c) || shown_char(c) != c || c == '\x1a') {
+            return quoted("name", text, "is not one word");
+        }
+    }
+    if (text.size() > sizeof(block::name) - 1) {
+        return quoted("name", text, "is longer than 11 characters");
+    }
+    *name = wanted_name(given);
+    return "";
+}
+
+// A new record named `name` with `values`, the fields a new track needs
+// required.
+static std::string new_record(const std::string& name, const std::vector<field_value>& values, block* record)
+{
+    *record = block{};
+    std::memcpy(record->name, name.c_str(), name.size() + 1);
+    std::vector<bool> given;
+    unsigned tracks = 0;
+    std::string why = store_values(record, values, &given, &tracks);
+    if (!why.empty()) {
+        return why;
+    }
+    for (int field : {1, 2, 3, 4}) {
+        if (!given[static_cast<std::size_t>(field)]) {
+            return std::string(field_name(field)) + ": is required";
+        }
+    }
+    if (record->through_signal == 0 && !given[5]) {
+        return "through_direction: is required under ABS";
+    }
+    return first_breach(record, 0x3F);
+}
+
+edit_plan plan_add_block(const block* first, const char* name, const std::vector<field_value>& values)
+{
+    std::string upper_name;
+    std::string why = check_name(name, &upper_name);
+    if (!why.empty()) {
+        return refused(why);
+    }
+    if (name_in_use(first, upper_name)) {
+        return refused("name: '" + upper_name + "' is in use");
+    }
+    block record{};
+    why = new_record(upper_name, values, &record);
+    if (!why.empty()) {
+        return refused(why);
+    }
+    long count = 0;
+    for (const block* r = first; r != nullptr; r = r->next) {
+        ++count;
+    }
+    return planned(count, {}, {record});
+}
+
+edit_plan plan_add_part(const block* first, const char* name, int side, const std::vector<field_value>& values)
+{
+    block_span span{};
+    if (!span_of(first, name, &span)) {
+        return refused(no_block(name));
+    }
+    block& owner = span.values[0];
+    if (span.parts[side] >= 0 || side_flag(&owner, side) != 0) {
+        return refused("block '" + std::string(owner.name) + "' has a " + side_name(side) + " structure part");
+    }
+    block part{};
+    std::string why = new_record(owner.name, values, &part);
+    if (!why.empty()) {
+        return refused(why);
+    }
+    set_side_flag(&part, opposite_side(side), 1);
+    std::vector<block> after = span.values;
+    set_side_flag(&after[0], side, 1);
+    // Before the part of the first later side there is, else behind the span.
+    long insert = span.end;
+    for (int later = SIDE_COUNT - 1; later > side; --later) {
+        insert = span.parts[later] >= 0 ? span.parts[later] : insert;
+    }
+    after.insert(after.begin() + (insert - span.owner), part);
+    return planned(span.owner, span.values, after);
+}
+
+edit_plan plan_remove_part(const block* first, const char* name, int side)
+{
+    block_span span{};
+    if (!span_of(first, name, &span)) {
+        return refused(no_block(name));
+    }
+    if (span.parts[side] < 0) {
+        return refused("block '" + wanted_name(name) + "' has no " + side_name(side) + " structure part");
+    }
+    std::vector<block> after = span.values;
+    after.erase(after.begin() + (span.parts[side] - span.owner));
+    set_side_flag(&after[0], side, 0);
+    return planned(span.owner, span.values, after);
+}
+
+edit_plan plan_rename(const block* first, const char* name, const char* new_name)
+{
+    block_span span{};
+    if (!span_of(first, name, &span)) {
+        return refused(no_block(name));
+    }
+    std::string upper_name;
+    std::string why = check_name(new_name, &upper_name);
+    if (!why.empty()) {
+        return refused(why);
+    }
+    if (name_in_use(first, upper_name)) {
+        return refused("name: '" + upper_name + "' is in use");
+    }
+    std::vector<block> after = span.values;
+    auto rename = [&](long place) {
+        block& r = after[static_cast<std::size_t>(place - span.owner)];
+        std::memcpy(r.name, upper_name.c_str(), upper_name.size() + 1);
+    };
+    rename(span.owner);
+    for (long part : span.parts) {
+        if (part >= 0) {
+            rename(part);
+        }
+    }
+    return planned(span.owner, span.values, after);
+}
+
+edit_plan plan_delete(const block* first, const char* name)
+{
+    block_span span{};
+    if (!span_of(first, name, &span)) {
+        return refused(no_block(name));
+    }
+    std::vector<block> after;
+    for (long k = span.owner + 1; k < span.end; ++k) {
+        bool part = false;
+        for (long p : span.parts) {
+            part = part || p == k;
+        }
+        if (!part) {
+            after.push_back(span.values[static_cast<std::size_t>(k - span.owner)]);
+        }
+    }
+    return planned(span.owner, span.values, after);
+}
+
+// ---- making an edit ------------------------------------------------------------
+
+edit inverse_of(const edit& change)
+{
+    return {change.position, change.after, change.before};
+}
+
+// The same values, links aside.
+static bool same_values(const block& a, const block& b)
+{
+    block x = a;
+    block y = b;
+    x.prev = x.next = y.prev = y.next = nullptr;
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+bool apply_edit(block** first, block_pool* pool, const edit& change)
+{
+    // The record before the splice, and the first record it drops.
+    block* before = nullptr;
+    block* at = *first;
+    for (long k = 0; k < change.position; ++k) {
+        if (at == nullptr) {
+            return false;
+        }
+        before = at;
+        at = at->next;
+    }
+    block* after = at;
+    for (const block& expected : change.before) {
+        if (after == nullptr || !same_values(*after, expected)) {
+            return false;
+        }
+        after = after->next;
+    }
+    // Every new record first, so that running out of memory changes nothing.
+    std::vector<block*> made;
+    for (const block& value : change.after) {
+        block* record = new_block(pool);
+        if (record == nullptr) {
+            for (block* r : made) {
+                release_block(pool, r);
+            }
+            return false;
+        }
+        *record = value;
+        made.push_back(record);
+    }
+    for (block* r = at; r != after;) {
+        block* next = r->next;
+        release_block(pool, r);
+        r = next;
+    }
+    // One link from each side into the new run: no case for first, last or only.
+    block* previous = before;
+    block** link = before != nullptr ? &before->next : first;
+    for (block* record : made) {
+        record->prev = previous;
+        *link = record;
+        link = &record->next;
+        previous = record;
+    }
+    *link = after;
+    if (after != nullptr) {
+        after->prev = previous;
+    }
+    return true;
+}

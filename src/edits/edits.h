@@ -1,0 +1,91 @@
+// Edits of a block list, the same for the commands and the full-screen
+// editor: set fields of a block or of one of its parts, add a block, add or
+// remove a structure part, rename a block with its parts, delete a block
+// with its parts.  No edit writes anything, and none holds a record
+// pointer: an edit names records by their place in the list, and carries
+// values.
+//
+// Every edit is a splice: at `position`, the records `before` (values, as
+// they stand) give way to the records `after`.  Its inverse, the same
+// splice the other way, undoes it exactly: the same records in the same
+// order, so that the list saves to the same bytes.  Each edit keeps the
+// list's conventions: a structure part follows its block in the order
+// left, right, top, bottom; its back flag points at the block; the block's
+// side flag is set exactly when the part is there.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "blocks/block.h"
+
+// One change to a list.  Plain values; the links of the records in it mean
+// nothing.
+struct edit {
+    long position;
+    std::vector<block> before;
+    std::vector<block> after;
+};
+
+// What an edit function found: the edit, or why it is refused ("field:
+// value rule", naming the field, the value and the rule).
+struct edit_plan {
+    bool done;
+    std::string refusal;
+    edit change;
+};
+
+// A field given as `name=value`, by the CSV column names of `export`.
+struct field_value {
+    std::string field;
+    std::string value;
+};
+
+// Splits "name=value" into `*given`.  Returns false for text with no '='
+// or nothing before it.  This function can't fail otherwise.
+bool parse_field_value(const std::string& text, field_value* given);
+
+// The edits.  `name` is matched as the menu matches it (the word as the
+// name question keeps it, upper-cased, the first block of that name);
+// `side` is -1 for the block itself or 0 to 3 (left, right, top, bottom)
+// for its structure part of that side.  Each looks at the list that starts
+// at `first` and plans the change, which `apply_edit` then makes; nothing
+// changes here.  These functions can't fail, but for memory.
+//
+// Setting checks each value by the rules the dialogues apply, and the
+// tracks it touches as a whole: `cross_exists=0` clears its three values,
+// `through_signal=1` (CTC) sets the direction to 0.
+edit_plan plan_set(const block* first, const char* name, int side, const std::vector<field_value>& values);
+
+// A new block at the end of the list: length, unit, through_signal and
+// through_speed required, through_direction under ABS, every other field
+// 0 unless given.  A name already in use is refused.
+edit_plan plan_add_block(const block* first, const char* name, const std::vector<field_value>& values);
+
+// A structure part on the free side `side` of the block, in its place,
+// with the same fields required as for a block; the block's flag and the
+// part's back flag are set.
+edit_plan plan_add_part(const block* first, const char* name, int side, const std::vector<field_value>& values);
+
+// Removes the block's part of `side` and clears the block's flag.
+edit_plan plan_remove_part(const block* first, const char* name, int side);
+
+// Gives the block and its parts the name `new_name`, which no record may
+// have already.
+edit_plan plan_rename(const block* first, const char* name, const char* new_name);
+
+// Removes the block and its parts.
+edit_plan plan_delete(const block* first, const char* name);
+
+// The edit that undoes `change`.  This function can't fail, but for memory.
+edit inverse_of(const edit& change);
+
+// Makes `change` in the list at `*first`, its new records from `pool`, the
+// records it drops given back to it.  All or nothing: returns false, the
+// list as it was, when memory runs out or the list does not hold the
+// records `change.before` where it expects them.
+bool apply_edit(block** first, block_pool* pool, const edit& change);
+
+// The place in the list of the block named `name` (matched as above), or
+// -1.  This function can't fail, but for memory.
+long find_block_place(const block* first, const char* name);
