@@ -44,10 +44,10 @@ void set_side_flag(block* record, int side, std::int16_t value);
 // side of a block.
 struct record_role {
     const block* record;
-    int side;           // -1: a block; else the side whose structure part it is
-    const block* owner; // the part's block; null for a block
-    int missing_side;   // for a block: the first side whose part is not there, else -1
-    long owner_index;   // for a part: the place of its block in the list; else -1
+    int side;               // -1: a block; else the side whose structure part it is
+    const block* owner;     // the part's block; null for a block
+    int missing_side;       // for a block: the first side whose part is not there, else -1
+    long owner_index;       // for a part: the place of its block in the list; else -1
     long parts[SIDE_COUNT]; // for a block: the place of its part of each side, or -1
 };
 

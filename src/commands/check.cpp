@@ -78,7 +78,8 @@ static void check_values(std::vector<file_problem>* problems, long line, int fie
         has_lower = has_lower || (*p >= 'a' && *p <= 'z');
     }
     if (has_lower) {
-        problems->push_back({line, "name '" + shown(r->name) + "' holds lower-case letters, so the menu can never find it"});
+        problems->push_back(
+            {line, "name '" + shown(r->name) + "' holds lower-case letters, so the menu can never find it"});
     }
     for (const rule_breach& breach : record_breaches(r, fields)) {
         if (breach.field == 1) {
@@ -88,7 +89,8 @@ static void check_values(std::vector<file_problem>* problems, long line, int fie
         } else if (breach.field == 2) {
             problems->push_back({line, "unit '" + shown(breach.value.c_str()) + "' " + breach.rule});
         } else {
-            problems->push_back({line, std::string(field_name(breach.field)) + " " + breach.value + " " + breach.rule});
+            problems->push_back(
+                {line, std::string(field_name(breach.field)) + " " + breach.value + " " + breach.rule});
         }
     }
 }

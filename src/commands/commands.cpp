@@ -6,10 +6,12 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "commands/check.h"
 #include "commands/common.h"
 #include "commands/draw.h"
+#include "commands/edit_commands.h"
 #include "commands/exchange.h"
 #include "commands/list.h"
 #include "dialogue/prompt.h"
@@ -37,6 +39,12 @@ static const char usage[] =
     "  export [--format csv|json] [FILE]        the records of FILE on standard output\n"
     "  import [--format csv|json] INPUT [FILE]  replace FILE with the records of INPUT\n"
     "  draw   NAME [FILE] [--svg] [--fine]      the diagram of block NAME on standard output\n"
+    "  set    NAME [--part SIDE] FIELD=VALUE... change fields of a block or of one of its parts\n"
+    "  add    NAME [--part SIDE] FIELD=VALUE... add a block, or a structure part on a free side\n"
+    "  remove NAME --part SIDE                  remove a block's structure part\n"
+    "  rename OLD NEW                           rename a block with its parts\n"
+    "  delete NAME                              delete a block with its parts\n"
+    "  edit   [FILE]                            the full-screen editor\n"
     "  help   [COMMAND]                         explain a command\n"
     "\n"
     "FILE is the data file, RAILDATA.DAT in the current folder when left out;\n"
@@ -89,6 +97,46 @@ static const command_help helps[] = {
              "\n"
              "Example:\n"
              "  railblocks draw main layout.dat --svg > main.svg\n"},
+    {"set", "Usage: railblocks set NAME [--part SIDE] FIELD=VALUE... [-f FILE]\n"
+            "Changes fields of the block NAME, or with --part (left, right, top or bottom)\n"
+            "of its structure part of that side, by the CSV column names of export:\n"
+            "length, unit, through_signal, through_speed, through_direction, and\n"
+            "cross_, left_to_top_, right_to_top_, left_to_bottom_ and right_to_bottom_\n"
+            "with exists, signal, speed and direction.  Every value is checked by the\n"
+            "rules the dialogues apply (length 100 to 10000, unit FEET or METER,\n"
+            "signalling CTC or ABS (1 or 0), speed 5 to 60, direction 1 to 3 under ABS\n"
+            "and 0 under CTC); cross_exists=0 clears the cross track's values and\n"
+            "through_signal=CTC its direction.  Silent when done; a refused edit\n"
+            "changes nothing, says why and exits with 1.\n"
+            "\n"
+            "Example:\n"
+            "  railblocks set main --part left through_speed=40 -f layout.dat\n"},
+    {"add",
+     "Usage: railblocks add NAME [--part SIDE] FIELD=VALUE... [-f FILE]\n"
+     "Adds the block NAME at the end of FILE (created when missing), or with\n"
+     "--part a structure part on a free side of the block NAME, in its place.\n"
+     "length, unit, through_signal and through_speed are required, and\n"
+     "through_direction under ABS; every other field is 0 unless given.\n"
+     "\n"
+     "Example:\n"
+     "  railblocks add spur length=120 unit=FEET through_signal=ABS through_speed=10 through_direction=3\n"},
+    {"remove", "Usage: railblocks remove NAME --part SIDE [-f FILE]\n"
+               "Removes the structure part of SIDE (left, right, top or bottom) of the block\n"
+               "NAME and clears the block's flag for that side.\n"
+               "\n"
+               "Example:\n"
+               "  railblocks remove main --part top -f layout.dat\n"},
+    {"rename", "Usage: railblocks rename OLD NEW [-f FILE]\n"
+               "Gives the block OLD and its structure parts the name NEW (one word of at\n"
+               "most 11 characters, kept in capitals), which no record may have already.\n"
+               "\n"
+               "Example:\n"
+               "  railblocks rename yard depot -f layout.dat\n"},
+    {"delete", "Usage: railblocks delete NAME [-f FILE]\n"
+               "Deletes the block NAME with its structure parts.\n"
+               "\n"
+               "Example:\n"
+               "  railblocks delete yard -f layout.dat\n"},
     {"help", "Usage: railblocks help [COMMAND]\n"
              "Explains COMMAND, or lists the commands.\n"
              "\n"
@@ -304,6 +352,117 @@ static int run_draw(int argc, char** argv)
     return path == nullptr ? 2 : draw_command(name.c_str(), path, svg, fine);
 }
 
+// -f FILE or --file FILE alone, for the commands whose positional
+// arguments leave no room for FILE.
+static void add_file_option(CLI::App* app, file_argument* file)
+{
+    app->add_option("-f,--file", file->option, "the data file");
+}
+
+static void add_side(CLI::App* app, std::string* side)
+{
+    app->add_option("--part", *side, "left, right, top or bottom")
+        ->check(CLI::IsMember({"left", "right", "top", "bottom"}));
+}
+
+// The FIELD=VALUE arguments, or false after a usage error.
+static bool field_values(const char* command, const std::vector<std::string>& texts,
+                         std::vector<field_value>* values)
+{
+    for (const std::string& text : texts) {
+        field_value given;
+        if (!parse_field_value(text, &given)) {
+            usage_error(command, "'" + shown(text.c_str()) + "' is not FIELD=VALUE");
+            return false;
+        }
+        values->push_back(given);
+    }
+    return true;
+}
+
+static int run_set_or_add(const char* command, int argc, char** argv)
+{
+    CLI::App app;
+    new_app(&app, command);
+    std::string name;
+    std::string side;
+    std::vector<std::string> texts;
+    file_argument file;
+    app.add_option("NAME", name, "the block's name")->required();
+    app.add_option("FIELD=VALUE", texts, "the fields")->required();
+    add_side(&app, &side);
+    add_file_option(&app, &file);
+    int failed = parse(&app, argc, argv);
+    if (failed >= 0) {
+        return failed;
+    }
+    std::vector<field_value> values;
+    const char* path = file_path(command, file, false);
+    if (path == nullptr || !field_values(command, texts, &values)) {
+        return 2;
+    }
+    int part = side.empty() ? -1 : side_of_name(side.c_str());
+    bool adding = std::strcmp(command, "add") == 0;
+    return edit_command(path, adding && part < 0, [&](const block* first) {
+        if (!adding) {
+            return plan_set(first, name.c_str(), part, values);
+        }
+        return part < 0 ? plan_add_block(first, name.c_str(), values)
+                        : plan_add_part(first, name.c_str(), part, values);
+    });
+}
+
+static int run_remove(int argc, char** argv)
+{
+    CLI::App app;
+    new_app(&app, "remove");
+    std::string name;
+    std::string side;
+    file_argument file;
+    app.add_option("NAME", name, "the block's name")->required();
+    add_side(&app, &side);
+    app.get_option("--part")->required();
+    add_file_option(&app, &file);
+    int failed = parse(&app, argc, argv);
+    if (failed >= 0) {
+        return failed;
+    }
+    const char* path = file_path("remove", file, false);
+    if (path == nullptr) {
+        return 2;
+    }
+    int part = side_of_name(side.c_str());
+    return edit_command(path, false,
+                        [&](const block* first) { return plan_remove_part(first, name.c_str(), part); });
+}
+
+static int run_rename_or_delete(const char* command, int argc, char** argv)
+{
+    CLI::App app;
+    new_app(&app, command);
+    std::string name;
+    std::string new_name;
+    file_argument file;
+    bool renaming = std::strcmp(command, "rename") == 0;
+    app.add_option(renaming ? "OLD" : "NAME", name, "the block's name")->required();
+    if (renaming) {
+        app.add_option("NEW", new_name, "the new name")->required();
+    }
+    add_file_option(&app, &file);
+    int failed = parse(&app, argc, argv);
+    if (failed >= 0) {
+        return failed;
+    }
+    const char* path = file_path(command, file, false);
+    if (path == nullptr) {
+        return 2;
+    }
+    return edit_command(path, false, [&](const block* first) {
+        return renaming ? plan_rename(first, name.c_str(), new_name.c_str())
+                        : plan_delete(first, name.c_str());
+    });
+}
+
 bool is_command_name(const char* word)
 {
     return find_help(word) != nullptr;
@@ -356,6 +515,15 @@ static int dispatch(int argc, char** argv)
     }
     if (std::strcmp(command, "draw") == 0) {
         return run_draw(argc, argv);
+    }
+    if (std::strcmp(command, "set") == 0 || std::strcmp(command, "add") == 0) {
+        return run_set_or_add(command, argc, argv);
+    }
+    if (std::strcmp(command, "remove") == 0) {
+        return run_remove(argc, argv);
+    }
+    if (std::strcmp(command, "rename") == 0 || std::strcmp(command, "delete") == 0) {
+        return run_rename_or_delete(command, argc, argv);
     }
     return run_file_command(command, argc, argv);
 }

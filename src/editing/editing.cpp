@@ -44,7 +44,8 @@ void enter_track_data(block* record)
     read_unit("Unit of length (M = Meter or F = Feet): ", record->unit);
     record->through_signal =
         static_cast<std::int16_t>(read_choice("CTC or ABS system for through track (C/A): ", 'C', 'A'));
-    record->through_speed = read_int("Speed restriction on through track (5 to 60 mph): ", SPEED_LOW, SPEED_HIGH);
+    record->through_speed =
+        read_int("Speed restriction on through track (5 to 60 mph): ", SPEED_LOW, SPEED_HIGH);
     record->through_direction = 0;
     if (record->through_signal == 0) {
         record->through_direction = read_int("Direction of track in ABS system (1 = Left to right\n"

@@ -228,8 +228,8 @@ static std::string first_breach(const block* record, unsigned tracks)
 // imply; `given` marks the columns given, `tracks` the tracks they touch
 // (a bit a track), which the caller judges as a whole.  Returns an empty
 // text, or why not.
-static std::string store_values(block* record, const std::vector<field_value>& values, std::vector<bool>* given,
-                                unsigned* tracks)
+static std::string store_values(block* record, const std::vector<field_value>& values,
+                                std::vector<bool>* given, unsigned* tracks)
 {
     given->assign(FIELD_COUNT, false);
     *tracks = 0;
@@ -347,7 +347,8 @@ edit_plan plan_add_block(const block* first, const char* name, const std::vector
     return planned(count, {}, {record});
 }
 
-edit_plan plan_add_part(const block* first, const char* name, int side, const std::vector<field_value>& values)
+edit_plan plan_add_part(const block* first, const char* name, int side,
+                        const std::vector<field_value>& values)
 {
     block_span span{};
     if (!span_of(first, name, &span)) {
@@ -355,7 +356,8 @@ edit_plan plan_add_part(const block* first, const char* name, int side, const st
     }
     block& owner = span.values[0];
     if (span.parts[side] >= 0 || side_flag(&owner, side) != 0) {
-        return refused("block '" + std::string(owner.name) + "' has a " + side_name(side) + " structure part");
+        return refused("block '" + std::string(owner.name) + "' has a " + side_name(side) +
+                       " structure part");
     }
     block part{};
     std::string why = new_record(owner.name, values, &part);

@@ -65,7 +65,8 @@ edit_plan plan_add_block(const block* first, const char* name, const std::vector
 // A structure part on the free side `side` of the block, in its place,
 // with the same fields required as for a block; the block's flag and the
 // part's back flag are set.
-edit_plan plan_add_part(const block* first, const char* name, int side, const std::vector<field_value>& values);
+edit_plan plan_add_part(const block* first, const char* name, int side,
+                        const std::vector<field_value>& values);
 
 // Removes the block's part of `side` and clears the block's flag.
 edit_plan plan_remove_part(const block* first, const char* name, int side);

@@ -17,10 +17,10 @@ namespace {
 
 const std::string zeros20 = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
 // MAIN with a left and a bottom part, then YARD.
-const std::string layout = "MAIN  1234.50 FEET 1 40 0 1 0 0 1 1 1 40 0" + std::string(" 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n") +
-                           "MAIN   500.00 METER 0 25 3 0 1 0 0" + zeros20 +
-                           "MAIN   500.00 METER 0 25 3 0 0 1 0" + zeros20 +
-                           "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20;
+const std::string layout =
+    "MAIN  1234.50 FEET 1 40 0 1 0 0 1 1 1 40 0" + std::string(" 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n") +
+    "MAIN   500.00 METER 0 25 3 0 1 0 0" + zeros20 + "MAIN   500.00 METER 0 25 3 0 0 1 0" + zeros20 +
+    "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20;
 
 std::vector<field_value> values(const std::vector<std::string>& texts)
 {
@@ -46,7 +46,8 @@ std::vector<std::string> structure_problems(const std::string& bytes)
     check_file(path.c_str(), &problems, &lines);
     std::vector<std::string> found;
     for (const file_problem& p : problems) {
-        if (p.message.find("structure part") != std::string::npos || p.message.find("second block") != std::string::npos) {
+        if (p.message.find("structure part") != std::string::npos ||
+            p.message.find("second block") != std::string::npos) {
             found.push_back(p.message);
         }
     }
@@ -62,47 +63,72 @@ TEST(Edits, EachEditSavesAsMeantKeepsTheConventionsAndUndoesExactly)
         std::function<edit_plan(const block*)> plan;
         std::string saved; // the whole file after the edit
     } cases[] = {
-        {"set a block's speed", [](const block* f) { return plan_set(f, "main", -1, values({"through_speed=45"})); },
-         "MAIN  1234.50 FEET 1 45 0 1 0 0 1 1 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n" + layout.substr(layout.find("\r\n") + 2)},
-        {"set a part's speed and direction", [](const block* f) {
+        {"set a block's speed",
+         [](const block* f) { return plan_set(f, "main", -1, values({"through_speed=45"})); },
+         "MAIN  1234.50 FEET 1 45 0 1 0 0 1 1 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n" +
+             layout.substr(layout.find("\r\n") + 2)},
+        {"set a part's speed and direction",
+         [](const block* f) {
              return plan_set(f, "MAIN", 3, values({"through_speed=20", "through_direction=1"}));
          },
-         layout.substr(0, layout.find("MAIN   500.00 METER 0 25 3 0 0 1 0")) + "MAIN   500.00 METER 0 20 1 0 0 1 0" + zeros20 +
-             "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20},
-        {"CTC clears the direction", [](const block* f) { return plan_set(f, "yard", -1, values({"through_signal=CTC"})); },
+         layout.substr(0, layout.find("MAIN   500.00 METER 0 25 3 0 0 1 0")) +
+             "MAIN   500.00 METER 0 20 1 0 0 1 0" + zeros20 + "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20},
+        {"CTC clears the direction",
+         [](const block* f) { return plan_set(f, "yard", -1, values({"through_signal=CTC"})); },
          layout.substr(0, layout.find("YARD")) + "YARD   150.00 FEET 1 15 0 0 0 0 0" + zeros20},
-        {"a cross track removed clears its values", [](const block* f) { return plan_set(f, "main", -1, values({"cross_exists=0"})); },
-         "MAIN  1234.50 FEET 1 40 0 1 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n" + layout.substr(layout.find("\r\n") + 2)},
-        {"a turnout added with its values", [](const block* f) {
-             return plan_set(f, "yard", -1, values({"left_to_top_exists=1", "left_to_top_signal=ABS", "left_to_top_speed=10", "left_to_top_direction=2"}));
+        {"a cross track removed clears its values",
+         [](const block* f) { return plan_set(f, "main", -1, values({"cross_exists=0"})); },
+         "MAIN  1234.50 FEET 1 40 0 1 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n" +
+             layout.substr(layout.find("\r\n") + 2)},
+        {"a turnout added with its values",
+         [](const block* f) {
+             return plan_set(f, "yard", -1,
+                             values({"left_to_top_exists=1", "left_to_top_signal=ABS", "left_to_top_speed=10",
+                                     "left_to_top_direction=2"}));
          },
-         layout.substr(0, layout.find("YARD")) + "YARD   150.00 FEET 0 15 3 0 0 0 0 0 0 0 0 1 0 10 2 0 0 0 0 0 0 0 0 0 0 0 0\r\n"},
-        {"length and unit", [](const block* f) { return plan_set(f, "yard", -1, values({"length=250", "unit=meter"})); },
+         layout.substr(0, layout.find("YARD")) +
+             "YARD   150.00 FEET 0 15 3 0 0 0 0 0 0 0 0 1 0 10 2 0 0 0 0 0 0 0 0 0 0 0 0\r\n"},
+        {"length and unit",
+         [](const block* f) {
+             return plan_set(f, "yard", -1, values({"length=250", "unit=meter"}));
+         },
          layout.substr(0, layout.find("YARD")) + "YARD   250.00 METER 0 15 3 0 0 0 0" + zeros20},
-        {"add a block", [](const block* f) {
-             return plan_add_block(f, "spur", values({"length=120.5", "unit=FEET", "through_signal=0", "through_speed=10", "through_direction=3"}));
+        {"add a block",
+         [](const block* f) {
+             return plan_add_block(f, "spur",
+                                   values({"length=120.5", "unit=FEET", "through_signal=0",
+                                           "through_speed=10", "through_direction=3"}));
          },
          layout + "SPUR   120.50 FEET 0 10 3 0 0 0 0" + zeros20},
-        {"add a part between two", [](const block* f) {
-             return plan_add_part(f, "main", 2, values({"length=300", "unit=FEET", "through_signal=CTC", "through_speed=30"}));
+        {"add a part between two",
+         [](const block* f) {
+             return plan_add_part(
+                 f, "main", 2, values({"length=300", "unit=FEET", "through_signal=CTC", "through_speed=30"}));
          },
          "MAIN  1234.50 FEET 1 40 0 1 0 1 1 1 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
-         "MAIN   500.00 METER 0 25 3 0 1 0 0" + zeros20 + "MAIN   300.00 FEET 1 30 0 0 0 0 1" + zeros20 +
-             "MAIN   500.00 METER 0 25 3 0 0 1 0" + zeros20 + "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20},
-        {"add a part to a lone block", [](const block* f) {
-             return plan_add_part(f, "yard", 1, values({"length=300", "unit=FEET", "through_signal=1", "through_speed=30"}));
+         "MAIN   500.00 METER 0 25 3 0 1 0 0" +
+             zeros20 + "MAIN   300.00 FEET 1 30 0 0 0 0 1" + zeros20 + "MAIN   500.00 METER 0 25 3 0 0 1 0" +
+             zeros20 + "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20},
+        {"add a part to a lone block",
+         [](const block* f) {
+             return plan_add_part(
+                 f, "yard", 1, values({"length=300", "unit=FEET", "through_signal=1", "through_speed=30"}));
          },
-         layout.substr(0, layout.find("YARD")) + "YARD   150.00 FEET 0 15 3 0 1 0 0" + zeros20 + "YARD   300.00 FEET 1 30 0 1 0 0 0" + zeros20},
+         layout.substr(0, layout.find("YARD")) + "YARD   150.00 FEET 0 15 3 0 1 0 0" + zeros20 +
+             "YARD   300.00 FEET 1 30 0 1 0 0 0" + zeros20},
         {"remove a part", [](const block* f) { return plan_remove_part(f, "main", 0); },
          "MAIN  1234.50 FEET 1 40 0 0 0 0 1 1 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
-         "MAIN   500.00 METER 0 25 3 0 0 1 0" + zeros20 + "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20},
+         "MAIN   500.00 METER 0 25 3 0 0 1 0" +
+             zeros20 + "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20},
         {"rename with the parts", [](const block* f) { return plan_rename(f, "main", "trunk"); },
          "TRUNK  1234.50 FEET 1 40 0 1 0 0 1 1 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
-         "TRUNK   500.00 METER 0 25 3 0 1 0 0" + zeros20 + "TRUNK   500.00 METER 0 25 3 0 0 1 0" + zeros20 +
-             "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20},
+         "TRUNK   500.00 METER 0 25 3 0 1 0 0" +
+             zeros20 + "TRUNK   500.00 METER 0 25 3 0 0 1 0" + zeros20 + "YARD   150.00 FEET 0 15 3 0 0 0 0" +
+             zeros20},
         {"delete with the parts", [](const block* f) { return plan_delete(f, "main"); },
          "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20},
-        {"delete the last", [](const block* f) { return plan_delete(f, "yard"); }, layout.substr(0, layout.find("YARD"))},
+        {"delete the last", [](const block* f) { return plan_delete(f, "yard"); },
+         layout.substr(0, layout.find("YARD"))},
     };
     for (const auto& c : cases) {
         test_pool pool;
@@ -127,55 +153,74 @@ TEST(Edits, ARefusedEditNamesTheFieldTheValueAndTheRule)
         std::function<edit_plan(const block*)> plan;
         std::string refusal;
     } cases[] = {
-        {"speed too high", [](const block* f) { return plan_set(f, "main", -1, values({"through_speed=70"})); },
+        {"speed too high",
+         [](const block* f) { return plan_set(f, "main", -1, values({"through_speed=70"})); },
          "through_speed: 70 is outside 5 to 60"},
-        {"speed no number", [](const block* f) { return plan_set(f, "main", -1, values({"through_speed=fast"})); },
+        {"speed no number",
+         [](const block* f) { return plan_set(f, "main", -1, values({"through_speed=fast"})); },
          "through_speed: 'fast' is not an integer"},
         {"length too short", [](const block* f) { return plan_set(f, "main", -1, values({"length=99.9"})); },
          "length: '99.9' is outside 100 to 10000"},
         {"unit unknown", [](const block* f) { return plan_set(f, "main", -1, values({"unit=YARDS"})); },
          "unit: 'YARDS' is neither FEET nor METER"},
-        {"signal word", [](const block* f) { return plan_set(f, "main", -1, values({"through_signal=DCC"})); },
+        {"signal word",
+         [](const block* f) { return plan_set(f, "main", -1, values({"through_signal=DCC"})); },
          "through_signal: 'DCC' is not CTC, ABS, 1 or 0"},
-        {"ABS needs a direction", [](const block* f) { return plan_set(f, "main", -1, values({"through_signal=ABS"})); },
+        {"ABS needs a direction",
+         [](const block* f) { return plan_set(f, "main", -1, values({"through_signal=ABS"})); },
          "through_direction: 0 is outside 1 to 3 under ABS (1 left to right, 2 right to left, 3 both)"},
-        {"CTC takes no direction", [](const block* f) {
+        {"CTC takes no direction",
+         [](const block* f) {
              return plan_set(f, "yard", -1, values({"through_signal=1", "through_direction=2"}));
          },
          "through_direction: 2 must be 0 under CTC"},
-        {"a side track needs its values", [](const block* f) { return plan_set(f, "yard", -1, values({"cross_exists=1"})); },
+        {"a side track needs its values",
+         [](const block* f) { return plan_set(f, "yard", -1, values({"cross_exists=1"})); },
          "cross_speed: 0 is outside 5 to 60"},
-        {"an absent side track has none", [](const block* f) { return plan_set(f, "yard", -1, values({"cross_speed=20"})); },
+        {"an absent side track has none",
+         [](const block* f) { return plan_set(f, "yard", -1, values({"cross_speed=20"})); },
          "cross_speed: 20 must be 0 when the side track does not exist"},
         {"a flag", [](const block* f) { return plan_set(f, "yard", -1, values({"left_part=1"})); },
          "left_part: a side's flag follows its structure part: add or remove the part"},
         {"no such column", [](const block* f) { return plan_set(f, "yard", -1, values({"colour=red"})); },
          "colour: is no column of a data file"},
-        {"no such block", [](const block* f) { return plan_set(f, "spur", -1, values({"through_speed=20"})); },
+        {"no such block",
+         [](const block* f) { return plan_set(f, "spur", -1, values({"through_speed=20"})); },
          "no block is named 'SPUR'"},
         {"no such part", [](const block* f) { return plan_set(f, "main", 1, values({"through_speed=20"})); },
          "block 'MAIN' has no right structure part"},
-        {"add without a speed", [](const block* f) {
+        {"add without a speed",
+         [](const block* f) {
              return plan_add_block(f, "spur", values({"length=120", "unit=FEET", "through_signal=CTC"}));
          },
          "through_speed: is required"},
-        {"add ABS without a direction", [](const block* f) {
-             return plan_add_block(f, "spur", values({"length=120", "unit=FEET", "through_signal=ABS", "through_speed=5"}));
+        {"add ABS without a direction",
+         [](const block* f) {
+             return plan_add_block(
+                 f, "spur", values({"length=120", "unit=FEET", "through_signal=ABS", "through_speed=5"}));
          },
          "through_direction: is required under ABS"},
-        {"add a name in use", [](const block* f) {
-             return plan_add_block(f, "yard", values({"length=120", "unit=FEET", "through_signal=CTC", "through_speed=5"}));
+        {"add a name in use",
+         [](const block* f) {
+             return plan_add_block(
+                 f, "yard", values({"length=120", "unit=FEET", "through_signal=CTC", "through_speed=5"}));
          },
          "name: 'YARD' is in use"},
-        {"add a name too long", [](const block* f) {
-             return plan_add_block(f, "abcdefghijkl", values({"length=120", "unit=FEET", "through_signal=CTC", "through_speed=5"}));
+        {"add a name too long",
+         [](const block* f) {
+             return plan_add_block(
+                 f, "abcdefghijkl",
+                 values({"length=120", "unit=FEET", "through_signal=CTC", "through_speed=5"}));
          },
          "name: 'abcdefghijkl' is longer than 11 characters"},
-        {"a part on a side taken", [](const block* f) {
-             return plan_add_part(f, "main", 0, values({"length=120", "unit=FEET", "through_signal=CTC", "through_speed=5"}));
+        {"a part on a side taken",
+         [](const block* f) {
+             return plan_add_part(
+                 f, "main", 0, values({"length=120", "unit=FEET", "through_signal=CTC", "through_speed=5"}));
          },
          "block 'MAIN' has a left structure part"},
-        {"rename onto a name in use", [](const block* f) { return plan_rename(f, "main", "yard"); }, "name: 'YARD' is in use"},
+        {"rename onto a name in use", [](const block* f) { return plan_rename(f, "main", "yard"); },
+         "name: 'YARD' is in use"},
         {"rename to two words", [](const block* f) { return plan_rename(f, "main", "new name"); },
          "name: 'new name' is not one word"},
         {"remove a part that is not there", [](const block* f) { return plan_remove_part(f, "yard", 2); },
