@@ -10,6 +10,9 @@
 #include "dialogue/file_question.h"
 #include "dialogue/prompt.h"
 #include "editing/editing.h"
+#include "platform/console.h"
+#include "platform/terminal.h"
+#include "recovery/recovery.h"
 #include "screen/screen.h"
 
 std::int16_t main_menu()
@@ -30,7 +33,17 @@ struct run_state {
     data_file file;
     block* list;
     block_pool pool; // where the list's records come from
+    bool changed;    // blocks were installed or deleted since the load
 };
+
+static long records_in(const block* first)
+{
+    long count = 0;
+    for (const block* r = first; r != nullptr; r = r->next) {
+        ++count;
+    }
+    return count;
+}
 
 // Asks for the data file until one opens.  Returns false when input ended.
 static bool choose_data_file(run_state* run)
@@ -48,8 +61,18 @@ static bool choose_data_file(run_state* run)
     }
 }
 
+// Ended by a signal with work not saved: the work goes to the recovery
+// file, never over the data file.
+static void keep_unsaved_work(run_state* run)
+{
+    if (console_caught_ending() != 0 && run->changed && run->file.stream != nullptr) {
+        (void)write_recovery(disk_name(run->name), run->list);
+    }
+}
+
 static void end_run(run_state* run)
 {
+    keep_unsaved_work(run);
     free_pool(&run->pool);
     run->list = nullptr;
     if (run->file.stream != nullptr) {
@@ -81,15 +104,55 @@ static exit_answer exit_program(run_state* run)
         wait_for_enter();
         return STAY;
     }
+    run->changed = false;
     return DONE;
+}
+
+// Offers the records an earlier run kept when it was ended before it saved.
+static void offer_recovery(run_state* run)
+{
+    const char* path = disk_name(run->name);
+    if (!recovery_exists(path)) {
+        return;
+    }
+    char name[FILE_PATH_SIZE];
+    recovery_name(path, name);
+    std::fputs("\nAn earlier run was ended before it saved; its blocks are kept in '", stdout);
+    put_shown(name);
+    std::fputs("'.\n", stdout);
+    if (read_choice("Take them as unsaved changes (Y), or delete them and keep the data file (N): ", 'Y',
+                    'N') != 1) {
+        if (input_ended() == 0) {
+            remove_recovery(path);
+        }
+        return;
+    }
+    block_pool pool{};
+    bool read = false;
+    block* recovered = read_recovery(path, &pool, &read);
+    if (!read) {
+        free_pool(&pool);
+        std::fputs("\n\aError: The recovery file could not be read in full; it is left as it is.\n", stdout);
+        wait_for_enter();
+        return;
+    }
+    free_pool(&run->pool);
+    run->pool = pool;
+    run->list = recovered;
+    run->changed = true;
+    remove_recovery(path);
 }
 
 // Loads the open data file and carries out menu choices until the end.
 static int run_menu(run_state* run_pointer)
 {
     run_state& run = *run_pointer;
+    console_catch_endings(true);
     run.list = load_blocks(run.file.stream, &run.pool, &run.file.loaded);
     tell_load_problems(run.name, &run.file.loaded);
+    if (run.file.loaded.complete != 0 && input_ended() == 0) {
+        offer_recovery(&run);
+    }
     for (;;) {
         if (input_ended() != 0) {
             end_run(&run);
@@ -100,10 +163,10 @@ static int run_menu(run_state* run_pointer)
             end_run(&run);
             return 1;
         }
-        if (choice == 1) {
-            run.list = install_block(run.list, &run.pool);
-        } else if (choice == 2) {
-            run.list = delete_block(run.list, &run.pool);
+        if (choice == 1 || choice == 2) {
+            long before = records_in(run.list);
+            run.list = choice == 1 ? install_block(run.list, &run.pool) : delete_block(run.list, &run.pool);
+            run.changed = run.changed || records_in(run.list) != before;
         } else if (choice == 3) {
             display_block(run.list);
         } else if (choice == 4) {
@@ -119,13 +182,25 @@ static int run_menu(run_state* run_pointer)
     }
 }
 
+// A run ended by a signal ends as that signal ends a program, once its
+// unsaved work is kept.
+static int end_as_told(int status)
+{
+    int caught = console_caught_ending();
+    if (caught != 0) {
+        video_finish();
+        console_end_by(caught);
+    }
+    return status;
+}
+
 int run_program()
 {
     run_state run{};
     if (!choose_data_file(&run)) {
         return 1;
     }
-    return run_menu(&run);
+    return end_as_told(run_menu(&run));
 }
 
 int run_program_on(const char* path)
@@ -143,5 +218,5 @@ int run_program_on(const char* path)
         std::fprintf(stderr, "' %s: %s\n", failure.action, failure.reason);
         return 2;
     }
-    return run_menu(&run);
+    return end_as_told(run_menu(&run));
 }

@@ -1,5 +1,7 @@
 #include "dialogue/prompt.h"
 
+#include "platform/console.h"
+
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -25,7 +27,7 @@ int flush_output()
 int read_line(char* buffer)
 {
     buffer[0] = '\0';
-    if (flush_output() == 0) {
+    if (flush_output() == 0 || console_caught_ending() != 0) {
         return 0;
     }
     int c = std::getchar();
@@ -52,12 +54,17 @@ int read_line(char* buffer)
         }
     }
     buffer[length] = '\0';
+    if (c == EOF && console_caught_ending() != 0) {
+        buffer[0] = '\0'; // a line cut short by the signal is no answer
+        return 0;
+    }
     return dropped > 0 ? 2 : 1;
 }
 
 int input_ended()
 {
-    return (std::feof(stdin) != 0 || std::ferror(stdin) != 0 || std::ferror(stdout) != 0) ? 1 : 0;
+    bool ended = std::feof(stdin) != 0 || std::ferror(stdin) != 0 || std::ferror(stdout) != 0;
+    return ended || console_caught_ending() != 0 ? 1 : 0;
 }
 
 void put_shown_on(std::FILE* stream, const char* text)

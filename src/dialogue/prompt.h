@@ -27,8 +27,9 @@ int read_line(char* buffer);
 // to the end of input.  This function can't fail.
 void skip_rest_of_line();
 
-// Returns 1 once standard input has ended or failed, or standard output can
-// no longer be written, else 0.  This function can't fail.
+// Returns 1 once standard input has ended or failed, standard output can
+// no longer be written, or a signal that ends the run was caught
+// (`console_catch_endings`), else 0.  This function can't fail.
 int input_ended();
 
 // Flushes standard output.  Returns 0 once it can no longer be written

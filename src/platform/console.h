@@ -33,6 +33,22 @@ bool console_takes_utf8();
 // on after such an event.  This function can't fail.
 void console_watch();
 
+// From now on, when `catching`: Ctrl-C, SIGTERM and SIGHUP no longer end
+// the program at once; they restore the terminal as above, are noted, and
+// interrupt a read of the keyboard, which then ends as at the end of
+// input, so that the program can keep its unsaved work and then end with
+// `console_end_by`.  Without `catching`, as `console_watch` has it.  A
+// no-op where the system has no such signals.  This function can't fail.
+void console_catch_endings(bool catching);
+
+// The signal noted since `console_catch_endings`, or 0.  This function
+// can't fail.
+int console_caught_ending();
+
+// Ends the program as the signal `signal_number` ends it.  Does not return
+// where the system has the signal.
+void console_end_by(int signal_number);
+
 // Gives the console back the modes it had before `console_takes_utf8`
 // changed them.  This function can't fail.
 void console_finish();

@@ -103,4 +103,42 @@ void console_watch()
     on_signal(SIGWINCH, resize_on_signal);
 }
 
+// The one signal a run notes, for the program to act on once its read of
+// the keyboard is interrupted: what the terminal's line discipline kept.
+static volatile std::sig_atomic_t caught_ending = 0;
+
+static void note_on_signal(int signal_number)
+{
+    int saved_errno = errno;
+    video_restore_now();
+    caught_ending = signal_number;
+    errno = saved_errno;
+}
+
+void console_catch_endings(bool catching)
+{
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        if (!catching) {
+            on_signal(signal_number, restore_on_signal);
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_handler = note_on_signal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0; // no restart: the read of the keyboard ends
+        sigaction(signal_number, &action, nullptr);
+    }
+}
+
+int console_caught_ending()
+{
+    return caught_ending;
+}
+
+void console_end_by(int signal_number)
+{
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
 void console_finish() {}

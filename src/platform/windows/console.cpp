@@ -93,3 +93,18 @@ void console_watch()
 {
     SetConsoleCtrlHandler(on_console_event, TRUE);
 }
+
+void console_catch_endings(bool catching)
+{
+    (void)catching; // Ctrl-C and a closed console end the program as console_watch has it
+}
+
+int console_caught_ending()
+{
+    return 0;
+}
+
+void console_end_by(int signal_number)
+{
+    (void)signal_number;
+}
