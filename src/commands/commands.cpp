@@ -137,6 +137,20 @@ static const command_help helps[] = {
                "\n"
                "Example:\n"
                "  railblocks delete yard -f layout.dat\n"},
+    {"edit", "Usage: railblocks edit [FILE]\n"
+             "The full-screen editor on FILE (created when missing): the table of all\n"
+             "records, as list shows them, with the diagram of the block under the\n"
+             "cursor.  Up/Down, PgUp/PgDn, Home/End and j/k move; / finds a name and n\n"
+             "the next; Enter edits the record under the cursor as a form (Tab between\n"
+             "fields, Enter takes, Esc leaves it unchanged); a adds a block, p a\n"
+             "structure part, x or Delete removes the record, r renames; u undoes and\n"
+             "Ctrl-R redoes; s saves; q quits and asks when there are unsaved changes;\n"
+             "? shows every key.  Each edit is the one the set, add, remove, rename and\n"
+             "delete commands make.  A closed terminal or SIGTERM keeps unsaved work in\n"
+             "FILE.recover, which the next edit offers to take.  Needs a terminal.\n"
+             "\n"
+             "Example:\n"
+             "  railblocks edit layout.dat\n"},
     {"help", "Usage: railblocks help [COMMAND]\n"
              "Explains COMMAND, or lists the commands.\n"
              "\n"
@@ -524,6 +538,15 @@ static int dispatch(int argc, char** argv)
     }
     if (std::strcmp(command, "rename") == 0 || std::strcmp(command, "delete") == 0) {
         return run_rename_or_delete(command, argc, argv);
+    }
+    if (std::strcmp(command, "edit") == 0) {
+        // Reached only with arguments the editor does not take: the parser says which.
+        CLI::App app;
+        new_app(&app, "edit");
+        file_argument file;
+        add_file(&app, &file);
+        int failed = parse(&app, argc, argv);
+        return failed >= 0 ? failed : usage_error("edit", "the data file is given twice");
     }
     return run_file_command(command, argc, argv);
 }

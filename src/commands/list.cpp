@@ -81,7 +81,12 @@ static std::string side_tracks(const block* r)
     return joined_or_dash(existing);
 }
 
-static row row_of(const record_role& role)
+std::vector<std::string> table_header()
+{
+    return {"NAME", "LENGTH", "UNIT", "THROUGH TRACK", "ADJOINS", "SIDE TRACKS"};
+}
+
+std::vector<std::string> table_row(const record_role& role)
 {
     const block* r = role.record;
     char length[64];
@@ -108,9 +113,9 @@ static void write_row(std::FILE* out, const row& cells, const std::vector<std::s
 
 void write_block_table(std::FILE* out, const block* first, bool bold)
 {
-    std::vector<row> rows = {{"NAME", "LENGTH", "UNIT", "THROUGH TRACK", "ADJOINS", "SIDE TRACKS"}};
+    std::vector<row> rows = {table_header()};
     for (const record_role& role : roles_of(first)) {
-        rows.push_back(row_of(role));
+        rows.push_back(table_row(role));
     }
     std::vector<std::size_t> widths(rows[0].size(), 0);
     for (const row& r : rows) {

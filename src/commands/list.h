@@ -3,7 +3,11 @@
 
 #include <cstdio>
 
+#include <string>
+#include <vector>
+
 #include "blocks/block.h"
+#include "blocks/relation.h"
 
 // Writes the table of the list that starts at `first` to `out`: a header
 // line, then one line per record in list order, in aligned columns (name,
@@ -12,6 +16,14 @@
 // and units show control characters as '?'.  With `bold`, the header is
 // written in bold (for a terminal).  This function can't fail.
 void write_block_table(std::FILE* out, const block* first, bool bold);
+
+// The table's header cells, and the cells of the row of a record in its
+// role: the name (a part as its side, indented), the length, the unit, the
+// through track, the sides something adjoins and the side tracks.  Names
+// show control characters as '?'.  These functions can't fail, but for
+// memory.
+std::vector<std::string> table_header();
+std::vector<std::string> table_row(const record_role& role);
 
 // The command: lists the data file `path`.  Returns the exit status: 0, or
 // 2 when the file cannot be read (said on standard error).

@@ -1,0 +1,61 @@
+#include "editor/editor.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <curses.h>
+#include <unistd.h>
+
+#include "editor/editor_keys.h"
+#include "editor/editor_session.h"
+#include "platform/console.h"
+#include "recovery/recovery.h"
+
+// Colours only where the terminal has them and NO_COLOR is not set.
+static bool start_colours()
+{
+    const char* no_colour = std::getenv("NO_COLOR");
+    if (!has_colors() || (no_colour != nullptr && no_colour[0] != '\0')) {
+        return false;
+    }
+    start_color();
+    use_default_colors();
+    init_pair(1, COLOR_BLACK, COLOR_CYAN); // the cursor's row
+    init_pair(2, COLOR_WHITE, COLOR_BLUE); // the status line
+    return true;
+}
+
+int editor_command(const char* path)
+{
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+        tell("edit needs a terminal; scripts change a data file with set, add, remove, rename and delete "
+             "(try 'railblocks help set')");
+        return 2;
+    }
+    editor_session session{};
+    if (!session_open(&session, path)) {
+        return 2;
+    }
+    std::setlocale(LC_ALL, ""); // ncurses draws the braille of the diagram in the terminal's character set
+    initscr();
+    raw();
+    noecho();
+    keypad(stdscr, TRUE);
+    set_escdelay(25);
+    curs_set(0);
+    mousemask(BUTTON1_CLICKED | BUTTON1_PRESSED, nullptr);
+    bool colour = start_colours();
+    // After ncurses, so that these signals only set a flag the key loop sees.
+    console_catch_endings(true);
+    offer_recovery_keys(&session, colour);
+    bool quit = console_caught_ending() == 0 && run_key_loop(&session, colour);
+    endwin();
+    int caught = console_caught_ending();
+    if (!quit && caught != 0 && session.modified) {
+        (void)write_recovery(session.path.c_str(), session.file.list);
+    }
+    session_close(&session);
+    if (caught != 0) {
+        console_end_by(caught);
+    }
+    return 0;
+}

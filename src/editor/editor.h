@@ -1,0 +1,12 @@
+// `railblocks edit [FILE]`: the full-screen editor, on a terminal.
+#pragma once
+
+// Runs the editor on the data file `path` (RAILDATA.DAT when null).  Needs
+// a terminal on standard input and output: without one, says so, points to
+// `railblocks set`, and returns 2.  Holds the file's lock from start to end.
+// On SIGHUP or SIGTERM (and Ctrl-C from outside) with unsaved changes,
+// writes the records to FILE.recover beside the data file, never over it,
+// and ends as the signal ends the program; the next `edit` of the file
+// offers to take them.  The terminal is restored on every way out.
+// Returns the exit status: 0, or 2 when the file cannot be opened.
+int editor_command(const char* path);

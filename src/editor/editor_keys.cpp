@@ -1,0 +1,442 @@
+#include "editor/editor_keys.h"
+
+#include <curses.h>
+
+#include "blocks/fields.h"
+#include "datafile/line_format.h"
+#include "editor/editor_view.h"
+#include "platform/console.h"
+#include "recovery/recovery.h"
+
+namespace {
+
+// What a key loop waits for when it asks something.
+enum answer_kind { ANSWER_TAKEN, ANSWER_CANCELLED, ANSWER_ENDED };
+
+constexpr int control(char c)
+{
+    return c & 0x1F;
+}
+
+constexpr int escape_key = 27;
+
+} // namespace
+
+static bool is_backspace(int key)
+{
+    return key == KEY_BACKSPACE || key == 127 || key == control('H');
+}
+
+static bool is_printable(int key)
+{
+    return key >= 32 && key < 127;
+}
+
+// Reads one line on the message line.
+static answer_kind read_text(const editor_session* session, const std::string& label, std::string* text,
+                             bool colour)
+{
+    text->clear();
+    for (;;) {
+        draw_editor(session, nullptr, label + *text + "_", colour);
+        int key = getch();
+        if (console_caught_ending() != 0) {
+            return ANSWER_ENDED;
+        }
+        if (key == '\n' || key == KEY_ENTER) {
+            return ANSWER_TAKEN;
+        }
+        if (key == escape_key || key == control('C')) {
+            return ANSWER_CANCELLED;
+        }
+        if (is_backspace(key) && !text->empty()) {
+            text->pop_back();
+        } else if (is_printable(key)) {
+            *text += static_cast<char>(key);
+        }
+    }
+}
+
+// Asks a question answered by one of the keys in `keys`; returns the key,
+// or 0 for Esc, or -1 when the run is ending.
+static int ask_key(const editor_session* session, const std::string& question, const std::string& keys,
+                   bool colour)
+{
+    for (;;) {
+        draw_editor(session, nullptr, question, colour);
+        int key = getch();
+        if (console_caught_ending() != 0) {
+            return -1;
+        }
+        if (key == escape_key) {
+            return 0;
+        }
+        if (key > 0 && key < 256 && keys.find(static_cast<char>(key)) != std::string::npos) {
+            return key;
+        }
+    }
+}
+
+// ---- the form --------------------------------------------------------------
+
+// The columns a form shows: the length, the unit and the tracks.
+static std::vector<int> form_fields()
+{
+    std::vector<int> fields = {1, 2, 3, 4, 5};
+    for (int field = 10; field < FIELD_COUNT; ++field) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+static std::string value_text(const block* record, int field)
+{
+    if (field == 1) {
+        char text[64];
+        return {text, format_length(record->length, text)};
+    }
+    if (field == 2) {
+        return record->unit;
+    }
+    return std::to_string(record_integer(record, field));
+}
+
+// Runs the form over `record` (values shown; empty for a new record) and
+// tries `take` with the fields changed, until it is taken or left.
+template <class Take>
+static answer_kind run_form(editor_session* session, const std::string& title, const block* record,
+                            bool colour, Take take)
+{
+    std::vector<int> fields = form_fields();
+    form_view form{title, {}, {}, 0, ""};
+    for (int field : fields) {
+        form.labels.emplace_back(field_name(field));
+        form.values.push_back(record != nullptr ? value_text(record, field) : "");
+    }
+    std::vector<std::string> original = form.values;
+    bool fresh = true; // the first key typed in a field replaces its value
+    for (;;) {
+        draw_editor(session, &form, "", colour);
+        int key = getch();
+        if (console_caught_ending() != 0) {
+            return ANSWER_ENDED;
+        }
+        int last = static_cast<int>(fields.size()) - 1;
+        auto& value = form.values[static_cast<std::size_t>(form.current)];
+        if (key == escape_key) {
+            return ANSWER_CANCELLED;
+        }
+        if (key == '\t' || key == KEY_DOWN) {
+            form.current = form.current == last ? 0 : form.current + 1;
+            fresh = true;
+        } else if (key == KEY_BTAB || key == KEY_UP) {
+            form.current = form.current == 0 ? last : form.current - 1;
+            fresh = true;
+        } else if (is_backspace(key)) {
+            if (!value.empty()) {
+                value.pop_back();
+            }
+            fresh = false;
+        } else if (is_printable(key)) {
+            value = fresh ? std::string(1, static_cast<char>(key)) : value + static_cast<char>(key);
+            fresh = false;
+        } else if (key == '\n' || key == KEY_ENTER) {
+            std::vector<field_value> changed;
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                if (form.values[i] != original[i] && !(record == nullptr && form.values[i].empty())) {
+                    changed.push_back({field_name(fields[i]), form.values[i]});
+                }
+            }
+            std::string refusal;
+            if (take(changed, &refusal)) {
+                return ANSWER_TAKEN;
+            }
+            form.error = refusal; // shown with its rule, and not taken
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                if (refusal.rfind(std::string(field_name(fields[i])) + ":", 0) == 0) {
+                    form.current = static_cast<int>(i);
+                }
+            }
+        }
+    }
+}
+
+// Makes the planned edit, or gives its refusal back for the form to show.
+static bool take_plan(editor_session* session, const edit_plan& plan, std::string* refusal)
+{
+    if (!plan.done) {
+        *refusal = plan.refusal;
+        return false;
+    }
+    return session_make(session, plan);
+}
+
+// ---- the keys ----------------------------------------------------------------
+
+static answer_kind edit_record(editor_session* session, bool colour)
+{
+    if (session_records(session) == 0) {
+        return ANSWER_CANCELLED;
+    }
+    const record_role& role = session->roles[static_cast<std::size_t>(session->cursor)];
+    std::string name = session_block_name(session, session->cursor);
+    int side = role.side;
+    std::string title =
+        side < 0 ? "Block " + shown(name.c_str())
+                 : std::string("The ") + side_name(side) + " structure part of " + shown(name.c_str());
+    block record = *role.record;
+    return run_form(
+        session, title, &record, colour, [&](const std::vector<field_value>& changed, std::string* why) {
+            return changed.empty() ||
+                   take_plan(session, plan_set(session->file.list, name.c_str(), side, changed), why);
+        });
+}
+
+static answer_kind add_block(editor_session* session, bool colour)
+{
+    std::string name;
+    answer_kind asked = read_text(session, "Name of the new block: ", &name, colour);
+    if (asked != ANSWER_TAKEN) {
+        return asked;
+    }
+    return run_form(session, "New block " + shown(name.c_str()), nullptr, colour,
+                    [&](const std::vector<field_value>& given, std::string* why) {
+                        return take_plan(session, plan_add_block(session->file.list, name.c_str(), given),
+                                         why);
+                    });
+}
+
+static answer_kind add_part(editor_session* session, bool colour)
+{
+    if (session_records(session) == 0) {
+        return ANSWER_CANCELLED;
+    }
+    std::string name = session_block_name(session, session->cursor);
+    int key = ask_key(session,
+                      "Structure part of " + shown(name.c_str()) +
+                          " on which side: (l)eft, (r)ight, (t)op, (b)ottom? ",
+                      "lrtb", colour);
+    if (key <= 0) {
+        return key < 0 ? ANSWER_ENDED : ANSWER_CANCELLED;
+    }
+    int side = key == 'l' ? 0 : key == 'r' ? 1 : key == 't' ? 2 : 3;
+    return run_form(
+        session, std::string("New ") + side_name(side) + " structure part of " + shown(name.c_str()), nullptr,
+        colour, [&](const std::vector<field_value>& given, std::string* why) {
+            return take_plan(session, plan_add_part(session->file.list, name.c_str(), side, given), why);
+        });
+}
+
+static answer_kind remove_record(editor_session* session, bool colour)
+{
+    if (session_records(session) == 0) {
+        return ANSWER_CANCELLED;
+    }
+    const record_role& role = session->roles[static_cast<std::size_t>(session->cursor)];
+    std::string name = session_block_name(session, session->cursor);
+    int side = role.side;
+    std::string what =
+        side < 0 ? "block " + shown(name.c_str()) + " with its structure parts"
+                 : std::string("the ") + side_name(side) + " structure part of " + shown(name.c_str());
+    int key = ask_key(session, "Remove " + what + "? (y/n) ", "yn", colour);
+    if (key != 'y') {
+        return key < 0 ? ANSWER_ENDED : ANSWER_CANCELLED;
+    }
+    session_make(session, side < 0 ? plan_delete(session->file.list, name.c_str())
+                                   : plan_remove_part(session->file.list, name.c_str(), side));
+    return ANSWER_TAKEN;
+}
+
+static answer_kind rename_block(editor_session* session, bool colour)
+{
+    if (session_records(session) == 0) {
+        return ANSWER_CANCELLED;
+    }
+    std::string name = session_block_name(session, session->cursor);
+    std::string new_name;
+    answer_kind asked = read_text(session, "New name for " + shown(name.c_str()) + ": ", &new_name, colour);
+    if (asked == ANSWER_TAKEN) {
+        session_make(session, plan_rename(session->file.list, name.c_str(), new_name.c_str()));
+    }
+    return asked;
+}
+
+static answer_kind find_name(editor_session* session, bool colour)
+{
+    std::string text;
+    answer_kind asked = read_text(session, "/", &text, colour);
+    if (asked == ANSWER_TAKEN && !text.empty()) {
+        session->search = text;
+        if (!session_find(session, text)) {
+            session->message = "no name holds '" + shown(text.c_str()) + "'";
+        }
+    }
+    return asked;
+}
+
+// Asks what to do with unsaved changes.  Returns true when the editor may end.
+static bool may_quit(editor_session* session, bool colour, bool* ended)
+{
+    if (!session->modified) {
+        return true;
+    }
+    int key = ask_key(session, "There are unsaved changes: (s)ave, (d)iscard, (c)ancel? ", "sdc", colour);
+    *ended = key < 0;
+    if (key == 's') {
+        return session_save(session);
+    }
+    return key == 'd' || key < 0;
+}
+
+static void keep_cursor_shown(editor_session* session)
+{
+    int rows = 0;
+    int columns = 0;
+    getmaxyx(stdscr, rows, columns);
+    long page = table_rows(rows, columns);
+    if (session->cursor < session->top) {
+        session->top = session->cursor;
+    }
+    if (session->cursor >= session->top + page) {
+        session->top = session->cursor - page + 1;
+    }
+}
+
+static long page_of(void)
+{
+    int rows = 0;
+    int columns = 0;
+    getmaxyx(stdscr, rows, columns);
+    return table_rows(rows, columns);
+}
+
+// Carries out one key.  Returns ANSWER_TAKEN to go on, ANSWER_CANCELLED when
+// the user quits, ANSWER_ENDED when a signal ends the run.
+static answer_kind carry_out(editor_session* session, int key, bool colour)
+{
+    switch (key) {
+    case KEY_UP:
+    case 'k':
+        session_move_to(session, session->cursor - 1);
+        break;
+    case KEY_DOWN:
+    case 'j':
+        session_move_to(session, session->cursor + 1);
+        break;
+    case KEY_PPAGE:
+    case control('B'):
+        session_move_to(session, session->cursor - page_of());
+        break;
+    case KEY_NPAGE:
+    case control('F'):
+    case ' ':
+        session_move_to(session, session->cursor + page_of());
+        break;
+    case KEY_HOME:
+    case 'g':
+        session_move_to(session, 0);
+        break;
+    case KEY_END:
+    case 'G':
+        session_move_to(session, session_records(session) - 1);
+        break;
+    case '\n':
+    case KEY_ENTER:
+        return edit_record(session, colour) == ANSWER_ENDED ? ANSWER_ENDED : ANSWER_TAKEN;
+    case 'a':
+        return add_block(session, colour) == ANSWER_ENDED ? ANSWER_ENDED : ANSWER_TAKEN;
+    case 'p':
+        return add_part(session, colour) == ANSWER_ENDED ? ANSWER_ENDED : ANSWER_TAKEN;
+    case 'x':
+    case KEY_DC:
+        return remove_record(session, colour) == ANSWER_ENDED ? ANSWER_ENDED : ANSWER_TAKEN;
+    case 'r':
+        return rename_block(session, colour) == ANSWER_ENDED ? ANSWER_ENDED : ANSWER_TAKEN;
+    case '/':
+        return find_name(session, colour) == ANSWER_ENDED ? ANSWER_ENDED : ANSWER_TAKEN;
+    case 'n':
+        if (session->search.empty() || !session_find(session, session->search)) {
+            session->message =
+                session->search.empty() ? "nothing to find: / finds a name" : "no other name holds it";
+        }
+        break;
+    case 'u':
+        session_undo(session);
+        break;
+    case control('R'):
+        session_redo(session);
+        break;
+    case 's':
+        session_save(session);
+        break;
+    case '?':
+        draw_key_page();
+        getch();
+        break;
+    case 'q':
+    case control('C'): {
+        bool ended = false;
+        if (may_quit(session, colour, &ended)) {
+            return ended ? ANSWER_ENDED : ANSWER_CANCELLED;
+        }
+        break;
+    }
+    case KEY_MOUSE: {
+        MEVENT event{};
+        if (getmouse(&event) == OK && event.y >= 2) {
+            session_move_to(session, session->top + event.y - 2);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return ANSWER_TAKEN;
+}
+
+bool run_key_loop(editor_session* session, bool colour)
+{
+    for (;;) {
+        keep_cursor_shown(session);
+        draw_editor(session, nullptr, "", colour);
+        int key = getch();
+        if (console_caught_ending() != 0) {
+            return false;
+        }
+        if (key == ERR || key == KEY_RESIZE) {
+            continue; // a resize is drawn anew above
+        }
+        session->message.clear();
+        answer_kind done = carry_out(session, key, colour);
+        if (done == ANSWER_ENDED) {
+            return false;
+        }
+        if (done == ANSWER_CANCELLED) {
+            return true;
+        }
+    }
+}
+
+void offer_recovery_keys(editor_session* session, bool colour)
+{
+    if (!recovery_exists(session->path.c_str())) {
+        return;
+    }
+    char name[FILE_PATH_SIZE];
+    recovery_name(session->path.c_str(), name);
+    int key = ask_key(
+        session,
+        shown(name) +
+            " holds blocks a run did not save: take them as unsaved changes (y), or delete them (n)? ",
+        "yn", colour);
+    if (key == 'y') {
+        if (!session_take_recovery(session)) {
+            session->message = shown(name) + " could not be read in full; it is left as it is";
+            return;
+        }
+        remove_recovery(session->path.c_str());
+        session->message = "the recovered blocks are unsaved changes now";
+    } else if (key == 'n') {
+        remove_recovery(session->path.c_str());
+    }
+}

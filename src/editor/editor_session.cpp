@@ -1,0 +1,174 @@
+#include "editor/editor_session.h"
+
+#include <algorithm>
+
+#include "recovery/recovery.h"
+#include "text/convert.h"
+
+static void refresh_roles(editor_session* session)
+{
+    session->roles = roles_of(session->file.list);
+    session_move_to(session, session->cursor);
+}
+
+bool session_open(editor_session* session, const char* path)
+{
+    session->path = path;
+    if (!open_command_file(session->path.c_str(), true, false, &session->file)) {
+        return false;
+    }
+    session->cursor = 0;
+    session->top = 0;
+    session->modified = false;
+    refresh_roles(session);
+    return true;
+}
+
+void session_close(editor_session* session)
+{
+    close_command_file(&session->file);
+    session->roles.clear();
+}
+
+long session_records(const editor_session* session)
+{
+    return static_cast<long>(session->roles.size());
+}
+
+static bool make(editor_session* session, const edit& change)
+{
+    if (!apply_edit(&session->file.list, &session->file.pool, change)) {
+        session->message = "out of memory: nothing was changed";
+        return false;
+    }
+    session->modified = true;
+    session->cursor = change.position;
+    refresh_roles(session);
+    return true;
+}
+
+bool session_make(editor_session* session, const edit_plan& plan)
+{
+    if (!plan.done) {
+        session->message = plan.refusal;
+        return false;
+    }
+    if (!make(session, plan.change)) {
+        return false;
+    }
+    session->undo.push_back(plan.change);
+    session->redo.clear();
+    return true;
+}
+
+bool session_undo(editor_session* session)
+{
+    if (session->undo.empty()) {
+        session->message = "nothing to undo";
+        return false;
+    }
+    if (!make(session, inverse_of(session->undo.back()))) {
+        return false;
+    }
+    session->redo.push_back(session->undo.back());
+    session->undo.pop_back();
+    return true;
+}
+
+bool session_redo(editor_session* session)
+{
+    if (session->redo.empty()) {
+        session->message = "nothing to redo";
+        return false;
+    }
+    if (!make(session, session->redo.back())) {
+        return false;
+    }
+    session->undo.push_back(session->redo.back());
+    session->redo.pop_back();
+    return true;
+}
+
+bool session_save(editor_session* session)
+{
+    const char* path = session->path.c_str();
+    save_outcome outcome{};
+    if (save_blocks_quietly(path, &session->file.file, session->file.list, &outcome) == 0) {
+        session->message = outcome.refusal != nullptr
+                               ? shown(path) + " " + outcome.refusal + ": not saved"
+                               : shown(path) + " " + outcome.failure.action + ": " + outcome.failure.reason;
+        return false;
+    }
+    session->modified = false;
+    session->message = "saved " + shown(path);
+    if (outcome.backup_kept) {
+        session->message += "; the version before is kept as " + shown(outcome.backup);
+    }
+    // The run's lock goes with the old file: it is taken again on the one saved.
+    std::fclose(session->file.file.stream);
+    file_failure failure{};
+    if (open_data_file_quietly(path, false, &session->file.file, &failure) == nullptr) {
+        session->message += "; but it could not be locked again (" + std::string(failure.reason) + ")";
+        session->file.file.loaded.complete = 0; // no save over a file another run may hold
+    }
+    return true;
+}
+
+void session_move_to(editor_session* session, long row)
+{
+    long last = session_records(session) - 1;
+    session->cursor = std::max(0L, std::min(row, last));
+}
+
+std::string session_block_name(const editor_session* session, long row)
+{
+    if (row < 0 || row >= session_records(session)) {
+        return "";
+    }
+    const record_role& role = session->roles[static_cast<std::size_t>(row)];
+    return role.owner != nullptr ? role.owner->name : role.record->name;
+}
+
+static std::string upper(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        out += ascii_upper(c);
+    }
+    return out;
+}
+
+bool session_find(editor_session* session, const std::string& text)
+{
+    long count = session_records(session);
+    std::string wanted = upper(text);
+    for (long step = 1; step <= count; ++step) {
+        long row = (session->cursor + step) % count;
+        if (upper(session->roles[static_cast<std::size_t>(row)].record->name).find(wanted) !=
+            std::string::npos) {
+            session->cursor = row;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool session_take_recovery(editor_session* session)
+{
+    block_pool pool{};
+    bool read = false;
+    block* recovered = read_recovery(session->path.c_str(), &pool, &read);
+    if (!read) {
+        free_pool(&pool);
+        return false;
+    }
+    free_pool(&session->file.pool);
+    session->file.pool = pool;
+    session->file.list = recovered;
+    session->undo.clear();
+    session->redo.clear();
+    session->modified = true;
+    session->cursor = 0;
+    refresh_roles(session);
+    return true;
+}

@@ -1,0 +1,65 @@
+// The editor's model: the data file, its records as they stand, the
+// cursor, and the undo and redo history.  No terminal here: the view draws
+// a session, the key loop changes it through the functions below, each the
+// same edit a command line makes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "blocks/relation.h"
+#include "commands/common.h"
+#include "edits/edits.h"
+
+struct editor_session {
+    std::string path;               // the data file as given
+    command_file file;              // loaded and locked from start to end
+    std::vector<record_role> roles; // every record's role, in list order
+    std::vector<edit> undo;         // made edits, the last last
+    std::vector<edit> redo;         // undone edits, the last undone last
+    long cursor;                    // the record under the cursor, from 0
+    long top;                       // the first record shown
+    bool modified;                  // changes since the load or the last save
+    std::string message;            // one line for the user, shown until the next key
+    std::string search;             // the last name searched for
+};
+
+// Opens and loads `path` for the editor (created when missing), under the
+// run's lock.  Returns false after saying why on standard error.
+bool session_open(editor_session* session, const char* path);
+
+// Releases the records and the lock.  This function can't fail.
+void session_close(editor_session* session);
+
+// The number of records.  This function can't fail.
+long session_records(const editor_session* session);
+
+// Makes the planned edit: returns true, the edit kept for undo and the
+// redo history cleared; or false with `session->message` saying why (the
+// plan's refusal, or memory).
+bool session_make(editor_session* session, const edit_plan& plan);
+
+// Undoes the last edit, or redoes the last undone one.  Returns false with
+// a message when there is none.
+bool session_undo(editor_session* session);
+bool session_redo(editor_session* session);
+
+// Saves the records by the safe save, keeping the lock on the file saved.
+// Returns false with the reason in `session->message`.
+bool session_save(editor_session* session);
+
+// Moves the cursor to `row` (kept within the records).  This function
+// can't fail.
+void session_move_to(editor_session* session, long row);
+
+// The name of the block the record `row` belongs to: its own for a block,
+// its block's for a part.  This function can't fail, but for memory.
+std::string session_block_name(const editor_session* session, long row);
+
+// Moves the cursor to the next record after it whose name holds `text`
+// (in any case), wrapping round.  Returns false when none has.
+bool session_find(editor_session* session, const std::string& text);
+
+// Takes the records of the data file's recovery file as unsaved changes.
+// Returns false, nothing changed, when it cannot be read in full.
+bool session_take_recovery(editor_session* session);

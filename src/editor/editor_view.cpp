@@ -1,0 +1,199 @@
+#include "editor/editor_view.h"
+
+#include <algorithm>
+#include <curses.h>
+
+#include "commands/draw.h"
+#include "commands/list.h"
+#include "platform/terminal.h"
+
+// The table's columns, as wide as the widest value each can hold.
+static const int column_widths[] = {13, 9, 6, 28, 22};
+
+static const char* const key_help = "j/k move  Enter edit  a add  p part  x delete  r rename  u undo  ^R "
+                                    "redo  / find  n next  s save  q quit  ? keys";
+
+static std::string table_line(const std::vector<std::string>& cells)
+{
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i >= sizeof column_widths / sizeof column_widths[0]) {
+            line += cells[i];
+            break;
+        }
+        auto width = static_cast<std::size_t>(column_widths[i]);
+        std::string pad(width > cells[i].size() ? width - cells[i].size() : 0, ' ');
+        line += i == 1 ? pad + cells[i] + "  " : cells[i] + pad + "  ";
+    }
+    return line;
+}
+
+// Whether the diagram stands beside the table (a wide window) or below it.
+static bool diagram_beside(int columns)
+{
+    return columns >= EDITOR_COLUMNS + 42;
+}
+
+// The diagram pane: 40 x 12 cells, each braille dot 4 x 4 pixels.
+static constexpr int pane_columns = 40;
+static constexpr int pane_rows = 12;
+static constexpr int pane_patch = 4;
+
+int table_rows(int rows, int columns)
+{
+    // Status, header, message and help lines; the diagram below on a narrow window.
+    int taken = 4 + (diagram_beside(columns) ? 0 : pane_rows);
+    return std::max(1, rows - taken);
+}
+
+static void put_line(int row, int column, const std::string& text, int width)
+{
+    std::string cut = text.size() > static_cast<std::size_t>(width)
+                          ? text.substr(0, static_cast<std::size_t>(width))
+                          : text;
+    mvaddnstr(row, column, cut.c_str(), width);
+}
+
+// Braille for the cells of `frame`, a UTF-8 character each.
+static std::string braille(unsigned mask)
+{
+    if (mask == 0) {
+        return " ";
+    }
+    unsigned code = 0x2800U + mask;
+    std::string out;
+    out += static_cast<char>(0xE0U | (code >> 12));
+    out += static_cast<char>(0x80U | ((code >> 6) & 0x3FU));
+    out += static_cast<char>(0x80U | (code & 0x3FU));
+    return out;
+}
+
+static void draw_diagram_pane(const editor_session* session, int row, int column)
+{
+    long cursor = session->cursor;
+    if (cursor < 0 || cursor >= session_records(session)) {
+        return;
+    }
+    const record_role& role = session->roles[static_cast<std::size_t>(cursor)];
+    const block* owner = role.owner != nullptr ? role.owner : role.record;
+    // The same picture the Display choice draws, from the same screen stand-in.
+    const video_frame* frame = draw_picture(owner);
+    for (int r = 0; r < pane_rows; ++r) {
+        std::string line;
+        for (int c = 0; c < pane_columns; ++c) {
+            line += braille(frame_cell_mask(frame, r, c, pane_patch));
+        }
+        mvaddstr(row + r, column, line.c_str());
+    }
+}
+
+static void draw_table(const editor_session* session, int first_row, int rows, int width, bool colour)
+{
+    attron(A_BOLD);
+    put_line(first_row, 0, table_line(table_header()), width);
+    attroff(A_BOLD);
+    for (int i = 0; i < rows; ++i) {
+        long record = session->top + i;
+        if (record >= session_records(session)) {
+            break;
+        }
+        bool here = record == session->cursor;
+        int look = here ? (colour ? COLOR_PAIR(1) : A_REVERSE) : A_NORMAL;
+        attron(look);
+        std::string line = table_line(table_row(session->roles[static_cast<std::size_t>(record)]));
+        line.resize(static_cast<std::size_t>(width), ' ');
+        put_line(first_row + 1 + i, 0, line, width);
+        attroff(look);
+    }
+}
+
+static void draw_form(const form_view* form, int first_row, int rows, int width, bool colour)
+{
+    attron(A_BOLD);
+    put_line(first_row, 0, form->title, width);
+    attroff(A_BOLD);
+    int shown = rows;
+    int from =
+        std::max(0, std::min(form->current - shown / 2, static_cast<int>(form->labels.size()) - shown));
+    for (int i = 0; i < shown && from + i < static_cast<int>(form->labels.size()); ++i) {
+        int field = from + i;
+        std::string label = form->labels[static_cast<std::size_t>(field)];
+        label.resize(28, ' ');
+        bool here = field == form->current;
+        int look = here ? (colour ? COLOR_PAIR(1) : A_REVERSE) : A_NORMAL;
+        put_line(first_row + 1 + i, 0, "  " + label, width);
+        attron(look);
+        std::string value = form->values[static_cast<std::size_t>(field)] + (here ? "_" : "");
+        value.resize(16, ' ');
+        put_line(first_row + 1 + i, 30, value, width - 30);
+        attroff(look);
+    }
+}
+
+void draw_editor(const editor_session* session, const form_view* form, const std::string& prompt, bool colour)
+{
+    int rows = 0;
+    int columns = 0;
+    getmaxyx(stdscr, rows, columns);
+    erase();
+    if (rows < EDITOR_ROWS || columns < EDITOR_COLUMNS) {
+        put_line(0, 0,
+                 "railblocks edit needs a window of at least 80 x 24; this one is " +
+                     std::to_string(columns) + " x " + std::to_string(rows) + ".",
+                 columns);
+        refresh();
+        return;
+    }
+    int look = colour ? COLOR_PAIR(2) : A_REVERSE;
+    attron(look);
+    std::string status = " " + shown(session->path.c_str()) + "  " +
+                         std::to_string(session_records(session)) + " records" +
+                         (session->modified ? "  [modified]" : "");
+    status.resize(static_cast<std::size_t>(columns), ' ');
+    put_line(0, 0, status, columns);
+    attroff(look);
+    int table = table_rows(rows, columns);
+    bool beside = diagram_beside(columns);
+    int table_width = beside ? columns - pane_columns - 2 : columns;
+    if (form != nullptr) {
+        draw_form(form, 1, table, table_width, colour);
+    } else {
+        draw_table(session, 1, table, table_width, colour);
+    }
+    draw_diagram_pane(session, beside ? 2 : 2 + table, beside ? columns - pane_columns : 0);
+    std::string line =
+        !prompt.empty() ? prompt : (form != nullptr && !form->error.empty() ? form->error : session->message);
+    put_line(rows - 2, 0, line, columns);
+    attron(A_DIM);
+    put_line(rows - 1, 0,
+             form != nullptr ? "Tab/Up/Down field  type a value  Enter take  Esc leave unchanged" : key_help,
+             columns);
+    attroff(A_DIM);
+    refresh();
+}
+
+void draw_key_page()
+{
+    static const char* const lines[] = {
+        "railblocks edit: the keys",
+        "",
+        "  Up, Down, j, k        move by a record        PgUp, PgDn      by a page",
+        "  Home, End, g, G       to the first, the last  mouse click     select a row",
+        "  /  n                  find a name, find the next",
+        "  Enter                 edit the record under the cursor as a form:",
+        "                          Tab, Shift-Tab, Up, Down between fields, Enter takes, Esc leaves",
+        "  a                     add a block             p               add a structure part",
+        "  x, Delete             remove the record (a block with its parts, or one part)",
+        "  r                     rename the block        u, Ctrl-R       undo, redo",
+        "  s                     save                    q, Ctrl-C       quit (asks when unsaved)",
+        "  ?                     this page",
+        "",
+        "Press any key to go back.",
+    };
+    erase();
+    int row = 0;
+    for (const char* line : lines) {
+        mvaddstr(row++, 0, line);
+    }
+    refresh();
+}
