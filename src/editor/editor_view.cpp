@@ -137,9 +137,10 @@ void draw_editor(const editor_session* session, const form_view* form, const std
     getmaxyx(stdscr, rows, columns);
     erase();
     if (rows < EDITOR_ROWS || columns < EDITOR_COLUMNS) {
-        put_line(0, 0,
-                 "railblocks edit needs a window of at least 80 x 24; this one is " +
-                     std::to_string(columns) + " x " + std::to_string(rows) + ".",
+        // Short lines, so that even a narrow window shows them whole.
+        put_line(0, 0, "railblocks edit needs", columns);
+        put_line(1, 0, "a window of at least 80 x 24;", columns);
+        put_line(2, 0, "this one is " + std::to_string(columns) + " x " + std::to_string(rows) + ".",
                  columns);
         refresh();
         return;

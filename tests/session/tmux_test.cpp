@@ -516,3 +516,206 @@ TEST_F(TmuxCLocaleTest, ACLocaleTerminalGetsOnlyASCIIAndKeepsItsTabStops)
     }
     EXPECT_TRUE(found) << screen();
 }
+
+// ---- the full-screen editor -------------------------------------------------------
+
+namespace {
+
+const std::string zeros20 = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+
+// The lines of `text`, CR LF ended.
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end - at + 2));
+        at = end + 2;
+    }
+    return lines;
+}
+
+} // namespace
+
+// The editor on the full layout (MAIN and its four parts), 80 x 25.
+class TmuxEditorTest : public TmuxTest {
+  protected:
+    std::string command() const override
+    {
+        return std::string(RAILBLOCKS_BINARY) + " edit";
+    }
+
+    std::string data_file() const
+    {
+        return read_whole_file(folder / "RAILDATA.DAT");
+    }
+
+    // The row of the screen that begins with `start`, or "".
+    std::string row_starting(const std::string& start) const
+    {
+        std::string text = screen();
+        std::size_t at = text.find("\n" + start);
+        if (at == std::string::npos) {
+            return "";
+        }
+        return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    }
+
+    bool wait_for_row(const std::string& start, const std::string& holding) const
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (row_starting(start).find(holding) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Waits for the file to hold `bytes`, as a save writes it.
+    bool wait_for_file(const std::string& bytes) const
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (data_file() == bytes) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+};
+
+TEST_F(TmuxEditorTest, APartsSpeedIsEditedAWrongValueRefusedUndoneRedoneAndSaved)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    ASSERT_TRUE(has_braille(screen())) << "the diagram of MAIN shows";
+    keys("j Enter");
+    ASSERT_TRUE(wait_for("The left structure part of MAIN")) << screen();
+    keys("Down Down Down 7 0 Enter");
+    ASSERT_TRUE(wait_for("through_speed: 70 is outside 5 to 60")) << screen();
+    keys("BSpace BSpace 4 5 Enter");
+    ASSERT_TRUE(wait_for_row("  left part", "ABS 45 mph")) << screen();
+    EXPECT_NE(screen().find("[modified]"), std::string::npos);
+    keys("u");
+    ASSERT_TRUE(wait_for_row("  left part", "ABS 25 mph")) << screen();
+    keys("C-r");
+    ASSERT_TRUE(wait_for_row("  left part", "ABS 45 mph")) << screen();
+    keys("s");
+    std::vector<std::string> lines = lines_of(layout);
+    lines[1] = "MAIN   500.00 METER 0 45 3 0 1 0 0 1 1 20 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    std::string expected;
+    for (const std::string& line : lines) {
+        expected += line;
+    }
+    ASSERT_TRUE(wait_for_file(expected)) << data_file();
+    ASSERT_TRUE(wait_for("saved RAILDATA.DAT")) << screen();
+    keys("q");
+    EXPECT_TRUE(wait_for_exit());
+}
+
+TEST_F(TmuxEditorTest, APartIsRemovedAndAddedABlockAddedAndFound)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("j j j x");
+    ASSERT_TRUE(wait_for("Remove the top structure part of MAIN? (y/n)")) << screen();
+    keys("y");
+    ASSERT_TRUE(wait_for("4 records")) << screen();
+    keys("g p");
+    ASSERT_TRUE(wait_for("on which side")) << screen();
+    keys("t");
+    ASSERT_TRUE(wait_for("New top structure part of MAIN")) << screen();
+    keys("3 0 0 Tab F E E T Tab C T C Tab 3 0 Enter");
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("a");
+    ASSERT_TRUE(wait_for("Name of the new block:")) << screen();
+    keys("y a r d Enter 1 5 0 Tab F E E T Tab A B S Tab 1 5 Tab 3 Enter");
+    ASSERT_TRUE(wait_for("6 records")) << screen();
+    keys("g / y a r Enter Enter");
+    ASSERT_TRUE(wait_for("Block YARD")) << screen();
+    keys("Escape s");
+    std::vector<std::string> lines = lines_of(layout);
+    lines[3] = "MAIN   300.00 FEET 1 30 0 0 0 0 1" + zeros20;
+    std::string expected;
+    for (const std::string& line : lines) {
+        expected += line;
+    }
+    expected += "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20;
+    ASSERT_TRUE(wait_for_file(expected)) << data_file();
+}
+
+TEST_F(TmuxEditorTest, QuittingWithUnsavedChangesAsksWhatToDo)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("G x y");
+    ASSERT_TRUE(wait_for("4 records")) << screen();
+    keys("q");
+    ASSERT_TRUE(wait_for("There are unsaved changes: (s)ave, (d)iscard, (c)ancel?")) << screen();
+    keys("c");
+    ASSERT_TRUE(wait_for("[modified]")) << screen();
+    keys("q");
+    ASSERT_TRUE(wait_for("(s)ave, (d)iscard")) << screen();
+    keys("d");
+    ASSERT_TRUE(wait_for_exit());
+    EXPECT_EQ(data_file(), layout);
+    tmux("respawn-pane -k -t rb " + command());
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("G x y q s");
+    ASSERT_TRUE(wait_for_exit());
+    // MAIN without its bottom part, and its flag for that side cleared.
+    std::vector<std::string> lines = lines_of(layout);
+    lines[0] = "MAIN  1234.50 FEET 1 40 0 1 1 1 0 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0\r\n";
+    lines.pop_back();
+    std::string expected;
+    for (const std::string& line : lines) {
+        expected += line;
+    }
+    EXPECT_EQ(data_file(), expected);
+}
+
+TEST_F(TmuxEditorTest, AResizeRedrawsAndASmallWindowSaysWhatItNeeds)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    tmux("resize-window -t rb -x 60 -y 20");
+    ASSERT_TRUE(wait_for("a window of at least 80 x 24;\nthis one is 60 x 20.")) << screen();
+    tmux("resize-window -t rb -x 130 -y 30");
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    EXPECT_TRUE(has_braille(screen()));
+}
+
+TEST_F(TmuxEditorTest, AClosedTerminalLeavesTheChangesForTheNextStart)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("G x y");
+    ASSERT_TRUE(wait_for("4 records")) << screen();
+    std::string pid = tmux("display-message -p -t rb '#{pane_pid}'");
+    ASSERT_EQ(std::system(("kill -HUP " + pid).c_str()), 0);
+    ASSERT_TRUE(wait_for_exit());
+    EXPECT_EQ(data_file(), layout);
+    std::string recovered = read_whole_file(folder / "RAILDATA.DAT.recover");
+    std::vector<std::string> lines = lines_of(layout);
+    lines[0] = "MAIN  1234.50 FEET 1 40 0 1 1 1 0 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0\r\n";
+    lines.pop_back();
+    std::string expected;
+    for (const std::string& line : lines) {
+        expected += line;
+    }
+    EXPECT_EQ(recovered, expected);
+    tmux("respawn-pane -k -t rb " + command());
+    ASSERT_TRUE(wait_for("holds blocks a run did not save")) << screen();
+    keys("y");
+    ASSERT_TRUE(wait_for("4 records  [modified]")) << screen();
+    EXPECT_FALSE(std::filesystem::exists(folder / "RAILDATA.DAT.recover"));
+    keys("s q");
+    ASSERT_TRUE(wait_for_exit());
+    EXPECT_EQ(data_file(), recovered);
+}
+
+TEST(Editor, WithoutATerminalPointsToTheCommands)
+{
+    std::string output = shell(std::string(RAILBLOCKS_BINARY) + " edit </dev/null 2>&1; echo \"status $?\"");
+    EXPECT_EQ(output,
+              "railblocks: edit needs a terminal; scripts change a data file with set, add, remove, rename "
+              "and delete (try 'railblocks help set')\nstatus 2\n");
+}
