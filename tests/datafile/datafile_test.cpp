@@ -16,9 +16,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
 #include <vector>
 
 using namespace std::string_literals;
@@ -961,6 +958,7 @@ TEST_F(DataFileTest, AFailedSaveLeavesTheOldFileAndNoNewOne)
               "in the folder 'gone': No such file or directory. The file is left as it was.\n");
 }
 
+#if !defined(_WIN32) // there a save's new file goes with its process: nothing stale is left
 TEST_F(DataFileTest, OnlyAStaleTemporaryOfThisFileIsRemovedAtTheNextStart)
 {
     put_file("x.dat", "A 1\r\n");
@@ -993,6 +991,7 @@ TEST_F(DataFileTest, OnlyAStaleTemporaryOfThisFileIsRemovedAtTheNextStart)
     EXPECT_NE(left.find(path_base_name(other)), std::string::npos) << left;
     EXPECT_NE(left.find(".rb-x.new"), std::string::npos) << left;
 }
+#endif
 
 TEST(TemporaryNames, AreUniqueForNamesWhoseShortHashesMet)
 {

@@ -1,5 +1,9 @@
 #include "platform/process.h"
 
+#include <exception>
+#include <random>
+#include <windows.h>
+
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
@@ -36,9 +40,11 @@ int process_processors()
 
 std::uint32_t process_random()
 {
-    unsigned int value = 0;
-    if (rand_s(&value) == 0) {
-        return value;
+    try {
+        std::random_device source; // the system's random source here
+        return static_cast<std::uint32_t>(source());
+    } catch (const std::exception&) {
+        // fall back to the clock and the process number
     }
     return static_cast<std::uint32_t>(GetTickCount()) ^
            (static_cast<std::uint32_t>(GetCurrentProcessId()) << 16);

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Editor benchmark for railblocks.
+
+Generates the data file of bench/load_save.py (1,000,000 records unless
+RECORDS says otherwise), then, in tmux, times `railblocks edit` from its
+start to its first screen (the status line shows the count of records),
+and one PgDn from the key to the redrawn table; also the load alone (the
+menu program: Enter, 4, n) for comparison.  Medians of RUNS (default 5)
+runs; each move is timed on a file ten times smaller too, to show that it
+does not grow with the file.  Needs tmux and python3.
+
+Usage: bench/editor.py PATH-TO-RAILBLOCKS
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import load_save  # noqa: E402
+
+SOCKET = "railblocks-bench-%d" % os.getpid()
+
+
+def tmux(*arguments):
+    return subprocess.run(["tmux", "-L", SOCKET] + list(arguments), capture_output=True, text=True).stdout
+
+
+def screen():
+    return tmux("capture-pane", "-p", "-t", "bench")
+
+
+def wait(predicate, limit=60.0):
+    started = time.perf_counter()
+    while time.perf_counter() - started < limit:
+        text = screen()
+        if predicate(text):
+            return time.perf_counter() - started
+    sys.exit("the editor never showed what was waited for:\n" + screen())
+
+
+def one_run(program, folder, records):
+    started = time.perf_counter()
+    tmux("new-session", "-d", "-x", "130", "-y", "40", "-s", "bench", "-c", folder,
+         "env LANG=C.UTF-8 %s edit RAILDATA.DAT; echo status $?; sleep 60" % program)
+    wait(lambda text: ("%d records" % records) in text)
+    first_screen = time.perf_counter() - started
+    before = screen().split("\n")[2]
+    tmux("send-keys", "-t", "bench", "NPage")
+    moved = wait(lambda text: text.split("\n")[2] != before)
+    tmux("send-keys", "-t", "bench", "q")
+    tmux("kill-server")
+    return first_screen, moved
+
+
+def measure(program, work, records, runs):
+    source = os.path.join(work, "source.dat")
+    load_save.generate(source, records)
+    shutil.copyfile(source, os.path.join(work, "RAILDATA.DAT"))
+    loads = [load_save.run([program], b"\n4\nn\n", cwd=work)[0] for _ in range(runs)]
+    results = [one_run(program, work, records) for _ in range(runs)]
+    return load_save.median(loads), load_save.median([r[0] for r in results]), load_save.median([r[1] for r in results])
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    program = os.path.abspath(sys.argv[1])
+    records = int(os.environ.get("RECORDS", "1000000"))
+    runs = int(os.environ.get("RUNS", "5"))
+    work = tempfile.mkdtemp(prefix="railblocks-bench-editor-")
+    try:
+        print("editor, medians of %d runs (a 130 x 40 tmux window)" % runs)
+        print("  records   load alone s   first screen s   one PgDn s")
+        for count in (records // 10, records):
+            load, first, move = measure(program, work, count, runs)
+            print("  %7d   %12.3f   %14.3f   %10.3f" % (count, load, first, move))
+    finally:
+        tmux("kill-server")
+        shutil.rmtree(work)
+
+
+if __name__ == "__main__":
+    main()
