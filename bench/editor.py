@@ -21,11 +21,12 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import load_save  # noqa: E402
 
-SOCKET = "railblocks-bench-%d" % os.getpid()
+# A server of its own for every run, so that no run meets the end of the one before.
+SOCKET = ["railblocks-bench-%d" % os.getpid()]
 
 
 def tmux(*arguments):
-    return subprocess.run(["tmux", "-L", SOCKET] + list(arguments), capture_output=True, text=True).stdout
+    return subprocess.run(["tmux", "-L", SOCKET[0]] + list(arguments), capture_output=True, text=True).stdout
 
 
 def screen():
@@ -41,7 +42,8 @@ def wait(predicate, limit=60.0):
     sys.exit("the editor never showed what was waited for:\n" + screen())
 
 
-def one_run(program, folder, records):
+def one_run(program, folder, records, number):
+    SOCKET[0] = "railblocks-bench-%d-%d-%d" % (os.getpid(), records, number)
     started = time.perf_counter()
     tmux("new-session", "-d", "-x", "130", "-y", "40", "-s", "bench", "-c", folder,
          "env LANG=C.UTF-8 %s edit RAILDATA.DAT; echo status $?; sleep 60" % program)
@@ -60,7 +62,7 @@ def measure(program, work, records, runs):
     load_save.generate(source, records)
     shutil.copyfile(source, os.path.join(work, "RAILDATA.DAT"))
     loads = [load_save.run([program], b"\n4\nn\n", cwd=work)[0] for _ in range(runs)]
-    results = [one_run(program, work, records) for _ in range(runs)]
+    results = [one_run(program, work, records, number) for number in range(runs)]
     return load_save.median(loads), load_save.median([r[0] for r in results]), load_save.median([r[1] for r in results])
 
 

@@ -118,6 +118,7 @@ struct save_outcome {
     bool backup_kept;     // the file on disk was kept as `backup`
     unsigned other_names; // the file's other names (hard links), which keep the version before the save
     char backup[FILE_PATH_SIZE];
+    char folder[FILE_PATH_SIZE]; // what `failure.folder` points at, when it is set
 };
 
 // Replaces the data file at `path` with the list that starts at `first`:

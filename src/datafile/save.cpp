@@ -47,6 +47,17 @@ static bool changed_on_disk(const data_file* file, bool* present)
     return entry != ENTRY_REGULAR || !file_same_version(&now, &file->state.identity);
 }
 
+// The failure names a folder held by the replacement, which ends with this
+// function: the outcome keeps its own copy.  Returns 0.
+static int keep_failure(save_outcome* outcome)
+{
+    if (outcome->failure.folder != nullptr) {
+        std::snprintf(outcome->folder, sizeof outcome->folder, "%s", outcome->failure.folder);
+        outcome->failure.folder = outcome->folder;
+    }
+    return 0;
+}
+
 int save_blocks_quietly(const char* path, data_file* file, const block* first, save_outcome* outcome,
                         save_steps* steps)
 {
@@ -65,7 +76,7 @@ int save_blocks_quietly(const char* path, data_file* file, const block* first, s
     file_replacement replacement{};
     const file_state* loaded = opened ? &file->state : nullptr;
     if (!file_begin_replace(target, loaded, &replacement, &outcome->failure, steps)) {
-        return 0;
+        return keep_failure(outcome);
     }
     write_blocks(replacement.stream, first);
     bool present = false;
@@ -76,7 +87,7 @@ int save_blocks_quietly(const char* path, data_file* file, const block* first, s
     file_backup_name(std::strcmp(target, path) == 0 ? path : target, outcome->backup);
     if (!file_finish_replace(&replacement, keep ? outcome->backup : nullptr, &file->stream,
                              &outcome->failure)) {
-        return 0;
+        return keep_failure(outcome);
     }
     outcome->backup_kept = keep;
     outcome->other_names = !outcome->changed && file->state.links > 1 ? file->state.links - 1 : 0;

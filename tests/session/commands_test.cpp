@@ -509,6 +509,7 @@ TEST(Commands, ImportFailsWholeAndLeavesNothingBehind)
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.errors, "railblocks: sub cannot be read: it is a folder\n");
     EXPECT_TRUE(result.files.empty());
+    SKIP_UNDER_LAUNCHER("devices and file-size limits");
     session_options device;
     device.arguments = {"import", "/dev/zero"};
     result = run_session("", device);

@@ -117,6 +117,7 @@ TEST(SharedFolder, ThePrivateFileOfALinkKeepsItsBackupBesideIt)
 
 TEST(SharedFolder, AnEditThatSetsTheTimeBackIsStillSeen)
 {
+    SKIP_UNDER_LAUNCHER("a change time that no program can set back");
     std::string folder = make_session_folder();
     fs::path at(folder);
     std::ofstream(at / "RAILDATA.DAT", std::ios::binary) << line_a;
