@@ -1,22 +1,12 @@
 #include "commands/draw.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "commands/common.h"
 #include "diagram/diagram.h"
 #include "dialogue/prompt.h"
 #include "platform/files.h"
-#include "screen/screen.h"
-
-const video_frame* draw_picture(const block* found)
-{
-    // Standard output is never drawn on as a terminal here: the picture lives in the screen alone.
-    video_attach_terminal(0, 0);
-    set_video_mode(4);
-    set_palette(1, 0);
-    draw_diagram(found);
-    return video_screen();
-}
 
 std::string picture_text(const video_frame* frame, bool fine)
 {
@@ -120,8 +110,10 @@ int draw_command(const char* name, const char* path, bool svg, bool fine)
         close_command_file(&file);
         return 1;
     }
-    const video_frame* frame = draw_picture(found);
-    std::string text = svg ? picture_svg(frame, found->name) : picture_text(frame, fine);
+    // A picture of its own: no screen and no terminal is drawn on.
+    auto frame = std::make_unique<video_frame>();
+    draw_diagram_into(frame.get(), found);
+    std::string text = svg ? picture_svg(frame.get(), found->name) : picture_text(frame.get(), fine);
     close_command_file(&file);
     return write_output(text);
 }

@@ -6,11 +6,6 @@
 #include "blocks/block.h"
 #include "platform/terminal.h"
 
-// Draws the diagram of `found` and its structure parts into the graphics
-// screen, exactly as the interactive program does, and returns the screen,
-// which the stand-in owns.  Writes nothing.  This function can't fail.
-const video_frame* draw_picture(const block* found);
-
 // The screen as braille text: 80 x 25 cells of 4 x 8 pixels (with `fine`,
 // 160 x 50 cells, a dot a pixel), one line a row, blank cells as spaces,
 // trailing spaces left out.  This function can't fail, but for memory.

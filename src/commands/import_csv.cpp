@@ -44,16 +44,16 @@ static void import_text_cell(const origin& at, int field, const std::string& cel
     import_text(at, field, utf8 ? bytes : text, record);
 }
 
-bool import_csv(const std::string& whole, const char* input, std::vector<block>* records)
+bool import_csv(const std::string& text, const char* input, std::vector<block>* records)
 {
     bool sound = true;
     // A byte-order mark is no part of the header; input that is not UTF-8 is
     // read as Latin-1, a byte a character, as older exports wrote it.
-    bool marked = whole.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    std::string text = marked ? whole.substr(3) : whole;
-    bool utf8 = is_utf8(text);
+    bool marked = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::string body = marked ? text.substr(3) : text;
+    bool utf8 = is_utf8(body);
     csv_reader reader;
-    csv_start(&reader, &text);
+    csv_start(&reader, &body);
     std::vector<std::string> fields;
     std::string error;
     std::vector<int> columns;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "blocks/block.h"
+#include "platform/terminal.h"
 
 // `value` + `by`, wrapping as the 16-bit registers did.  This function
 // can't fail.
@@ -32,3 +33,14 @@ int draw_block(const block* record, std::int16_t row, std::int16_t column, std::
 // find: the picture of the diagram, in whatever mode the screen is.  This
 // function can't fail.
 void draw_diagram(const block* found);
+
+// The same line drawn into `frame`, a picture of the caller's, not on the
+// screen: pixels off the 320 x 200 frame are not drawn.  This function
+// can't fail.
+void draw_line_into(video_frame* frame, std::int16_t row1, std::int16_t column1, std::int16_t row2,
+                    std::int16_t column2, std::int16_t colour);
+
+// The diagram of `found` drawn into `frame` (cleared first), the same
+// pixels `draw_diagram` sets on the screen, with no screen or terminal
+// touched.  This function can't fail.
+void draw_diagram_into(video_frame* frame, const block* found);

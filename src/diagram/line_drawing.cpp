@@ -1,13 +1,13 @@
 #include "diagram/diagram.h"
-#include "diagram/display.h"
-#include "screen/screen.h"
 
 #include <cstdlib>
 
 #include "screen/screen.h"
 
-void draw_line(std::int16_t row1, std::int16_t column1, std::int16_t row2, std::int16_t column2,
-               std::int16_t colour)
+// The line's pixels by the integer Bresenham method, each handed to `put`.
+template <class Put>
+static void bresenham(std::int16_t row1, std::int16_t column1, std::int16_t row2, std::int16_t column2,
+                      Put put)
 {
     auto drow = static_cast<std::int16_t>(std::abs(row2 - row1));
     auto dcol = static_cast<std::int16_t>(std::abs(column2 - column1));
@@ -20,7 +20,7 @@ void draw_line(std::int16_t row1, std::int16_t column1, std::int16_t row2, std::
         auto inc_straight = static_cast<std::int16_t>(2 * drow);
         auto inc_diagonal = static_cast<std::int16_t>(2 * (drow - dcol));
         for (int i = 0; i <= dcol; ++i) {
-            plot_pixel(row, column, colour);
+            put(row, column);
             column = add16(column, scol);
             if (err < 0) {
                 err = add16(err, inc_straight);
@@ -35,7 +35,7 @@ void draw_line(std::int16_t row1, std::int16_t column1, std::int16_t row2, std::
     auto inc_straight = static_cast<std::int16_t>(2 * dcol);
     auto inc_diagonal = static_cast<std::int16_t>(2 * (dcol - drow));
     for (int i = 0; i <= drow; ++i) {
-        plot_pixel(row, column, colour);
+        put(row, column);
         row = add16(row, srow);
         if (err < 0) {
             err = add16(err, inc_straight);
@@ -44,4 +44,22 @@ void draw_line(std::int16_t row1, std::int16_t column1, std::int16_t row2, std::
             err = add16(err, inc_diagonal);
         }
     }
+}
+
+void draw_line(std::int16_t row1, std::int16_t column1, std::int16_t row2, std::int16_t column2,
+               std::int16_t colour)
+{
+    bresenham(row1, column1, row2, column2,
+              [colour](std::int16_t row, std::int16_t column) { plot_pixel(row, column, colour); });
+}
+
+void draw_line_into(video_frame* frame, std::int16_t row1, std::int16_t column1, std::int16_t row2,
+                    std::int16_t column2, std::int16_t colour)
+{
+    bresenham(row1, column1, row2, column2, [frame, colour](std::int16_t row, std::int16_t column) {
+        if (row >= 0 && row < SCREEN_ROWS && column >= 0 && column < SCREEN_COLUMNS) {
+            frame->pixels[row][column] = static_cast<std::uint8_t>(colour & 3);
+            ++frame->writes;
+        }
+    });
 }

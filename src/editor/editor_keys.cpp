@@ -138,7 +138,10 @@ static answer_kind run_form(editor_session* session, const std::string& title, c
             }
             fresh = false;
         } else if (is_printable(key)) {
-            value = fresh ? std::string(1, static_cast<char>(key)) : value + static_cast<char>(key);
+            if (fresh) {
+                value.clear();
+            }
+            value += static_cast<char>(key);
             fresh = false;
         } else if (key == '\n' || key == KEY_ENTER) {
             std::vector<field_value> changed;

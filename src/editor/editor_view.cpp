@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <curses.h>
+#include <memory>
 
-#include "commands/draw.h"
 #include "commands/list.h"
+#include "diagram/diagram.h"
 #include "platform/terminal.h"
 
 // The table's columns, as wide as the widest value each can hold.
@@ -76,8 +77,10 @@ static void draw_diagram_pane(const editor_session* session, int row, int column
     }
     const record_role& role = session->roles[static_cast<std::size_t>(cursor)];
     const block* owner = role.owner != nullptr ? role.owner : role.record;
-    // The same picture the Display choice draws, from the same screen stand-in.
-    const video_frame* frame = draw_picture(owner);
+    // The same picture the Display choice draws, from the same drawing code.
+    auto picture = std::make_unique<video_frame>(); // 64 KiB, drawn anew for every frame of the screen
+    const video_frame* frame = picture.get();
+    draw_diagram_into(picture.get(), owner);
     for (int r = 0; r < pane_rows; ++r) {
         std::string line;
         for (int c = 0; c < pane_columns; ++c) {
@@ -98,12 +101,12 @@ static void draw_table(const editor_session* session, int first_row, int rows, i
             break;
         }
         bool here = record == session->cursor;
-        int look = here ? (colour ? COLOR_PAIR(1) : A_REVERSE) : A_NORMAL;
-        attron(look);
+        attr_t look = here ? (colour ? static_cast<attr_t>(COLOR_PAIR(1)) : A_REVERSE) : A_NORMAL;
+        attr_on(look, nullptr);
         std::string line = table_line(table_row(session->roles[static_cast<std::size_t>(record)]));
         line.resize(static_cast<std::size_t>(width), ' ');
         put_line(first_row + 1 + i, 0, line, width);
-        attroff(look);
+        attr_off(look, nullptr);
     }
 }
 
@@ -120,13 +123,13 @@ static void draw_form(const form_view* form, int first_row, int rows, int width,
         std::string label = form->labels[static_cast<std::size_t>(field)];
         label.resize(28, ' ');
         bool here = field == form->current;
-        int look = here ? (colour ? COLOR_PAIR(1) : A_REVERSE) : A_NORMAL;
+        attr_t look = here ? (colour ? static_cast<attr_t>(COLOR_PAIR(1)) : A_REVERSE) : A_NORMAL;
         put_line(first_row + 1 + i, 0, "  " + label, width);
-        attron(look);
+        attr_on(look, nullptr);
         std::string value = form->values[static_cast<std::size_t>(field)] + (here ? "_" : "");
         value.resize(16, ' ');
         put_line(first_row + 1 + i, 30, value, width - 30);
-        attroff(look);
+        attr_off(look, nullptr);
     }
 }
 
@@ -145,14 +148,14 @@ void draw_editor(const editor_session* session, const form_view* form, const std
         refresh();
         return;
     }
-    int look = colour ? COLOR_PAIR(2) : A_REVERSE;
-    attron(look);
+    attr_t look = colour ? static_cast<attr_t>(COLOR_PAIR(2)) : A_REVERSE;
+    attr_on(look, nullptr);
     std::string status = " " + shown(session->path.c_str()) + "  " +
                          std::to_string(session_records(session)) + " records" +
                          (session->modified ? "  [modified]" : "");
     status.resize(static_cast<std::size_t>(columns), ' ');
     put_line(0, 0, status, columns);
-    attroff(look);
+    attr_off(look, nullptr);
     int table = table_rows(rows, columns);
     bool beside = diagram_beside(columns);
     int table_width = beside ? columns - pane_columns - 2 : columns;

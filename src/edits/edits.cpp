@@ -1,7 +1,9 @@
 #include "edits/edits.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "blocks/fields.h"
@@ -199,7 +201,7 @@ static void imply(block* record, const std::vector<bool>& given)
         int exists = 6 + 4 * track;
         if (given[static_cast<std::size_t>(exists)] && record_integer(record, exists) == 0) {
             for (int k = 1; k <= 3; ++k) {
-                if (!given[static_cast<std::size_t>(exists + k)]) {
+                if (!given[static_cast<std::size_t>(exists) + static_cast<std::size_t>(k)]) {
                     set_record_integer(record, exists + k, 0);
                 }
             }
@@ -207,7 +209,7 @@ static void imply(block* record, const std::vector<bool>& given)
     }
     for (int signal : {3, 11, 15, 19, 23, 27}) {
         if (given[static_cast<std::size_t>(signal)] && record_integer(record, signal) == 1 &&
-            !given[static_cast<std::size_t>(signal + 2)]) {
+            !given[static_cast<std::size_t>(signal) + 2]) {
             set_record_integer(record, signal + 2, 0);
         }
     }
@@ -445,13 +447,19 @@ edit inverse_of(const edit& change)
     return {change.position, change.after, change.before};
 }
 
-// The same values, links aside.
+// The same values, field by field, links aside.
 static bool same_values(const block& a, const block& b)
 {
-    block x = a;
-    block y = b;
-    x.prev = x.next = y.prev = y.next = nullptr;
-    return std::memcmp(&x, &y, sizeof x) == 0;
+    if (std::memcmp(a.name, b.name, sizeof a.name) != 0 || std::memcmp(a.unit, b.unit, sizeof a.unit) != 0 ||
+        std::bit_cast<std::uint32_t>(a.length) != std::bit_cast<std::uint32_t>(b.length)) {
+        return false;
+    }
+    for (int field = 3; field < FIELD_COUNT; ++field) {
+        if (record_integer(&a, field) != record_integer(&b, field)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool apply_edit(block** first, block_pool* pool, const edit& change)

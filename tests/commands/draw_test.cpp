@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -35,7 +36,8 @@ TEST(Draw, DrawsExactlyThePictureOfTheDisplayChoice)
     test_pool pool;
     video_frame expected = displayed_picture();
     block* list = load_bytes(&pool, layout);
-    const video_frame* drawn = draw_picture(list);
+    auto drawn = std::make_unique<video_frame>();
+    draw_diagram_into(drawn.get(), list);
     EXPECT_EQ(std::memcmp(drawn->pixels, expected.pixels, sizeof expected.pixels), 0);
 }
 
@@ -65,8 +67,9 @@ TEST(Draw, TheSvgRectanglesCoverExactlyTheLitPixels)
 {
     test_pool pool;
     block* list = load_bytes(&pool, layout);
-    const video_frame* drawn = draw_picture(list);
-    std::string svg = picture_svg(drawn, "MAIN<&>");
+    auto drawn = std::make_unique<video_frame>();
+    draw_diagram_into(drawn.get(), list);
+    std::string svg = picture_svg(drawn.get(), "MAIN<&>");
     EXPECT_EQ(
         svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
                   "viewBox=\"0 0 320 200\" width=\"160mm\" height=\"100mm\"",

@@ -294,11 +294,22 @@ static bool is_stopped(pid_t pid)
 }
 
 // Stops `pid` at a moment its save is under way, its new file made and not
-// yet in place: stopped and looked at again and again until it is caught
-// there.  The process stays stopped.  Returns false when it ended first.
+// yet in place: watched, without stopping it (so that it is never starved
+// of the processor), until the new file shows, then stopped and looked at
+// again, so that the state the test goes on from is the one seen.  The
+// process stays stopped.  Returns false when it ended first, or the save
+// was over before it could be stopped.
 static bool stop_during_save(pid_t pid)
 {
-    for (long tries = 0; tries < 1000000; ++tries) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30); // a safety net only
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (kill(pid, 0) != 0) {
+            return false;
+        }
+        if (!holds_unfinished_save(pid)) {
+            std::this_thread::yield();
+            continue;
+        }
         if (kill(pid, SIGSTOP) != 0) {
             return false;
         }
@@ -312,6 +323,7 @@ static bool stop_during_save(pid_t pid)
             return true;
         }
         kill(pid, SIGCONT);
+        return false;
     }
     return false;
 }
@@ -328,14 +340,18 @@ static session_result signal_during_save(int signal_number, const std::string& c
     options.files = {{"RAILDATA.DAT", contents}};
     options.wait_for = save_question;
     options.timeout_seconds = 60;
-    options.then = [signal_number, watch, folder](pid_t pid, int input) {
+    bool caught = false;
+    options.then = [signal_number, watch, folder, &caught](pid_t pid, int input) {
         EXPECT_EQ(write(input, "y\n", 2), 2);
         if (!watch) {
-            ASSERT_TRUE(stop_during_save(pid)) << "the save was never seen under way";
-            kill(pid, signal_number);
-            kill(pid, SIGCONT);
+            caught = stop_during_save(pid);
+            if (caught) {
+                kill(pid, signal_number);
+                kill(pid, SIGCONT);
+            }
             return;
         }
+        caught = true;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!save_under_way(folder) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -344,7 +360,18 @@ static session_result signal_during_save(int signal_number, const std::string& c
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         kill(pid, signal_number);
     };
-    return run_session("\n4\n", options);
+    // A save too quick to be caught under way is run again, with a fresh copy of the file.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        session_result result = run_session("\n4\n", options);
+        if (caught) {
+            return result;
+        }
+        if (!folder.empty()) {
+            std::filesystem::remove(std::filesystem::path(folder) / "RAILDATA.DAT");
+        }
+    }
+    ADD_FAILURE() << "the save was never caught under way in five runs";
+    return {};
 }
 
 TEST(Reliability, SigkillDuringASaveLeavesTheOldFileWholeAndNothingElse)
