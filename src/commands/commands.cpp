@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "book/book.h"
 #include "commands/check.h"
 #include "commands/common.h"
 #include "commands/draw.h"
@@ -38,7 +39,8 @@ static const char usage[] =
     "  check  [FILE]                            every problem of FILE, one a line\n"
     "  export [--format csv|json] [FILE]        the records of FILE on standard output\n"
     "  import [--format csv|json] INPUT [FILE]  replace FILE with the records of INPUT\n"
-    "  draw   NAME [FILE] [--svg] [--fine]      the diagram of block NAME on standard output\n"
+    "  draw   NAME [FILE] [--svg [--labels]] [--fine]  the diagram of block NAME on standard output\n"
+    "  book   [FILE] [-o OUT]                   a layout book to print, as one HTML page\n"
     "  set    NAME [--part SIDE] FIELD=VALUE... change fields of a block or of one of its parts\n"
     "  add    NAME [--part SIDE] FIELD=VALUE... add a block, or a structure part on a free side\n"
     "  remove NAME --part SIDE                  remove a block's structure part\n"
@@ -90,13 +92,27 @@ static const command_help helps[] = {
                "\n"
                "Example:\n"
                "  railblocks import layout.csv layout.dat\n"},
-    {"draw", "Usage: railblocks draw NAME [FILE] [--svg] [--fine]\n"
+    {"draw", "Usage: railblocks draw NAME [FILE] [--svg [--labels]] [--fine]\n"
              "Writes the diagram of the first block named NAME, as the Display choice of\n"
-             "the menu draws it: as 80 x 25 braille characters, or with --fine 160 x 50,\n"
-             "a dot a pixel; with --svg as an SVG document for printing.\n"
+             "the menu draws it: as 80 x 25 braille characters (printable ASCII on a\n"
+             "terminal whose character set is not UTF-8), or with --fine 160 x 50, a dot\n"
+             "a pixel; with --svg as an SVG document for printing, and with --labels as\n"
+             "a labelled drawing: every track with its signalling and speed (and under\n"
+             "ABS its direction as arrows), the block's name and length, each part's side\n"
+             "and length.\n"
              "\n"
              "Example:\n"
              "  railblocks draw main layout.dat --svg > main.svg\n"},
+    {"book", "Usage: railblocks book [FILE] [-o OUT]\n"
+             "Writes a layout book of FILE as one self-contained HTML document (to OUT, or\n"
+             "standard output): the file's name, when it last changed, the count of\n"
+             "blocks and parts, their length per unit, the CTC and ABS through tracks and\n"
+             "the lowest and highest speed; the problems check finds; the table of list;\n"
+             "and a page a block with its labelled drawing and its records' values.\n"
+             "Print it from a browser: A4 and Letter alike, a block never split.\n"
+             "\n"
+             "Example:\n"
+             "  railblocks book layout.dat -o layout.html\n"},
     {"set", "Usage: railblocks set NAME [--part SIDE] FIELD=VALUE... [-f FILE]\n"
             "Changes fields of the block NAME, or with --part (left, right, top or bottom)\n"
             "of its structure part of that side, by the CSV column names of export:\n"
@@ -351,9 +367,11 @@ static int run_draw(int argc, char** argv)
     file_argument file;
     bool svg = false;
     bool fine = false;
+    bool labels = false;
     app.add_option("NAME", name, "the block's name")->required();
     add_file(&app, &file);
     app.add_flag("--svg", svg, "an SVG document");
+    app.add_flag("--labels", labels, "a labelled drawing");
     app.add_flag("--fine", fine, "one braille dot a pixel");
     int failed = parse(&app, argc, argv);
     if (failed >= 0) {
@@ -362,8 +380,27 @@ static int run_draw(int argc, char** argv)
     if (svg && fine) {
         return usage_error("draw", "--svg and --fine cannot be used together");
     }
+    if (labels && !svg) {
+        return usage_error("draw", "--labels goes with --svg");
+    }
     const char* path = file_path("draw", file, true);
-    return path == nullptr ? 2 : draw_command(name.c_str(), path, svg, fine);
+    return path == nullptr ? 2 : draw_command(name.c_str(), path, svg, fine, labels);
+}
+
+static int run_book(int argc, char** argv)
+{
+    CLI::App app;
+    new_app(&app, "book");
+    file_argument file;
+    std::string out;
+    add_file(&app, &file);
+    app.add_option("-o,--output", out, "the HTML file");
+    int failed = parse(&app, argc, argv);
+    if (failed >= 0) {
+        return failed;
+    }
+    const char* path = file_path("book", file, false);
+    return path == nullptr ? 2 : book_command(path, out.empty() ? nullptr : out.c_str());
 }
 
 // -f FILE or --file FILE alone, for the commands whose positional
@@ -529,6 +566,9 @@ static int dispatch(int argc, char** argv)
     }
     if (std::strcmp(command, "draw") == 0) {
         return run_draw(argc, argv);
+    }
+    if (std::strcmp(command, "book") == 0) {
+        return run_book(argc, argv);
     }
     if (std::strcmp(command, "set") == 0 || std::strcmp(command, "add") == 0) {
         return run_set_or_add(command, argc, argv);

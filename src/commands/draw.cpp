@@ -6,9 +6,11 @@
 #include "commands/common.h"
 #include "diagram/diagram.h"
 #include "dialogue/prompt.h"
+#include "drawing/labelled_drawing.h"
+#include "platform/console.h"
 #include "platform/files.h"
 
-std::string picture_text(const video_frame* frame, bool fine)
+std::string picture_text(const video_frame* frame, bool fine, bool ascii)
 {
     int patch = fine ? 1 : 2;
     int rows = SCREEN_ROWS / (4 * patch);
@@ -21,6 +23,11 @@ std::string picture_text(const video_frame* frame, bool fine)
             unsigned mask = frame_cell_mask(frame, row, column, patch);
             if (mask == 0) {
                 line += ' ';
+                continue;
+            }
+            if (ascii) {
+                line += cell_ascii_glyph(mask);
+                kept = line.size();
                 continue;
             }
             unsigned code = 0x2800U + mask;
@@ -88,7 +95,7 @@ std::string picture_svg(const video_frame* frame, const char* name)
     return svg;
 }
 
-int draw_command(const char* name, const char* path, bool svg, bool fine)
+int draw_command(const char* name, const char* path, bool svg, bool fine, bool labels)
 {
     command_file file{};
     if (!open_command_file(path, false, false, &file)) {
@@ -113,7 +120,11 @@ int draw_command(const char* name, const char* path, bool svg, bool fine)
     // A picture of its own: no screen and no terminal is drawn on.
     auto frame = std::make_unique<video_frame>();
     draw_diagram_into(frame.get(), found);
-    std::string text = svg ? picture_svg(frame.get(), found->name) : picture_text(frame.get(), fine);
+    // On a terminal, the cells follow its character set, as the Display choice's do.
+    bool ascii = !svg && console_is_terminal() && !console_takes_utf8();
+    std::string text = labels ? labelled_svg(draw_labelled(found))
+                       : svg  ? picture_svg(frame.get(), found->name)
+                              : picture_text(frame.get(), fine, ascii);
     close_command_file(&file);
     return write_output(text);
 }

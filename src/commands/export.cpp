@@ -7,8 +7,8 @@
 #include "blocks/fields.h"
 #include "commands/common.h"
 #include "commands/csv.h"
-#include "commands/latin1.h"
 #include "datafile/line_format.h"
+#include "text/latin1.h"
 
 using ordered_json = nlohmann::ordered_json;
 

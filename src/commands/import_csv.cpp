@@ -5,7 +5,7 @@
 #include "blocks/fields.h"
 #include "commands/common.h"
 #include "commands/csv.h"
-#include "commands/latin1.h"
+#include "text/latin1.h"
 
 // The field each column of the header names; false when the header is not
 // the 30 columns, each once.

@@ -203,9 +203,7 @@ static std::uint8_t cell_colour(int cell_row, int cell_column, std::uint8_t writ
     return 0;
 }
 
-// A lit cell in printable ASCII, chosen by which quarters of the cell hold
-// dots: top left, top right, bottom left, bottom right as bits 1, 2, 4, 8.
-static char ascii_glyph(unsigned mask)
+char cell_ascii_glyph(unsigned mask)
 {
     static constexpr char by_quarters[17] = " `'\",|/+.\\|+_++#";
     unsigned quarters = ((mask & 0x03U) != 0 ? 1U : 0U) | ((mask & 0x18U) != 0 ? 2U : 0U) |
@@ -222,7 +220,7 @@ static std::size_t glyph_of(unsigned mask, char* glyph)
         return 1;
     }
     if (the_adapter.ascii_only) {
-        glyph[0] = ascii_glyph(mask);
+        glyph[0] = cell_ascii_glyph(mask);
         return 1;
     }
     glyph[0] = '\xE2';

@@ -105,3 +105,8 @@ unsigned video_cell_mask(int cell_row, int cell_column);
 // braille dot standing for `patch` x `patch` of them (1 or 2).  This
 // function can't fail.
 unsigned frame_cell_mask(const video_frame* frame, int cell_row, int cell_column, int patch);
+
+// A lit cell in printable ASCII, chosen by which quarters of the cell hold
+// dots (top left, top right, bottom left, bottom right), for a terminal
+// whose character set is not UTF-8.  This function can't fail.
+char cell_ascii_glyph(unsigned mask);

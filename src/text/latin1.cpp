@@ -1,4 +1,4 @@
-#include "commands/latin1.h"
+#include "text/latin1.h"
 
 #include <cstddef>
 

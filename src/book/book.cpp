@@ -1,0 +1,266 @@
+#include "book/book.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "blocks/relation.h"
+#include "commands/common.h"
+#include "commands/list.h"
+#include "datafile/line_format.h"
+#include "diagram/geometry.h"
+#include "drawing/labelled_drawing.h"
+#include "platform/files.h"
+#include "text/convert.h"
+#include "text/latin1.h"
+
+std::string html_text(const char* bytes)
+{
+    std::string shown;
+    for (const char* p = bytes; *p != '\0'; ++p) {
+        p += starts_utf8_control(p) ? 1 : 0;
+        shown += shown_char(*p);
+    }
+    std::string out;
+    for (char c : latin1_to_utf8(shown.c_str())) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+book_figures figures_of(const block* first)
+{
+    book_figures f{0, 0, 0.0, 0.0, 0.0, 0, 0, 0, 0};
+    auto speed = [&f](int value) {
+        f.lowest_speed = f.lowest_speed == 0 ? value : std::min(f.lowest_speed, value);
+        f.highest_speed = std::max(f.highest_speed, value);
+    };
+    for (const record_role& role : roles_of(first)) {
+        const block* r = role.record;
+        if (role.side < 0) {
+            ++f.blocks;
+            double& total = std::string(r->unit) == "FEET"    ? f.feet
+                            : std::string(r->unit) == "METER" ? f.meters
+                                                              : f.other;
+            total += static_cast<double>(r->length);
+        } else {
+            ++f.parts;
+        }
+        (r->through_signal == 1 ? f.ctc : f.abs) += 1;
+        speed(r->through_speed);
+        for (const side_track* t :
+             {&r->cross, &r->left_to_top, &r->right_to_top, &r->left_to_bottom, &r->right_to_bottom}) {
+            if (t->exists != 0) {
+                speed(t->speed);
+            }
+        }
+    }
+    return f;
+}
+
+static std::string cell(const std::string& text)
+{
+    return "<td>" + text + "</td>";
+}
+
+static std::string length_of(const block* r)
+{
+    char text[64];
+    return {text, format_length(r->length, text)};
+}
+
+static std::string fixed(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+static const char* const style =
+    "body{font-family:sans-serif;color:#000;background:#fff;margin:0 auto;max-width:60em;padding:1em}"
+    "h1{font-size:1.6em;margin:0 0 .4em}h2{font-size:1.2em;margin:.8em 0 .4em}"
+    "table{border-collapse:collapse;margin:.4em 0}th,td{border:1px solid #444;padding:.15em "
+    ".5em;text-align:left}"
+    "th{background:#ddd}td.n{text-align:right}"
+    ".records td,.records th,.values td,.values th{font-family:monospace;white-space:pre}"
+    ".problems li{font-family:monospace}"
+    "svg{display:block;width:100%;height:auto;margin:.4em 0}"
+    "section.block{break-inside:avoid;page-break-inside:avoid;break-before:page;page-break-before:always}"
+    "thead{display:table-header-group}tr{break-inside:avoid}"
+    "@page{margin:15mm}"
+    "@media print{body{max-width:none;padding:0}th{background:#ddd;-webkit-print-color-adjust:exact;"
+    "print-color-adjust:exact}}";
+
+static std::string head_of(const std::string& name, std::time_t modified, const book_figures& f)
+{
+    char when[64];
+    std::tm utc{};
+#if defined(_WIN32)
+    gmtime_s(&utc, &modified);
+#else
+    gmtime_r(&modified, &utc);
+#endif
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", &utc);
+    std::string lengths;
+    if (f.feet > 0) {
+        lengths += fixed(f.feet) + " FEET";
+    }
+    if (f.meters > 0) {
+        lengths += (lengths.empty() ? "" : ", ") + fixed(f.meters) + " METER";
+    }
+    if (f.other > 0) {
+        lengths += (lengths.empty() ? "" : ", ") + fixed(f.other) + " in other units";
+    }
+    std::string speeds = f.highest_speed == 0 ? "-"
+                                              : std::to_string(f.lowest_speed) + " to " +
+                                                    std::to_string(f.highest_speed) + " mph";
+    std::string out =
+        "<header>\n<h1>Layout book: " + html_text(name.c_str()) + "</h1>\n<table class=\"facts\">\n";
+    out += "<tr><th>Data file</th>" + cell(html_text(name.c_str())) + "</tr>\n";
+    out += "<tr><th>Last changed</th>" + cell(when) + "</tr>\n";
+    out += "<tr><th>Blocks</th>" + cell(std::to_string(f.blocks)) + "</tr>\n";
+    out += "<tr><th>Structure parts</th>" + cell(std::to_string(f.parts)) + "</tr>\n";
+    out += "<tr><th>Length of the blocks</th>" + cell(lengths.empty() ? "-" : lengths) + "</tr>\n";
+    out += "<tr><th>Through tracks</th>" +
+           cell(std::to_string(f.ctc) + " CTC, " + std::to_string(f.abs) + " ABS") + "</tr>\n";
+    out += "<tr><th>Speed limits</th>" + cell(speeds) + "</tr>\n</table>\n</header>\n";
+    return out;
+}
+
+static std::string problems_of(const std::vector<file_problem>& problems)
+{
+    if (problems.empty()) {
+        return "";
+    }
+    std::string out = "<section class=\"problems\">\n<h2>Problems check finds</h2>\n<ul>\n";
+    for (const file_problem& p : problems) {
+        out += "<li>line " + std::to_string(p.line) + ": " + html_text(p.message.c_str()) + "</li>\n";
+    }
+    return out + "</ul>\n</section>\n";
+}
+
+static std::string table_of(const std::vector<record_role>& roles)
+{
+    std::string out =
+        "<section class=\"table\">\n<h2>All records</h2>\n<table class=\"records\">\n<thead><tr>";
+    for (const std::string& heading : table_header()) {
+        out += "<th>" + heading + "</th>";
+    }
+    out += "</tr></thead>\n<tbody>\n";
+    for (const record_role& role : roles) {
+        out += "<tr>";
+        std::vector<std::string> cells = table_row(role);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            out += i == 1 ? "<td class=\"n\">" + html_text(cells[i].c_str()) + "</td>"
+                          : cell(html_text(cells[i].c_str()));
+        }
+        out += "</tr>\n";
+    }
+    return out + "</tbody>\n</table>\n</section>\n";
+}
+
+static std::string track_cell(const block* r, track_kind kind)
+{
+    const side_track* tracks[TRACK_KINDS] = {
+        nullptr, &r->cross, &r->left_to_top, &r->left_to_bottom, &r->right_to_top, &r->right_to_bottom};
+    if (kind != TRACK_THROUGH && tracks[kind]->exists == 0) {
+        return cell("-");
+    }
+    int signal = 0;
+    int speed = 0;
+    int direction = 0;
+    track_values(r, kind, &signal, &speed, &direction);
+    return cell(track_label(kind == TRACK_THROUGH, signal, speed, direction));
+}
+
+static std::string block_section(const block* owner)
+{
+    std::string name = html_text(owner->name);
+    std::string out = "<section class=\"block\">\n<h2>Block " + name + "</h2>\n";
+    out += labelled_svg(draw_labelled(owner));
+    out += "<table class=\"values\">\n<thead><tr><th>Record</th><th>Length</th><th>Unit</th><th>Through</th>"
+           "<th>Cross</th><th>Left-top</th><th>Left-bottom</th><th>Right-top</th><th>Right-bottom</th></tr></"
+           "thead>\n<tbody>\n";
+    placed_record placed[5];
+    int count = diagram_placements(owner, placed);
+    for (int i = 0; i < count; ++i) {
+        const block* r = placed[i].record;
+        std::string what =
+            placed[i].side < 0 ? "block " + name : std::string(side_name(placed[i].side)) + " part";
+        out += "<tr>" + cell(what) + "<td class=\"n\">" + length_of(r) + "</td>" + cell(html_text(r->unit));
+        for (track_kind kind : {TRACK_THROUGH, TRACK_CROSS, TRACK_LEFT_TO_TOP, TRACK_LEFT_TO_BOTTOM,
+                                TRACK_RIGHT_TO_TOP, TRACK_RIGHT_TO_BOTTOM}) {
+            out += track_cell(r, kind);
+        }
+        out += "</tr>\n";
+    }
+    return out + "</tbody>\n</table>\n</section>\n";
+}
+
+std::string layout_book(const std::string& name, std::time_t modified, const block* first,
+                        const std::vector<file_problem>& problems)
+{
+    std::vector<record_role> roles = roles_of(first);
+    std::string out =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Layout book: " +
+        html_text(name.c_str()) + "</title>\n<style>" + style + "</style>\n</head>\n<body>\n";
+    out += head_of(name, modified, figures_of(first));
+    out += problems_of(problems);
+    out += table_of(roles);
+    for (const record_role& role : roles) {
+        if (role.side < 0) {
+            out += block_section(role.record);
+        }
+    }
+    return out + "</body>\n</html>\n";
+}
+
+int book_command(const char* path, const char* out)
+{
+    std::vector<file_problem> problems;
+    long lines = 0;
+    if (!check_file(path, &problems, &lines)) {
+        return 2;
+    }
+    command_file file{};
+    if (!open_command_file(path, false, true, &file)) {
+        return 2;
+    }
+    file_identity identity{};
+    std::time_t modified =
+        file_identity_of(path, &identity) ? static_cast<std::time_t>(identity.modified_seconds) : 0;
+    std::string book = layout_book(path, modified, file.list, problems);
+    close_command_file(&file);
+    if (out == nullptr || std::string(out) == "-") {
+        return write_output(book);
+    }
+    std::FILE* stream = std::fopen(out, "wb");
+    if (stream == nullptr) {
+        tell(shown(out) + " cannot be written");
+        return 2;
+    }
+    bool written = std::fwrite(book.data(), 1, book.size(), stream) == book.size();
+    written = std::fclose(stream) == 0 && written;
+    if (!written) {
+        tell(shown(out) + " could not be written in full");
+        return 2;
+    }
+    return 0;
+}

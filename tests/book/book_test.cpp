@@ -1,0 +1,70 @@
+// The layout book's HTML: a hostile name escaped, a section for every block,
+// the head's figures.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "book/book.h"
+#include "support/lists.h"
+#include "support/memory_file.h"
+
+namespace {
+
+const std::string zeros20 = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+const std::string layout =
+    "MAIN  1234.50 FEET 1 40 0 1 0 0 0 1 1 45 0" + std::string(" 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n") +
+    "MAIN   500.00 METER 0 25 3 0 1 0 0" + zeros20 + "<B>&\xe9   150.00 FEET 0 10 3 0 0 0 0" + zeros20 +
+    "YARD   300.00 METER 1 55 0 0 0 0 0" + zeros20;
+
+std::size_t count_of(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(Book, EscapesEveryNameAndGivesEveryBlockItsSection)
+{
+    test_pool pool;
+    block* list = load_bytes(&pool, layout);
+    std::string html = layout_book("lay<out>.dat", 0, list, {{3, "name '<B>&?' holds lower-case <letters>"}});
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">", 0), 0U);
+    EXPECT_EQ(html.find("<B>"), std::string::npos);
+    EXPECT_EQ(html.find("\xe9"), std::string::npos); // Latin-1 bytes are characters in UTF-8
+    EXPECT_NE(html.find("<h2>Block &lt;B&gt;&amp;\xc3\xa9</h2>"), std::string::npos);
+    EXPECT_NE(html.find("Layout book: lay&lt;out&gt;.dat"), std::string::npos);
+    EXPECT_EQ(count_of(html, "<section class=\"block\">"), 3U);
+    EXPECT_EQ(count_of(html, "<svg "), 3U);
+    EXPECT_NE(html.find("<li>line 3: name &#39;&lt;B&gt;&amp;?&#39; holds lower-case &lt;letters&gt;</li>"),
+              std::string::npos);
+    EXPECT_EQ(html.find("<script"), std::string::npos);
+    EXPECT_EQ(html.find("http://"), html.find("http://www.w3.org/2000/svg")); // no external resource
+    EXPECT_NE(html.find("break-inside:avoid"), std::string::npos);
+    EXPECT_NE(html.find("thead{display:table-header-group}"), std::string::npos);
+}
+
+TEST(Book, TheHeadGivesTheLayoutsFigures)
+{
+    test_pool pool;
+    block* list = load_bytes(&pool, layout);
+    book_figures f = figures_of(list);
+    EXPECT_EQ(f.blocks, 3);
+    EXPECT_EQ(f.parts, 1);
+    EXPECT_DOUBLE_EQ(f.feet, 1234.5 + 150.0);
+    EXPECT_DOUBLE_EQ(f.meters, 300.0);
+    EXPECT_EQ(f.ctc, 2);
+    EXPECT_EQ(f.abs, 2);
+    EXPECT_EQ(f.lowest_speed, 10);
+    EXPECT_EQ(f.highest_speed, 55);
+    std::string html = layout_book("layout.dat", 86400, list, {});
+    EXPECT_NE(html.find("<tr><th>Last changed</th><td>1970-01-02 00:00 UTC</td></tr>"), std::string::npos);
+    EXPECT_NE(html.find("<tr><th>Length of the blocks</th><td>1384.50 FEET, 300.00 METER</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<tr><th>Through tracks</th><td>2 CTC, 2 ABS</td></tr>"), std::string::npos);
+    EXPECT_NE(html.find("<tr><th>Speed limits</th><td>10 to 55 mph</td></tr>"), std::string::npos);
+    EXPECT_EQ(html.find("class=\"problems\""), std::string::npos); // a sound file has none
+}
