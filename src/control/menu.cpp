@@ -95,7 +95,7 @@ static exit_answer exit_program(run_state* run)
     if (flush_output() == 0) {
         return LOST_OUTPUT;
     }
-    int answer = std::getchar();
+    int answer = console_read_char();
     if (answer != 'Y' && answer != 'y') {
         return DONE;
     }

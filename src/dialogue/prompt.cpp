@@ -13,9 +13,9 @@ static const char* const refusal = "\n\aError:\n";
 
 void skip_rest_of_line()
 {
-    int c = std::getchar();
+    int c = console_read_char();
     while (c != '\n' && c != EOF) {
-        c = std::getchar();
+        c = console_read_char();
     }
 }
 
@@ -30,14 +30,14 @@ int read_line(char* buffer)
     if (flush_output() == 0 || console_caught_ending() != 0) {
         return 0;
     }
-    int c = std::getchar();
+    int c = console_read_char();
     if (c == EOF) {
         return 0;
     }
     int length = 0;
     long dropped = 0; // characters beyond the 127 the buffer keeps
     int last = c;
-    for (; c != '\n' && c != EOF; c = std::getchar()) {
+    for (; c != '\n' && c != EOF; c = console_read_char()) {
         if (length < LINE_SIZE - 1) {
             buffer[length++] = static_cast<char>(c);
         } else {
@@ -179,5 +179,5 @@ int wait_for_enter()
     if (flush_output() == 0) {
         return EOF;
     }
-    return std::getchar();
+    return console_read_char();
 }

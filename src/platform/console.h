@@ -27,11 +27,19 @@ bool console_takes_utf8();
 
 // From now on: a signal or console event that ends the program (Ctrl-C,
 // SIGTERM, SIGHUP, SIGQUIT, Ctrl-Break) first calls `video_restore_now`
-// (terminal.h) and then ends it as it would have; Ctrl-Z stops the program
-// after `video_restore_now` and calls `video_redraw_now` when it goes on;
-// a resized window calls `video_redraw_now`.  A read of the keyboard goes
-// on after such an event.  This function can't fail.
+// (terminal.h) and then ends it as it would have.  Ctrl-Z and a resized
+// window are only noted by their signal handlers, and interrupt a read of
+// the keyboard: `console_read_char` then stops the program after
+// `video_restore_now` and calls `video_redraw_now` when it goes on, or
+// calls `video_redraw_now` for the new size, and reads on.  This function
+// can't fail.
 void console_watch();
+
+// Reads one character of standard input as `getchar` does, doing first
+// what Ctrl-Z or a resize asked for whenever they interrupt the read, and
+// reading on.  Returns EOF at the end of input, on a read error, or when a
+// signal that ends the run was caught (`console_catch_endings`).
+int console_read_char();
 
 // From now on, when `catching`: Ctrl-C, SIGTERM and SIGHUP no longer end
 // the program at once; they restore the terminal as above, are noted, and

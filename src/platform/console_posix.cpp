@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <langinfo.h>
@@ -54,14 +55,20 @@ bool console_takes_utf8()
     return utf8;
 }
 
-static void on_signal(int signal_number, void (*handler)(int))
+static void on_signal(int signal_number, void (*handler)(int), bool restart = true)
 {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART; // a read of the keyboard goes on after a redraw
+    action.sa_flags = restart ? SA_RESTART : 0;
     sigaction(signal_number, &action, nullptr);
 }
+
+// What the terminal asked for and the program has still to do, outside the
+// signal handler: a bit an event.
+static constexpr std::sig_atomic_t event_redraw = 1;
+static constexpr std::sig_atomic_t event_stop = 2;
+static volatile std::sig_atomic_t pending_events = 0;
 
 static void restore_on_signal(int signal_number)
 {
@@ -71,27 +78,60 @@ static void restore_on_signal(int signal_number)
     std::raise(signal_number);
 }
 
-static void stop_on_signal(int signal_number)
+// Ctrl-Z and a resize only note what is to be done: the reader of the
+// keyboard, whose read they interrupt, does it, so that nothing is drawn
+// in the middle of what the program is writing.
+static void stop_on_signal(int)
 {
-    int saved_errno = errno;
-    video_restore_now();
-    // Stop for real, then carry on here when the shell continues the program.
-    std::signal(signal_number, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal_number);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    std::raise(signal_number);
-    on_signal(signal_number, stop_on_signal);
-    video_redraw_now();
-    errno = saved_errno;
+    pending_events = pending_events | event_stop;
 }
 
 static void resize_on_signal(int)
 {
-    int saved_errno = errno;
-    video_redraw_now();
-    errno = saved_errno;
+    pending_events = pending_events | event_redraw;
+}
+
+// Stops for real, the terminal given back first, and asks for a redraw
+// when the shell continues the program.
+static void stop_now()
+{
+    video_restore_now();
+    std::signal(SIGTSTP, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(SIGTSTP);
+    on_signal(SIGTSTP, stop_on_signal, false);
+    pending_events = pending_events | event_redraw;
+}
+
+static void handle_events()
+{
+    while (pending_events != 0) {
+        std::sig_atomic_t events = pending_events;
+        pending_events = 0;
+        if ((events & event_stop) != 0) {
+            stop_now();
+        }
+        if ((events & event_redraw) != 0 || (events & event_stop) != 0) {
+            video_redraw_now();
+        }
+    }
+}
+
+int console_read_char()
+{
+    for (;;) {
+        int c = std::getchar();
+        bool interrupted = c == EOF && std::ferror(stdin) != 0 && errno == EINTR;
+        if (!interrupted || console_caught_ending() != 0) {
+            handle_events();
+            return c;
+        }
+        std::clearerr(stdin);
+        handle_events();
+    }
 }
 
 void console_watch()
@@ -99,8 +139,9 @@ void console_watch()
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         on_signal(signal_number, restore_on_signal);
     }
-    on_signal(SIGTSTP, stop_on_signal);
-    on_signal(SIGWINCH, resize_on_signal);
+    // No restart: the read of the keyboard ends, and its reader does what is asked.
+    on_signal(SIGTSTP, stop_on_signal, false);
+    on_signal(SIGWINCH, resize_on_signal, false);
 }
 
 // The one signal a run notes, for the program to act on once its read of

@@ -108,3 +108,8 @@ void console_end_by(int signal_number)
 {
     (void)signal_number;
 }
+
+int console_read_char()
+{
+    return std::getchar(); // the console's events never interrupt a read here
+}
