@@ -719,3 +719,16 @@ TEST(Editor, WithoutATerminalPointsToTheCommands)
               "railblocks: edit needs a terminal; scripts change a data file with set, add, remove, rename "
               "and delete (try 'railblocks help set')\nstatus 2\n");
 }
+
+TEST_F(TmuxCLocaleTest, DrawOnATerminalFollowsItsCharacterSet)
+{
+    ASSERT_TRUE(wait_for("$"));
+    keys(std::string("'") + RAILBLOCKS_BINARY + " draw main; echo drawn' Enter");
+    ASSERT_TRUE(wait_for("\ndrawn")) << screen();
+    std::string raw = screen();
+    for (char c : raw) {
+        ASSERT_LT(static_cast<unsigned char>(c), 128U) << raw;
+    }
+    // The through track of the block, in ASCII cells.
+    EXPECT_NE(raw.find("______"), std::string::npos) << raw;
+}
