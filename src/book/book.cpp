@@ -10,39 +10,11 @@
 #include "diagram/geometry.h"
 #include "drawing/labelled_drawing.h"
 #include "platform/files.h"
-#include "text/convert.h"
-#include "text/latin1.h"
+#include "text/markup.h"
 
 std::string html_text(const char* bytes)
 {
-    std::string shown;
-    for (const char* p = bytes; *p != '\0'; ++p) {
-        p += starts_utf8_control(p) ? 1 : 0;
-        shown += shown_char(*p);
-    }
-    std::string out;
-    for (char c : latin1_to_utf8(shown.c_str())) {
-        switch (c) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return markup_escaped(shown_latin1(bytes));
 }
 
 book_figures figures_of(const block* first)

@@ -7,22 +7,10 @@
 #include "blocks/relation.h"
 #include "datafile/line_format.h"
 #include "diagram/geometry.h"
-#include "text/convert.h"
-#include "text/latin1.h"
+#include "text/markup.h"
 
 static constexpr double margin = 60.0;
 
-// A name or unit as a label shows it: control characters as '?', each
-// byte the Latin-1 character of its number.
-static std::string shown(const char* text)
-{
-    std::string out;
-    for (const char* p = text; *p != '\0'; ++p) {
-        p += starts_utf8_control(p) ? 1 : 0;
-        out += shown_char(*p);
-    }
-    return latin1_to_utf8(out.c_str());
-}
 static constexpr double gap = 5.0;  // between records that meet
 static constexpr double tick = 9.0; // half the length of the tick at a through track's end
 
@@ -195,10 +183,10 @@ labelled_drawing draw_labelled(const block* found)
     // The records' own labels first, by their through tracks; then every track's, at its middle.
     for (int i = 0; i < count; ++i) {
         const block* r = placed[i].record;
-        std::string name = shown(r->name);
-        std::string text = placed[i].side < 0 ? name + " " + length_text(r) + " " + shown(r->unit)
+        std::string name = shown_latin1(r->name);
+        std::string text = placed[i].side < 0 ? name + " " + length_text(r) + " " + shown_latin1(r->unit)
                                               : std::string(side_name(placed[i].side)) + " part " +
-                                                    length_text(r) + " " + shown(r->unit);
+                                                    length_text(r) + " " + shown_latin1(r->unit);
         place(&drawing, text, x_of(placed[i].column + 50), y_of(placed[i].row) + 40, drawing_label::RECORD);
     }
     for (const auto& [t, record] : tracks) {
@@ -221,33 +209,9 @@ static std::string number(double value)
     return text;
 }
 
-static std::string xml_escaped(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string labelled_svg(const labelled_drawing& drawing)
 {
-    std::string title = xml_escaped(shown(drawing.name.c_str()));
+    std::string title = markup_escaped(shown_latin1(drawing.name.c_str()));
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + number(drawing.width) +
                       " " + number(drawing.height) + "\" width=\"170mm\" height=\"" +
                       number(170.0 * drawing.height / drawing.width) + "mm\">\n<title>Block " + title +
@@ -263,7 +227,7 @@ std::string labelled_svg(const labelled_drawing& drawing)
     for (const drawing_label& label : drawing.labels) {
         std::string weight = label.what == drawing_label::RECORD ? " font-weight=\"bold\"" : "";
         svg += "<text x=\"" + number(label.x) + "\" y=\"" + number(label.y + label.height * 0.8) + "\"" +
-               weight + ">" + xml_escaped(label.text) + "</text>\n";
+               weight + ">" + markup_escaped(label.text) + "</text>\n";
     }
     svg += "</g>\n</svg>\n";
     return svg;

@@ -17,18 +17,7 @@ namespace {
 
 std::string run(const std::string& command)
 {
-    std::FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) {
-        return "";
-    }
-    std::string output;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        output.append(buffer, got);
-    }
-    pclose(pipe);
-    return output;
+    return shell_output(command + " 2>/dev/null");
 }
 
 // The text of a label as pdftotext gives it back: the arrows of a direction left out.

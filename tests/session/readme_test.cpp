@@ -45,24 +45,10 @@ std::vector<example> examples_of(const std::string& readme)
 std::string run_shell(const std::string& folder, const std::string& command)
 {
     std::filesystem::path program = RAILBLOCKS_BINARY;
-    std::string script =
-        "cd '" + folder + "' && PATH='" + program.parent_path().string() + "':\"$PATH\" && " + command;
-    std::string quoted;
-    for (char c : script) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    std::FILE* pipe = popen(("bash -c '" + quoted + "' 2>&1 </dev/null").c_str(), "r");
-    if (pipe == nullptr) {
-        return "<the shell could not be started>";
-    }
-    std::string output;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        output.append(buffer, got);
-    }
-    pclose(pipe);
-    return output;
+    std::string script = "cd " + shell_quoted(folder) +
+                         " && PATH=" + shell_quoted(program.parent_path().string()) + ":\"$PATH\" && " +
+                         command;
+    return shell_output("bash -c " + shell_quoted(script) + " 2>&1 </dev/null");
 }
 
 } // namespace

@@ -17,22 +17,8 @@ namespace {
 
 std::string shell(const std::string& folder, const std::string& script)
 {
-    std::string quoted;
-    for (char c : "cd '" + folder + "' && " + script) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    std::FILE* pipe = popen(("bash -c '" + quoted + "' 2>&1 </dev/null").c_str(), "r");
-    if (pipe == nullptr) {
-        return "<no shell>";
-    }
-    std::string output;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        output.append(buffer, got);
-    }
-    int status = pclose(pipe);
-    return output + "status " + std::to_string(WEXITSTATUS(status)) + "\n";
+    return shell_output("bash -c " + shell_quoted("cd " + shell_quoted(folder) + " && " + script) +
+                        " 2>&1 </dev/null; echo \"status $?\"");
 }
 
 std::string read_file(const std::filesystem::path& path)

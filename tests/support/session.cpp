@@ -1,5 +1,7 @@
 #include "support/session.h"
 
+#include <cstdio>
+
 #include "support/folder.h"
 #include "support/memory_file.h"
 
@@ -220,4 +222,29 @@ session_result run_session(const std::string& input_text, const session_options&
         std::filesystem::remove_all(folder);
     }
     return result;
+}
+
+std::string shell_output(const std::string& command)
+{
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return "<the shell could not be started>";
+    }
+    std::string output;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        output.append(buffer, got);
+    }
+    pclose(pipe);
+    return output;
+}
+
+std::string shell_quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
 }

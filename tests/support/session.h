@@ -48,6 +48,13 @@ std::map<std::string, std::string> files_in(const std::string& folder);
 // removes it.
 std::string make_session_folder();
 
+// Runs `command` with /bin/sh and returns what it wrote on standard output
+// (standard error as the command redirects it).
+std::string shell_output(const std::string& command);
+
+// `text` quoted for the shell as one word.
+std::string shell_quoted(const std::string& text);
+
 // The program the sessions run: $RAILBLOCKS_TEST_PROGRAM, or the binary
 // just built; and what starts it: $RAILBLOCKS_TEST_LAUNCHER (Wine, for the
 // Windows build), or nothing.
