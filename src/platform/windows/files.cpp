@@ -80,8 +80,11 @@ static bool identity_of_handle(HANDLE handle, file_identity* identity, unsigned*
     identity->inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     identity->size =
         static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-    identity->modified_seconds = info.ftLastWriteTime.dwHighDateTime;
-    identity->modified_nanoseconds = info.ftLastWriteTime.dwLowDateTime;
+    // 100-nanosecond steps since 1601, as seconds and nanoseconds since 1970.
+    std::uint64_t written = (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                            info.ftLastWriteTime.dwLowDateTime;
+    identity->modified_seconds = static_cast<std::int64_t>(written / 10000000U) - 11644473600LL;
+    identity->modified_nanoseconds = static_cast<std::int64_t>(written % 10000000U) * 100;
     identity->changed_seconds = 0; // no time here that no program can set back
     identity->changed_nanoseconds = 0;
     if (links != nullptr) {
