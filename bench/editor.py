@@ -45,6 +45,7 @@ def wait(predicate, limit=60.0):
 def one_run(program, folder, records, number):
     SOCKET[0] = "railblocks-bench-%d-%d-%d" % (os.getpid(), records, number)
     started = time.perf_counter()
+    # The pane stays after the editor ends, so that its last screen can be read when it fails.
     tmux("new-session", "-d", "-x", "130", "-y", "40", "-s", "bench", "-c", folder,
          "env LANG=C.UTF-8 %s edit RAILDATA.DAT; echo status $?; sleep 60" % program)
     wait(lambda text: ("%d records" % records) in text)

@@ -88,3 +88,13 @@ const char* field_name(int field)
 {
     return field >= 0 && field < FIELD_COUNT ? field_names[field] : "end of line";
 }
+
+int field_of_name(const std::string& name)
+{
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        if (name == field_names[field]) {
+            return field;
+        }
+    }
+    return -1;
+}

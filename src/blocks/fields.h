@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "blocks/block.h"
 
@@ -13,6 +14,9 @@ inline constexpr int FIELD_COUNT = 30;
 // "unit", "through_signal", ..., "right_to_bottom_direction").  This
 // function can't fail.
 const char* field_name(int field);
+
+// The column whose name is `name`, or -1.  This function can't fail.
+int field_of_name(const std::string& name);
 
 // The 16-bit integer of column `field` (3 to 29) of `record`, and the way to
 // set it.  These functions can't fail.

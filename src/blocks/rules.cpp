@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "blocks/fields.h"
+#include "text/convert.h"
 
 int track_of_field(int field)
 {
@@ -10,6 +11,28 @@ int track_of_field(int field)
         return 0;
     }
     return field >= 10 && field < 30 ? 1 + (field - 10) / 4 : -1;
+}
+
+bool is_signal_field(int field)
+{
+    int track = track_of_field(field);
+    return track >= 0 && field == track_signal_field(track);
+}
+
+bool is_exists_field(int field)
+{
+    int track = track_of_field(field);
+    return track > 0 && field == track_exists_field(track);
+}
+
+bool signal_word_value(const std::string& text, std::int16_t* value)
+{
+    std::string word = ascii_upper_text(text);
+    if (word != "CTC" && word != "ABS") {
+        return false;
+    }
+    *value = word == "CTC" ? 1 : 0;
+    return true;
 }
 
 bool unit_is_known(const char* unit)

@@ -10,6 +10,7 @@
 //               speed and direction, one that exists follows the rules above
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,27 @@ inline constexpr int TRACK_COUNT = 6;
 // The track (0 to 5) that column `field` belongs to, or -1 for the name,
 // length, unit and the side flags.  This function can't fail.
 int track_of_field(int field);
+
+// The signalling column of `track`, and for a side track (1 to 5) its
+// "exists" column.  These functions can't fail.
+inline int track_signal_field(int track)
+{
+    return track == 0 ? 3 : 7 + 4 * track;
+}
+inline int track_exists_field(int track)
+{
+    return 6 + 4 * track;
+}
+
+// True for the signalling columns ("through_signal", "cross_signal", ...)
+// and for the "exists" columns of the side tracks.  These functions can't
+// fail.
+bool is_signal_field(int field);
+bool is_exists_field(int field);
+
+// The value of a signalling word: CTC 1, ABS 0, in any case.  Returns false
+// for any other text.  This function can't fail.
+bool signal_word_value(const std::string& text, std::int16_t* value);
 
 // Every breach of the rules among the values of `record`, in column order;
 // only the first `fields` columns are judged (a line read in part), and of

@@ -36,11 +36,13 @@ book_figures figures_of(const block* first)
             ++f.parts;
         }
         (r->through_signal == 1 ? f.ctc : f.abs) += 1;
-        speed(r->through_speed);
-        for (const side_track* t :
-             {&r->cross, &r->left_to_top, &r->right_to_top, &r->left_to_bottom, &r->right_to_bottom}) {
-            if (t->exists != 0) {
-                speed(t->speed);
+        for (int kind = 0; kind < TRACK_KINDS; ++kind) {
+            if (track_exists(r, static_cast<track_kind>(kind))) {
+                int signal = 0;
+                int limit = 0;
+                int direction = 0;
+                track_values(r, static_cast<track_kind>(kind), &signal, &limit, &direction);
+                speed(limit);
             }
         }
     }
@@ -150,9 +152,7 @@ static std::string table_of(const std::vector<record_role>& roles)
 
 static std::string track_cell(const block* r, track_kind kind)
 {
-    const side_track* tracks[TRACK_KINDS] = {
-        nullptr, &r->cross, &r->left_to_top, &r->left_to_bottom, &r->right_to_top, &r->right_to_bottom};
-    if (kind != TRACK_THROUGH && tracks[kind]->exists == 0) {
+    if (!track_exists(r, kind)) {
         return cell("-");
     }
     int signal = 0;

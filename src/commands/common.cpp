@@ -1,11 +1,9 @@
 #include "commands/common.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
-#include "dialogue/prompt.h"
+#include "text/convert.h"
 
 const char* data_file_path(const std::string& given)
 {

@@ -30,10 +30,9 @@ std::string picture_text(const video_frame* frame, bool fine, bool ascii)
                 kept = line.size();
                 continue;
             }
-            unsigned code = 0x2800U + mask;
-            line += static_cast<char>(0xE0U | (code >> 12));
-            line += static_cast<char>(0x80U | ((code >> 6) & 0x3FU));
-            line += static_cast<char>(0x80U | (code & 0x3FU));
+            char glyph[3];
+            cell_braille_glyph(mask, glyph);
+            line.append(glyph, sizeof glyph);
             kept = line.size();
         }
         line.resize(kept);

@@ -13,7 +13,7 @@ static bool read_header(const std::vector<std::string>& header, const origin& at
 {
     std::vector<bool> seen(FIELD_COUNT, false);
     for (const std::string& name : header) {
-        int field = import_column_of(name);
+        int field = field_of_name(name);
         if (field < 0) {
             import_fault(at, "header", "'" + shown(name.c_str()) + "' is no column of a data file");
         } else if (seen[field]) {

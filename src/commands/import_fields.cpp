@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "blocks/fields.h"
+#include "blocks/rules.h"
 #include "commands/common.h"
 #include "platform/textfile.h"
 #include "text/convert.h"
@@ -66,26 +67,6 @@ void import_integer_value(const origin& at, int field, long long value, block* r
     set_record_integer(record, field, static_cast<std::int16_t>(value));
 }
 
-bool is_signal_field(int field)
-{
-    const char* name = field_name(field);
-    std::size_t length = std::strlen(name);
-    return length > 7 && std::strcmp(name + length - 7, "_signal") == 0;
-}
-
-bool signal_word_value(const std::string& text, std::int16_t* value)
-{
-    std::string word;
-    for (char c : text) {
-        word += ascii_upper(c);
-    }
-    if (word == "CTC" || word == "ABS") {
-        *value = word == "CTC" ? 1 : 0;
-        return true;
-    }
-    return false;
-}
-
 void import_integer_text(const origin& at, int field, const std::string& text, block* record)
 {
     std::int16_t signal = 0;
@@ -107,16 +88,6 @@ void import_integer_text(const origin& at, int field, const std::string& text, b
         return;
     }
     import_integer_value(at, field, std::stoll(text), record);
-}
-
-int import_column_of(const std::string& name)
-{
-    for (int field = 0; field < FIELD_COUNT; ++field) {
-        if (name == field_name(field)) {
-            return field;
-        }
-    }
-    return -1;
 }
 
 void import_text(const origin& at, int field, const std::string& text, block* record)

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,20 +31,9 @@ void import_length(const origin& at, const std::string& text, float* dest);
 // bits; else a fault.
 void import_integer_value(const origin& at, int field, long long value, block* record);
 
-// True for the columns of a track's signalling ("through_signal",
-// "cross_signal", ...).  This function can't fail.
-bool is_signal_field(int field);
-
-// The value of a signalling word: CTC 1, ABS 0, in any case.  Returns false
-// for any other text.  This function can't fail.
-bool signal_word_value(const std::string& text, std::int16_t* value);
-
 // The same for an integer written as decimal text; a signalling column
 // also takes CTC and ABS.
 void import_integer_text(const origin& at, int field, const std::string& text, block* record);
-
-// The field a column's name stands for, or -1.  This function can't fail.
-int import_column_of(const std::string& name);
 
 // Stores the text of column `field` in `record` by its kind.
 void import_text(const origin& at, int field, const std::string& text, block* record);

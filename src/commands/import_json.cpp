@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "blocks/fields.h"
+#include "blocks/rules.h"
 #include "commands/common.h"
 #include "text/latin1.h"
 
@@ -123,7 +124,7 @@ bool import_json(const std::string& text, const char* input, std::vector<block>*
             take_json_value(at, field, *found, &record);
         }
         for (const auto& item : object.items()) {
-            if (import_column_of(item.key()) < 0) {
+            if (field_of_name(item.key()) < 0) {
                 import_fault(at, item.key(), "is no column of a data file");
             }
         }

@@ -1,25 +1,36 @@
 #include "diagram/geometry.h"
 
+// The side track of `kind` (not the through track).
+static const side_track* side_track_of(const block* record, track_kind kind)
+{
+    const side_track* tracks[TRACK_KINDS] = {nullptr,
+                                             &record->cross,
+                                             &record->left_to_top,
+                                             &record->left_to_bottom,
+                                             &record->right_to_top,
+                                             &record->right_to_bottom};
+    return tracks[kind];
+}
+
+bool track_exists(const block* record, track_kind kind)
+{
+    return kind == TRACK_THROUGH || side_track_of(record, kind)->exists != 0;
+}
+
 int record_lines(const block* record, int row, int column, track_line out[TRACK_KINDS])
 {
     const int r = row;
     const int c = column;
     int count = 0;
     out[count++] = {TRACK_THROUGH, r, c, r, c + 100};
-    const struct {
-        track_kind kind;
-        std::int16_t exists;
-        int row1, column1, row2, column2;
-    } sides[] = {
-        {TRACK_CROSS, record->cross.exists, r - 25, c + 50, r + 25, c + 50},
-        {TRACK_LEFT_TO_TOP, record->left_to_top.exists, r, c, r - 25, c + 50},
-        {TRACK_LEFT_TO_BOTTOM, record->left_to_bottom.exists, r, c, r + 25, c + 50},
-        {TRACK_RIGHT_TO_TOP, record->right_to_top.exists, r, c + 100, r - 25, c + 50},
-        {TRACK_RIGHT_TO_BOTTOM, record->right_to_bottom.exists, r, c + 100, r + 25, c + 50},
+    const track_line sides[] = {
+        {TRACK_CROSS, r - 25, c + 50, r + 25, c + 50},       {TRACK_LEFT_TO_TOP, r, c, r - 25, c + 50},
+        {TRACK_LEFT_TO_BOTTOM, r, c, r + 25, c + 50},        {TRACK_RIGHT_TO_TOP, r, c + 100, r - 25, c + 50},
+        {TRACK_RIGHT_TO_BOTTOM, r, c + 100, r + 25, c + 50},
     };
-    for (const auto& side : sides) {
-        if (side.exists != 0) {
-            out[count++] = {side.kind, side.row1, side.column1, side.row2, side.column2};
+    for (const track_line& side : sides) {
+        if (track_exists(record, side.kind)) {
+            out[count++] = side;
         }
     }
     return count;
@@ -33,13 +44,7 @@ void track_values(const block* record, track_kind kind, int* signal, int* speed,
         *direction = record->through_direction;
         return;
     }
-    const side_track* tracks[TRACK_KINDS] = {nullptr,
-                                             &record->cross,
-                                             &record->left_to_top,
-                                             &record->left_to_bottom,
-                                             &record->right_to_top,
-                                             &record->right_to_bottom};
-    const side_track* t = tracks[kind];
+    const side_track* t = side_track_of(record, kind);
     *signal = t->signal;
     *speed = t->speed;
     *direction = t->direction;

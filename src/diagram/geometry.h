@@ -37,6 +37,10 @@ struct track_line {
 // `out` and returns how many.  This function can't fail.
 int record_lines(const block* record, int row, int column, track_line out[TRACK_KINDS]);
 
+// Whether track `kind` of `record` is there: the through track always, a
+// side track when it exists.  This function can't fail.
+bool track_exists(const block* record, track_kind kind);
+
 // The signalling, speed and direction of track `kind` of `record` (the
 // through track's, or the side track's).  This function can't fail.
 void track_values(const block* record, track_kind kind, int* signal, int* speed, int* direction);

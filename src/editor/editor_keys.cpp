@@ -291,26 +291,24 @@ static bool may_quit(editor_session* session, bool colour, bool* ended)
     return key == 'd' || key < 0;
 }
 
-static void keep_cursor_shown(editor_session* session)
+// The rows of a page of the table.
+static long page_of()
 {
     int rows = 0;
     int columns = 0;
     getmaxyx(stdscr, rows, columns);
-    long page = table_rows(rows, columns);
+    return table_rows(rows, columns);
+}
+
+static void keep_cursor_shown(editor_session* session)
+{
+    long page = page_of();
     if (session->cursor < session->top) {
         session->top = session->cursor;
     }
     if (session->cursor >= session->top + page) {
         session->top = session->cursor - page + 1;
     }
-}
-
-static long page_of(void)
-{
-    int rows = 0;
-    int columns = 0;
-    getmaxyx(stdscr, rows, columns);
-    return table_rows(rows, columns);
 }
 
 // Carries out one key.  Returns ANSWER_TAKEN to go on, ANSWER_CANCELLED when

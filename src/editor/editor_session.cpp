@@ -129,22 +129,13 @@ std::string session_block_name(const editor_session* session, long row)
     return role.owner != nullptr ? role.owner->name : role.record->name;
 }
 
-static std::string upper(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        out += ascii_upper(c);
-    }
-    return out;
-}
-
 bool session_find(editor_session* session, const std::string& text)
 {
     long count = session_records(session);
-    std::string wanted = upper(text);
+    std::string wanted = ascii_upper_text(text);
     for (long step = 1; step <= count; ++step) {
         long row = (session->cursor + step) % count;
-        if (upper(session->roles[static_cast<std::size_t>(row)].record->name).find(wanted) !=
+        if (ascii_upper_text(session->roles[static_cast<std::size_t>(row)].record->name).find(wanted) !=
             std::string::npos) {
             session->cursor = row;
             return true;

@@ -55,20 +55,6 @@ static void put_line(int row, int column, const std::string& text, int width)
     mvaddnstr(row, column, cut.c_str(), width);
 }
 
-// Braille for the cells of `frame`, a UTF-8 character each.
-static std::string braille(unsigned mask)
-{
-    if (mask == 0) {
-        return " ";
-    }
-    unsigned code = 0x2800U + mask;
-    std::string out;
-    out += static_cast<char>(0xE0U | (code >> 12));
-    out += static_cast<char>(0x80U | ((code >> 6) & 0x3FU));
-    out += static_cast<char>(0x80U | (code & 0x3FU));
-    return out;
-}
-
 static void draw_diagram_pane(const editor_session* session, int row, int column)
 {
     long cursor = session->cursor;
@@ -84,7 +70,10 @@ static void draw_diagram_pane(const editor_session* session, int row, int column
     for (int r = 0; r < pane_rows; ++r) {
         std::string line;
         for (int c = 0; c < pane_columns; ++c) {
-            line += braille(frame_cell_mask(frame, r, c, pane_patch));
+            unsigned mask = frame_cell_mask(frame, r, c, pane_patch);
+            char glyph[3];
+            cell_braille_glyph(mask, glyph);
+            line += mask == 0 ? std::string(" ") : std::string(glyph, sizeof glyph);
         }
         mvaddstr(row + r, column, line.c_str());
     }

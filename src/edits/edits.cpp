@@ -104,35 +104,6 @@ static std::string no_block(const char* name)
 
 // ---- values ------------------------------------------------------------------
 
-static int column_of(const std::string& field)
-{
-    for (int k = 0; k < FIELD_COUNT; ++k) {
-        if (field == field_name(k)) {
-            return k;
-        }
-    }
-    return -1;
-}
-
-static bool is_signal_column(int field)
-{
-    return field == 3 || (field >= 10 && (field - 10) % 4 == 1);
-}
-
-static bool is_exists_column(int field)
-{
-    return field >= 10 && (field - 10) % 4 == 0;
-}
-
-static std::string upper(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        out += ascii_upper(c);
-    }
-    return out;
-}
-
 // An integer written plainly: an optional sign and 1 to 5 digits.
 static bool plain_integer(const std::string& text, int* value)
 {
@@ -173,7 +144,7 @@ static std::string store_value(block* record, int field, const std::string& valu
         return "";
     }
     if (field == 2) {
-        std::string unit = upper(value);
+        std::string unit = ascii_upper_text(value);
         if (!unit_is_known(unit.c_str())) {
             return quoted(name, value, "is neither FEET nor METER");
         }
@@ -181,13 +152,14 @@ static std::string store_value(block* record, int field, const std::string& valu
         return "";
     }
     int number = 0;
-    if (is_signal_column(field) && (upper(value) == "CTC" || upper(value) == "ABS")) {
-        number = upper(value) == "CTC" ? 1 : 0;
+    std::int16_t word = 0;
+    if (is_signal_field(field) && signal_word_value(value, &word)) {
+        number = word;
     } else if (!plain_integer(value, &number)) {
-        return quoted(name, value, is_signal_column(field) ? "is not CTC, ABS, 1 or 0" : "is not an integer");
+        return quoted(name, value, is_signal_field(field) ? "is not CTC, ABS, 1 or 0" : "is not an integer");
     }
-    if ((is_signal_column(field) || is_exists_column(field)) && number != 0 && number != 1) {
-        return quoted(name, value, is_signal_column(field) ? "is not CTC, ABS, 1 or 0" : "is not 0 or 1");
+    if ((is_signal_field(field) || is_exists_field(field)) && number != 0 && number != 1) {
+        return quoted(name, value, is_signal_field(field) ? "is not CTC, ABS, 1 or 0" : "is not 0 or 1");
     }
     set_record_integer(record, field, static_cast<std::int16_t>(number));
     return "";
@@ -198,7 +170,7 @@ static std::string store_value(block* record, int field, const std::string& valu
 static void imply(block* record, const std::vector<bool>& given)
 {
     for (int track = 1; track < TRACK_COUNT; ++track) {
-        int exists = 6 + 4 * track;
+        int exists = track_exists_field(track);
         if (given[static_cast<std::size_t>(exists)] && record_integer(record, exists) == 0) {
             for (int k = 1; k <= 3; ++k) {
                 if (!given[static_cast<std::size_t>(exists) + static_cast<std::size_t>(k)]) {
@@ -207,7 +179,8 @@ static void imply(block* record, const std::vector<bool>& given)
             }
         }
     }
-    for (int signal : {3, 11, 15, 19, 23, 27}) {
+    for (int track = 0; track < TRACK_COUNT; ++track) {
+        int signal = track_signal_field(track);
         if (given[static_cast<std::size_t>(signal)] && record_integer(record, signal) == 1 &&
             !given[static_cast<std::size_t>(signal) + 2]) {
             set_record_integer(record, signal + 2, 0);
@@ -236,7 +209,7 @@ static std::string store_values(block* record, const std::vector<field_value>& v
     given->assign(FIELD_COUNT, false);
     *tracks = 0;
     for (const field_value& v : values) {
-        int field = column_of(v.field);
+        int field = field_of_name(v.field);
         if (field < 0) {
             return v.field + ": is no column of a data file";
         }

@@ -223,10 +223,15 @@ static std::size_t glyph_of(unsigned mask, char* glyph)
         glyph[0] = cell_ascii_glyph(mask);
         return 1;
     }
-    glyph[0] = '\xE2';
-    glyph[1] = static_cast<char>(0xA0U | (mask >> 6));
-    glyph[2] = static_cast<char>(0x80U | (mask & 0x3FU));
+    cell_braille_glyph(mask, glyph);
     return 3;
+}
+
+void cell_braille_glyph(unsigned mask, char* out)
+{
+    out[0] = '\xE2';
+    out[1] = static_cast<char>(0xA0U | (mask >> 6));
+    out[2] = static_cast<char>(0x80U | (mask & 0x3FU));
 }
 
 static void show_cell(int cell_row, int cell_column, std::uint8_t written)

@@ -106,6 +106,10 @@ unsigned video_cell_mask(int cell_row, int cell_column);
 // function can't fail.
 unsigned frame_cell_mask(const video_frame* frame, int cell_row, int cell_column, int patch);
 
+// Writes the braille character of the dot mask `mask` (1 to 255) in UTF-8
+// into `out` (3 bytes, not terminated).  This function can't fail.
+void cell_braille_glyph(unsigned mask, char* out);
+
 // A lit cell in printable ASCII, chosen by which quarters of the cell hold
 // dots (top left, top right, bottom left, bottom right), for a terminal
 // whose character set is not UTF-8.  This function can't fail.

@@ -16,6 +16,15 @@ char ascii_upper(char c)
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+std::string ascii_upper_text(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        out += ascii_upper(c);
+    }
+    return out;
+}
+
 char shown_char(char c)
 {
     auto code = static_cast<unsigned char>(c);

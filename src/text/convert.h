@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Size of every buffer a line of keyboard or file input is read into: 127
 // characters and the terminator.
@@ -20,6 +21,10 @@ inline bool is_white_space(char c)
 // `c` upper-cased if it is a to z, by code alone, so that no locale can
 // change an answer.  This function can't fail.
 char ascii_upper(char c);
+
+// `text` with a to z upper-cased, by code alone.  This function can't fail,
+// but for memory.
+std::string ascii_upper_text(const std::string& text);
 
 // `c` as text from a file or the keyboard is shown: '?' for a control
 // character (codes 0 to 31 but the tab, 127, and the C1 codes 128 to 159,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "blocks/fields.h"
 #include "support/session.h"
 #include "support/transcripts.h"
 
@@ -332,37 +333,10 @@ TEST(Commands, TheCommandLineSaysWhatToDoNext)
 {
     using transcript::menu;
     using transcript::save_question;
-    const std::string json = "[" + std::string("{\"name\":\"A\",\"length\":150,\"unit\":\"FEET\"");
     std::string json_row = "{\"name\":\"A\",\"length\":150,\"unit\":\"FEET\"";
-    for (const char* column : {"through_signal",
-                               "through_speed",
-                               "through_direction",
-                               "left_part",
-                               "right_part",
-                               "top_part",
-                               "bottom_part",
-                               "cross_exists",
-                               "cross_signal",
-                               "cross_speed",
-                               "cross_direction",
-                               "left_to_top_exists",
-                               "left_to_top_signal",
-                               "left_to_top_speed",
-                               "left_to_top_direction",
-                               "right_to_top_exists",
-                               "right_to_top_signal",
-                               "right_to_top_speed",
-                               "right_to_top_direction",
-                               "left_to_bottom_exists",
-                               "left_to_bottom_signal",
-                               "left_to_bottom_speed",
-                               "left_to_bottom_direction",
-                               "right_to_bottom_exists",
-                               "right_to_bottom_signal",
-                               "right_to_bottom_speed",
-                               "right_to_bottom_direction"}) {
-        json_row +=
-            std::string(",\"") + column + "\":" + (std::string(column) == "through_signal" ? "\"ctc\"" : "0");
+    for (int field = 3; field < FIELD_COUNT; ++field) {
+        std::string column = field_name(field);
+        json_row += ",\"" + column + "\":" + (column == "through_signal" ? "\"ctc\"" : "0");
     }
     const std::string a_json = "[" + json_row + "}]";
     const std::string a_line = "A   150.00 FEET 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";

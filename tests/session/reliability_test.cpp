@@ -251,13 +251,14 @@ static std::string names_of(const std::map<std::string, std::string>& files)
     return "the files:" + names;
 }
 
-// Sends `signal_number` while the save of a large file is under way.
 // True once `folder` holds the new file of a save under way, which the
-// Windows build names.
+// Windows build names, with data in it: the program writes only after it
+// has marked the file to go with the process.
 static bool save_under_way(const std::string& folder)
 {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() == ".new") {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".new" && entry.file_size(error) > 0) {
             return true;
         }
     }
@@ -330,7 +331,7 @@ static bool stop_during_save(pid_t pid)
 
 // Sends `signal_number` while the save of `contents` is under way: caught
 // stopped at that step where the system lets the test see it; through a
-// launcher, as soon as the new file shows in `folder`.
+// launcher, as soon as the new file shows in `folder` with data in it.
 static session_result signal_during_save(int signal_number, const std::string& contents,
                                          const std::string& folder = "")
 {
@@ -351,13 +352,11 @@ static session_result signal_during_save(int signal_number, const std::string& c
             }
             return;
         }
-        caught = true;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30); // a safety net only
         while (!save_under_way(folder) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::yield();
         }
-        // Past the moment the new file is made and marked to go with the process.
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        caught = save_under_way(folder);
         kill(pid, signal_number);
     };
     // A save too quick to be caught under way is run again, with a fresh copy of the file.
@@ -383,8 +382,10 @@ TEST(Reliability, SigkillDuringASaveLeavesTheOldFileWholeAndNothingElse)
     session_result result = signal_during_save(SIGKILL, contents, folder);
     // Windows deletes the unfinished file as it closes the killed process's
     // files, which Wine does in its server once the process is gone.
-    for (int tries = 0; !session_launcher().empty() && result.files.size() > 1 && tries < 100; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10); // a safety net only
+    while (!session_launcher().empty() && result.files.size() > 1 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
         result.files = files_in(folder);
     }
     std::filesystem::remove_all(folder);
@@ -403,19 +404,10 @@ TEST(Reliability, SigquitDuringASaveWaitsForTheSaveAndLeavesNoTemporaryFile)
     EXPECT_TRUE(result.files["RAILDATA.DAT"] == contents);
 }
 
-// Runs `script` in bash in a fresh folder and returns what it printed.
+// Runs `script` in bash in `folder` and returns what it printed.
 static std::string in_shell(const std::string& folder, const std::string& script)
 {
-    std::string command = "cd '" + folder + "' && bash -c '" + script + "' 2>&1";
-    std::string output;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    char chunk[256];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-        output.append(chunk, got);
-    }
-    pclose(pipe);
-    return output;
+    return shell_output("cd '" + folder + "' && bash -c '" + script + "' 2>&1");
 }
 
 TEST(Reliability, OutputThatCanNoLongerBeWrittenEndsTheRunWithoutSaving)

@@ -25,27 +25,12 @@
 #include "support/folder.h"
 #include "support/lists.h"
 #include "support/memory_file.h"
+#include "support/session.h"
 #include "support/transcripts.h"
 
 namespace {
 
 const std::string& layout = full_layout;
-
-std::string shell(const std::string& command)
-{
-    std::string output;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    std::array<char, 4096> chunk{};
-    std::size_t got = 0;
-    while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
-        output.append(chunk.data(), got);
-    }
-    pclose(pipe);
-    return output;
-}
 
 // Splits captured UTF-8 text into rows of cells, each cell one code point,
 // padded with blanks to `columns` cells and `rows` rows.
@@ -116,7 +101,7 @@ class TmuxTest : public ::testing::Test {
 
     void SetUp() override
     {
-        if (shell("command -v tmux").empty()) {
+        if (shell_output("command -v tmux").empty()) {
             const char* required = std::getenv("RAILBLOCKS_REQUIRE_TMUX");
             if (required != nullptr && std::string(required) == "1") {
                 FAIL() << "tmux is needed for this test (apt-get install tmux)";
@@ -154,7 +139,7 @@ class TmuxTest : public ::testing::Test {
 
     std::string tmux(const std::string& arguments) const
     {
-        return shell("tmux -u -L " + socket + " " + arguments + " 2>/dev/null");
+        return shell_output("tmux -u -L " + socket + " " + arguments + " 2>/dev/null");
     }
 
     void keys(const std::string& keys) const
@@ -167,17 +152,25 @@ class TmuxTest : public ::testing::Test {
         return tmux(std::string("capture-pane -p -t rb") + (with_escapes ? " -e" : ""));
     }
 
-    // Waits up to ten seconds for the screen to show `text`.
-    bool wait_for(const std::string& text) const
+    // True once `condition` holds: it is looked at again and again (each
+    // look asks tmux, which paces the loop), with no pause of a measured
+    // length; ten seconds only bound a test that fails.
+    template <class Condition> static bool eventually(Condition condition)
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (screen().find(text) != std::string::npos) {
+            if (condition()) {
                 return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::yield();
         }
-        return false;
+        return condition();
+    }
+
+    // Waits for the screen to show `text`.
+    bool wait_for(const std::string& text) const
+    {
+        return eventually([&] { return screen().find(text) != std::string::npos; });
     }
 
     // The screen's cells once the whole diagram shows on an 80-by-25
@@ -187,14 +180,7 @@ class TmuxTest : public ::testing::Test {
 
     bool wait_for_exit() const
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (tmux("display-message -p -t rb '#{pane_dead}'") == "1\n") {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return eventually([&] { return tmux("display-message -p -t rb '#{pane_dead}'") == "1\n"; });
     }
 
     // Takes the default file and displays MAIN; true once the pause shows.
@@ -276,21 +262,19 @@ char32_t braille_cell(const video_frame* picture, int row, int column)
 std::vector<std::u32string> TmuxTest::cells_when_drawn() const
 {
     const video_frame* picture = expected_picture();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::vector<std::u32string> cells;
-    for (;;) {
+    eventually([&] {
         cells = cells_of(screen());
-        bool drawn = true;
-        for (int row = 4; drawn && row < 25; ++row) {
-            for (int column = 0; drawn && column < 80; ++column) {
-                drawn = cells[row][column] == braille_cell(picture, row, column);
+        for (int row = 4; row < 25; ++row) {
+            for (int column = 0; column < 80; ++column) {
+                if (cells[row][column] != braille_cell(picture, row, column)) {
+                    return false;
+                }
             }
         }
-        if (drawn || std::chrono::steady_clock::now() >= deadline) {
-            return cells;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+        return true;
+    });
+    return cells;
 }
 
 TEST_F(TmuxTest, TheDiagramFillsTheTerminalCellByCell)
@@ -318,7 +302,7 @@ TEST_F(TmuxTest, TheDiagramFillsTheTerminalCellByCell)
     EXPECT_EQ(screen(true).find("\x1b[32m"), std::string::npos);
     // Once the run has let the file go, `railblocks draw` writes the very same cells.
     std::vector<std::u32string> drawn =
-        cells_of(shell("cd " + folder.string() + " && " + RAILBLOCKS_BINARY + " draw main"));
+        cells_of(shell_output("cd " + folder.string() + " && " + RAILBLOCKS_BINARY + " draw main"));
     for (int row = 4; row < 25; ++row) {
         EXPECT_EQ(drawn[row], cells[row]) << "row " << row;
     }
@@ -438,7 +422,6 @@ TEST_F(TmuxTest, AResizedWindowGetsThePictureRedrawnForItsSize)
 {
     ASSERT_TRUE(show_diagram());
     tmux("resize-window -t rb -x 160 -y 50");
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::vector<std::u32string> cells;
     const video_frame* picture = expected_picture();
     // On the large window, one dot a pixel; the whole picture, not its first cells, ends the wait.
@@ -452,13 +435,10 @@ TEST_F(TmuxTest, AResizedWindowGetsThePictureRedrawnForItsSize)
         }
         return cells[1] == ascii("Line diagram of block -> MAIN", 160);
     };
-    while (std::chrono::steady_clock::now() < deadline) {
+    eventually([&] {
         cells = cells_of(screen(), 50, 160);
-        if (drawn()) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+        return drawn();
+    });
     EXPECT_EQ(cells[1], ascii("Line diagram of block -> MAIN", 160));
     for (int row = 4; row < 50; ++row) {
         for (int column = 0; column < 160; ++column) {
@@ -563,27 +543,13 @@ class TmuxEditorTest : public TmuxTest {
 
     bool wait_for_row(const std::string& start, const std::string& holding) const
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (row_starting(start).find(holding) != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return eventually([&] { return row_starting(start).find(holding) != std::string::npos; });
     }
 
     // Waits for the file to hold `bytes`, as a save writes it.
     bool wait_for_file(const std::string& bytes) const
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (data_file() == bytes) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return eventually([&] { return data_file() == bytes; });
     }
 };
 
@@ -714,7 +680,8 @@ TEST_F(TmuxEditorTest, AClosedTerminalLeavesTheChangesForTheNextStart)
 
 TEST(Editor, WithoutATerminalPointsToTheCommands)
 {
-    std::string output = shell(std::string(RAILBLOCKS_BINARY) + " edit </dev/null 2>&1; echo \"status $?\"");
+    std::string output =
+        shell_output(std::string(RAILBLOCKS_BINARY) + " edit </dev/null 2>&1; echo \"status $?\"");
     EXPECT_EQ(output,
               "railblocks: edit needs a terminal; scripts change a data file with set, add, remove, rename "
               "and delete (try 'railblocks help set')\nstatus 2\n");

@@ -228,7 +228,7 @@ std::string shell_output(const std::string& command)
 {
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
-        return "<the shell could not be started>";
+        return "";
     }
     std::string output;
     char buffer[4096];

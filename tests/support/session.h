@@ -49,7 +49,7 @@ std::map<std::string, std::string> files_in(const std::string& folder);
 std::string make_session_folder();
 
 // Runs `command` with /bin/sh and returns what it wrote on standard output
-// (standard error as the command redirects it).
+// (standard error as the command redirects it); "" when no shell starts.
 std::string shell_output(const std::string& command);
 
 // `text` quoted for the shell as one word.
