@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 // Where each of the 27 integer columns is kept in a record.
 static constexpr std::size_t integer_columns[27] = {
@@ -51,7 +52,7 @@ void set_record_integer(block* record, int field, std::int16_t value)
     std::memcpy(reinterpret_cast<unsigned char*>(record) + integer_columns[field - 3], &value, sizeof value);
 }
 
-static const char* const field_names[FIELD_COUNT] = {
+static const char* const column_names[FIELD_COUNT] = {
     "name",
     "length",
     "unit",
@@ -86,15 +87,20 @@ static const char* const field_names[FIELD_COUNT] = {
 
 const char* field_name(int field)
 {
-    return field >= 0 && field < FIELD_COUNT ? field_names[field] : "end of line";
+    return field >= 0 && field < FIELD_COUNT ? column_names[field] : "end of line";
 }
 
 int field_of_name(const std::string& name)
 {
     for (int field = 0; field < FIELD_COUNT; ++field) {
-        if (name == field_names[field]) {
+        if (name == column_names[field]) {
             return field;
         }
     }
     return -1;
+}
+
+std::vector<std::string> field_names()
+{
+    return {std::begin(column_names), std::end(column_names)};
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "blocks/block.h"
 
@@ -14,6 +15,10 @@ inline constexpr int FIELD_COUNT = 30;
 // "unit", "through_signal", ..., "right_to_bottom_direction").  This
 // function can't fail.
 const char* field_name(int field);
+
+// The field names of the columns, in order.  This function can't fail, but
+// for memory.
+std::vector<std::string> field_names();
 
 // The column whose name is `name`, or -1.  This function can't fail.
 int field_of_name(const std::string& name);

@@ -1,6 +1,9 @@
 #include "blocks/rules.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "blocks/fields.h"
 #include "text/convert.h"
@@ -40,6 +43,287 @@ bool unit_is_known(const char* unit)
     return std::strcmp(unit, "FEET") == 0 || std::strcmp(unit, "METER") == 0;
 }
 
+const char* unit_of_answer(const char* answer)
+{
+    char letter = ascii_upper(answer[0]);
+    if (letter == 'F') {
+        return "FEET";
+    }
+    return letter == 'M' ? "METER" : nullptr;
+}
+
+const char* unit_of_word(const std::string& word)
+{
+    static const char* const words[] = {"FEET", "FOOT", "FT", "METER", "METERS", "METRE", "METRES"};
+    std::string upper = ascii_upper_text(word);
+    for (const char* known : words) {
+        if (!upper.empty() && std::strncmp(known, upper.c_str(), upper.size()) == 0 &&
+            upper.size() <= std::strlen(known)) {
+            return unit_of_answer(known);
+        }
+    }
+    return nullptr;
+}
+
+const char* direction_words(int track, int code)
+{
+    static const char* const through[] = {"left to right", "right to left", "both directions"};
+    static const char* const side[] = {"top to bottom", "bottom to top", "both directions"};
+    if (code < DIRECTION_LOW || code > DIRECTION_HIGH) {
+        return nullptr;
+    }
+    return (track == 0 ? through : side)[code - DIRECTION_LOW];
+}
+
+static std::string range_rule(int low, int high)
+{
+    return low == high ? "must be " + std::to_string(low)
+                       : "is outside " + std::to_string(low) + " to " + std::to_string(high);
+}
+
+static std::string length_rule()
+{
+    return range_rule(static_cast<int>(LENGTH_LOW), static_cast<int>(LENGTH_HIGH));
+}
+
+static const char* const unit_rule = "is neither FEET nor METER";
+
+// The word a direction of both ways is also typed as.
+static const char* const both_word = "both";
+
+// The direction codes of a track and their words: "1 left to right, 2
+// right to left, 3 both".
+static std::string directions_told(int track)
+{
+    std::string text;
+    for (int code = DIRECTION_LOW; code <= DIRECTION_HIGH; ++code) {
+        text += std::string(code == DIRECTION_LOW ? "" : ", ") + std::to_string(code) + " " +
+                (code == DIRECTION_HIGH ? both_word : direction_words(track, code));
+    }
+    return text;
+}
+
+std::string refusal_of(int field, const std::string& text, const std::string& rule)
+{
+    return std::string(field_name(field)) + ": " + quoted_input(text) + " " + rule;
+}
+
+// ---- reading a field's text --------------------------------------------------
+
+// A whole integer: an optional sign and decimal digits, however many.
+// Returns false for any other text, or one beyond 64 bits (`*huge` set).
+static bool whole_integer(const std::string& text, long long* value, bool* huge)
+{
+    *huge = false;
+    const char* begin = text.c_str();
+    const char* end = begin + text.size();
+    const char* digits = *begin == '+' || *begin == '-' ? begin + 1 : begin;
+    if (digits == end || std::strspn(digits, "0123456789") != static_cast<std::size_t>(end - digits)) {
+        return false;
+    }
+    std::from_chars_result read = std::from_chars(*begin == '+' ? digits : begin, end, *value);
+    *huge = read.ec == std::errc::result_out_of_range;
+    return !*huge;
+}
+
+static bool word_is(const std::string& text, std::initializer_list<const char*> words)
+{
+    std::string upper = ascii_upper_text(text);
+    for (const char* word : words) {
+        if (upper == word) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A yes/no column's words: yes, y, no, n in any case.
+static bool yes_no_value(const std::string& text, long long* value)
+{
+    if (word_is(text, {"YES", "Y"})) {
+        *value = 1;
+        return true;
+    }
+    if (word_is(text, {"NO", "N"})) {
+        *value = 0;
+        return true;
+    }
+    return false;
+}
+
+// A direction's words for `track`, or "both", in any case.
+static bool direction_value(int track, const std::string& text, long long* value)
+{
+    for (int code = DIRECTION_LOW; code <= DIRECTION_HIGH; ++code) {
+        if (word_is(text, {ascii_upper_text(direction_words(track, code)).c_str()})) {
+            *value = code;
+            return true;
+        }
+    }
+    if (word_is(text, {ascii_upper_text(both_word).c_str()})) {
+        *value = DIRECTION_HIGH;
+        return true;
+    }
+    return false;
+}
+
+// The rule a typed integer of `field` must keep, alone: "" when `value`
+// keeps it.  A side track's values may be 0, for a track that is not there.
+static std::string typed_integer_rule(int field, long long value)
+{
+    int track = track_of_field(field);
+    if (track < 0 || is_exists_field(field)) {
+        return value == 0 || value == 1 ? "" : "is not yes, no, 1 or 0";
+    }
+    if (is_signal_field(field)) {
+        return value == 0 || value == 1 ? "" : "is not CTC, ABS, 1 or 0";
+    }
+    bool absent_value = track > 0 && value == 0;
+    if (field == track_signal_field(track) + 1) {
+        bool within = value >= SPEED_LOW && value <= SPEED_HIGH;
+        return within || absent_value ? "" : range_rule(SPEED_LOW, SPEED_HIGH);
+    }
+    bool within = value >= DIRECTION_LOW && value <= DIRECTION_HIGH;
+    return within || value == 0 ? "" : range_rule(DIRECTION_LOW, DIRECTION_HIGH);
+}
+
+// What an integer column's text stands for, before any rule: the number,
+// or a word the column takes.
+static std::string integer_of(int field, const std::string& text, field_reading reading, long long* value)
+{
+    std::int16_t signal = 0;
+    if (is_signal_field(field) && signal_word_value(text, &signal)) {
+        *value = signal;
+        return "";
+    }
+    int track = track_of_field(field);
+    bool words = reading == field_reading::TYPED;
+    if (words && (track < 0 || is_exists_field(field)) && yes_no_value(text, value)) {
+        return "";
+    }
+    if (words && track >= 0 && field == track_signal_field(track) + 2 &&
+        direction_value(track, text, value)) {
+        return "";
+    }
+    bool huge = false;
+    if (whole_integer(text, value, &huge)) {
+        return "";
+    }
+    if (huge) {
+        return words ? typed_integer_rule(field, std::numeric_limits<long long>::max())
+                     : "does not fit 16 bits";
+    }
+    if (is_signal_field(field)) {
+        return "is not CTC, ABS, 1 or 0";
+    }
+    if (words && (track < 0 || is_exists_field(field))) {
+        return "is not yes, no, 1 or 0";
+    }
+    if (words && track >= 0 && field == track_signal_field(track) + 2) {
+        return "is not " + directions_told(track) + " or 0";
+    }
+    return "is not an integer";
+}
+
+static std::string read_integer(int field, const std::string& text, field_reading reading, block* record)
+{
+    long long value = 0;
+    std::string why = integer_of(field, text, reading, &value);
+    if (why.empty()) {
+        why = reading == field_reading::TYPED ? typed_integer_rule(field, value)
+              : value < std::numeric_limits<std::int16_t>::min() ||
+                      value > std::numeric_limits<std::int16_t>::max()
+                  ? "does not fit 16 bits"
+                  : "";
+    }
+    if (why.empty()) {
+        set_record_integer(record, field, static_cast<std::int16_t>(value));
+    }
+    return why;
+}
+
+static std::string read_length(const std::string& text, field_reading reading, float* length)
+{
+    float value = 0.0F;
+    int in_range = 1;
+    const char* end = convert_decimal(text.c_str(), &value, &in_range);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value)) {
+        return "is not a number";
+    }
+    if (reading == field_reading::TYPED && !(in_range != 0 && value >= LENGTH_LOW && value <= LENGTH_HIGH)) {
+        return length_rule();
+    }
+    *length = value;
+    return "";
+}
+
+// The rule of a word the data file can hold in a field of `size` bytes.
+static std::string held_word_rule(const std::string& text, std::size_t size)
+{
+    for (char c : text) {
+        if (is_white_space(c)) {
+            return "holds white space";
+        }
+        if (c == '\0' || c == '\x1a') {
+            return "holds a NUL or Ctrl-Z byte, which a data file cannot hold";
+        }
+    }
+    return text.size() > size - 1 ? "is longer than " + std::to_string(size - 1) + " characters" : "";
+}
+
+static std::string read_name(const std::string& text, field_reading reading, block* record)
+{
+    if (text.empty()) {
+        return "is empty";
+    }
+    std::string why = held_word_rule(text, sizeof record->name);
+    if (reading == field_reading::TYPED) {
+        for (const char* p = text.c_str(); *p != '\0' && why.empty(); ++p) {
+            why = shown_char(*p) != *p ? "holds a control character" : "";
+        }
+        why = why == "holds white space" ? "is not one word" : why;
+    }
+    if (!why.empty()) {
+        return why;
+    }
+    std::string name = reading == field_reading::TYPED ? ascii_upper_text(text) : text;
+    std::memcpy(record->name, name.c_str(), name.size() + 1);
+    return "";
+}
+
+static std::string read_unit(const std::string& text, field_reading reading, block* record)
+{
+    std::string unit = text;
+    if (reading == field_reading::TYPED) {
+        const char* named = unit_of_word(text);
+        if (named == nullptr) {
+            return unit_rule;
+        }
+        unit = named;
+    }
+    std::string why = held_word_rule(unit, sizeof record->unit);
+    if (why.empty()) {
+        std::memcpy(record->unit, unit.c_str(), unit.size() + 1);
+    }
+    return why;
+}
+
+std::string read_field(int field, const std::string& text, field_reading reading, block* record)
+{
+    if (field == 0) {
+        return read_name(text, reading, record);
+    }
+    if (field == 1) {
+        return read_length(text, reading, &record->length);
+    }
+    if (field == 2) {
+        return read_unit(text, reading, record);
+    }
+    return read_integer(field, text, reading, record);
+}
+
+// ---- judging a record --------------------------------------------------------
+
 namespace {
 
 // What the judging of one record needs.
@@ -57,12 +341,10 @@ static void expect_range(judging* j, int field, int low, int high, const std::st
     if (field >= j->fields || (value >= low && value <= high)) {
         return;
     }
-    std::string range = low == high ? "must be " + std::to_string(low)
-                                    : "is outside " + std::to_string(low) + " to " + std::to_string(high);
-    j->breaches->push_back({field, std::to_string(value), range + why});
+    j->breaches->push_back({field, std::to_string(value), range_rule(low, high) + why});
 }
 
-static void judge_signalled(judging* j, int first_field, const char* directions)
+static void judge_signalled(judging* j, int first_field, int track)
 {
     expect_range(j, first_field, 0, 1, " (1 is CTC, 0 is ABS)");
     expect_range(j, first_field + 1, SPEED_LOW, SPEED_HIGH);
@@ -71,12 +353,13 @@ static void judge_signalled(judging* j, int first_field, const char* directions)
         expect_range(j, first_field + 2, 0, 0, " under CTC");
     } else if (signal == 0) {
         expect_range(j, first_field + 2, DIRECTION_LOW, DIRECTION_HIGH,
-                     std::string(" under ABS (") + directions + ")");
+                     " under ABS (" + directions_told(track) + ")");
     }
 }
 
-static void judge_side_track(judging* j, int field)
+static void judge_side_track(judging* j, int track)
 {
+    int field = track_exists_field(track);
     expect_range(j, field, 0, 1);
     int exists = record_integer(j->record, field);
     if (exists == 0) {
@@ -84,7 +367,7 @@ static void judge_side_track(judging* j, int field)
             expect_range(j, field + k, 0, 0, " when the side track does not exist");
         }
     } else if (exists == 1) {
-        judge_signalled(j, field + 1, "1 top to bottom, 2 bottom to top, 3 both");
+        judge_signalled(j, field + 1, track);
     }
 }
 
@@ -93,20 +376,20 @@ std::vector<rule_breach> record_breaches(const block* record, int fields, unsign
     std::vector<rule_breach> breaches;
     judging j{record, fields, &breaches};
     if (fields > 1 && !(record->length >= LENGTH_LOW && record->length <= LENGTH_HIGH)) {
-        breaches.push_back({1, "", "is outside 100 to 10000"}); // the caller writes the length as it likes
+        breaches.push_back({1, "", length_rule()}); // the caller writes the length as it likes
     }
     if (fields > 2 && !unit_is_known(record->unit)) {
-        breaches.push_back({2, record->unit, "is neither FEET nor METER"});
+        breaches.push_back({2, record->unit, unit_rule});
     }
     if ((tracks & 1U) != 0) {
-        judge_signalled(&j, 3, "1 left to right, 2 right to left, 3 both");
+        judge_signalled(&j, 3, 0);
     }
     for (int side = 0; side < 4; ++side) {
         expect_range(&j, 6 + side, 0, 1);
     }
     for (int track = 1; track < TRACK_COUNT; ++track) {
         if ((tracks & (1U << track)) != 0) {
-            judge_side_track(&j, 6 + 4 * track);
+            judge_side_track(&j, track);
         }
     }
     return breaches;

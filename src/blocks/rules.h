@@ -69,3 +69,45 @@ std::vector<rule_breach> record_breaches(const block* record, int fields = 30, u
 
 // True for "FEET" and "METER".  This function can't fail.
 bool unit_is_known(const char* unit);
+
+// The unit an answer names by its first letter, as the unit question takes
+// it: "FEET" for F, "METER" for M, in either case; null for anything else.
+// This function can't fail.
+const char* unit_of_answer(const char* answer);
+
+// The unit a typed word names: "FEET" for F, FT, FEET, FOOT or the start
+// of one, "METER" for M, METER, METRE, METERS or the start of one, in any
+// case; null for anything else, so that a word such as MILES is never
+// taken for a unit it only begins like.  This function can't fail.
+const char* unit_of_word(const std::string& word);
+
+// The words of direction `code` on `track` (0 the through track, which
+// runs left and right; the side tracks run top and bottom): "left to
+// right", "right to left", "both directions" for 1 to 3; null for any
+// other code.  This function can't fail.
+const char* direction_words(int track, int code);
+
+// How `read_field` reads a field's text.
+enum class field_reading {
+    // As a person types it, as the menu program and `set` take it: a name
+    // as one word in capitals, the unit as `unit_of_word` reads it, CTC and ABS,
+    // yes and no, a direction's words, and every value within its rule.
+    TYPED,
+    // Exactly as a data file holds it: any word its field can hold, any
+    // 16-bit integer, any finite length.
+    AS_HELD,
+};
+
+// Reads `text` as the value of column `field` (0 to 29) and stores it in
+// `*record`; the other fields are left alone.  Integers are read whole,
+// never wrapped.  Returns an empty text when the value is taken, else the
+// rule it breaks ("is outside 5 to 60", "is not an integer", ...), nothing
+// stored.  The rules between fields (a direction under CTC, the values of
+// an absent track) are `record_breaches`'.  This function can't fail, but
+// for memory.
+std::string read_field(int field, const std::string& text, field_reading reading, block* record);
+
+// A refusal as the commands and the editor show it: "FIELD: 'TEXT' RULE",
+// the text quoted as `quoted_input` quotes it.  This function can't fail,
+// but for memory.
+std::string refusal_of(int field, const std::string& text, const std::string& rule);

@@ -10,6 +10,7 @@
 #include "diagram/geometry.h"
 #include "drawing/labelled_drawing.h"
 #include "platform/files.h"
+#include "text/convert.h"
 #include "text/markup.h"
 
 std::string html_text(const char* bytes)
@@ -62,9 +63,7 @@ static std::string length_of(const block* r)
 
 static std::string fixed(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
+    return fixed_text(value, 2);
 }
 
 static const char* const style =

@@ -10,16 +10,6 @@ const char* data_file_path(const std::string& given)
     return given.empty() ? DEFAULT_DISK_NAME : given.c_str();
 }
 
-std::string shown(const char* text)
-{
-    std::string out;
-    for (const char* p = text; *p != '\0'; ++p) {
-        p += starts_utf8_control(p) ? 1 : 0;
-        out += shown_char(*p);
-    }
-    return out;
-}
-
 void tell(const std::string& message)
 {
     std::fprintf(stderr, "railblocks: %s\n", message.c_str());

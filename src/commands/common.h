@@ -9,6 +9,7 @@
 #include "blocks/block.h"
 #include "blocks/relation.h"
 #include "datafile/datafile.h"
+#include "text/convert.h"
 
 // The data file a command works on, loaded.
 struct command_file {
@@ -47,6 +48,3 @@ void tell(const std::string& message);
 // all be written (said on standard error).
 int write_output(const std::string& text);
 
-// The text a file name or block name is shown as in a message: its
-// control characters as '?'.  This function can't fail, but for memory.
-std::string shown(const char* text);

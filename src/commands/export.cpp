@@ -48,7 +48,9 @@ std::string export_json(const block* first)
         ordered_json object;
         object["name"] = latin1_to_utf8(r->name);
         // The number the file's two decimals stand for, so that it reads as the file does.
-        object["length"] = std::strtod(length_text(r->length).c_str(), nullptr);
+        double length = 0.0;
+        (void)read_double(length_text(r->length), &length); // the file's own text always reads
+        object["length"] = length;
         object["unit"] = latin1_to_utf8(r->unit);
         for (int field = 3; field < FIELD_COUNT; ++field) {
             object[field_name(field)] = record_integer(r, field);

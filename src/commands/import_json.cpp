@@ -34,9 +34,7 @@ static void take_json_value(const origin& at, int field, const ordered_json& val
             return;
         }
         // The two decimals the file holds, converted as the file's own text would be.
-        char text[400];
-        std::snprintf(text, sizeof text, "%.2f", number);
-        import_length(at, text, &record->length);
+        import_length(at, fixed_text(number, 2), &record->length);
         return;
     }
     std::int16_t signal = 0;

@@ -1,7 +1,6 @@
 #include "datafile/line_format.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "blocks/fields.h"
@@ -133,8 +132,10 @@ std::size_t format_length(float length, char* out)
 {
     std::uint64_t hundredths = 0;
     if (!hundredths_of(length, &hundredths)) {
-        int written = std::snprintf(out, 64, "%.2f", static_cast<double>(length));
-        return written > 0 ? static_cast<std::size_t>(written) : 0;
+        char text[FIXED_TEXT_MAX];
+        std::size_t width = format_fixed(static_cast<double>(length), 2, text);
+        std::memcpy(out, text, width); // a float holds at most 39 digits before the point
+        return width;
     }
     char text[32];
     char* start = put_hundredths_before(text + sizeof text, hundredths);

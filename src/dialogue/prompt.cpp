@@ -1,5 +1,6 @@
 #include "dialogue/prompt.h"
 
+#include "blocks/rules.h"
 #include "platform/console.h"
 
 #include <cerrno>
@@ -158,12 +159,9 @@ void read_unit(const char* prompt, char* dest)
     char line[LINE_SIZE];
     std::strcpy(dest, "FEET");
     while (ask(prompt, line) != 0) {
-        char answer = ascii_upper(line[0]);
-        if (answer == 'F') {
-            return;
-        }
-        if (answer == 'M') {
-            std::strcpy(dest, "METER");
+        const char* unit = unit_of_answer(line);
+        if (unit != nullptr) {
+            std::strcpy(dest, unit);
             return;
         }
         std::fputs(refusal, stdout);

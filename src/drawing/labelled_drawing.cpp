@@ -7,6 +7,7 @@
 #include "blocks/relation.h"
 #include "datafile/line_format.h"
 #include "diagram/geometry.h"
+#include "text/convert.h"
 #include "text/markup.h"
 
 static constexpr double margin = 60.0;
@@ -204,9 +205,7 @@ labelled_drawing draw_labelled(const block* found)
 
 static std::string number(double value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
+    return fixed_text(value, 1);
 }
 
 std::string labelled_svg(const labelled_drawing& drawing)

@@ -35,7 +35,9 @@ int editor_command(const char* path)
     if (!session_open(&session, path)) {
         return 2;
     }
-    std::setlocale(LC_ALL, ""); // ncurses draws the braille of the diagram in the terminal's character set
+    // The character set alone, so that ncurses draws the diagram's braille:
+    // numbers are read and written the same in every locale.
+    std::setlocale(LC_CTYPE, "");
     initscr();
     raw();
     noecho();

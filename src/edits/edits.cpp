@@ -104,65 +104,12 @@ static std::string no_block(const char* name)
 
 // ---- values ------------------------------------------------------------------
 
-// An integer written plainly: an optional sign and 1 to 5 digits.
-static bool plain_integer(const std::string& text, int* value)
-{
-    std::size_t digits = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    if (text.size() == digits || text.size() - digits > 5 ||
-        text.find_first_not_of("0123456789", digits) != std::string::npos) {
-        return false;
-    }
-    *value = std::stoi(text);
-    return true;
-}
-
-static std::string quoted(const std::string& field, const std::string& value, const std::string& rule)
-{
-    std::string shown;
-    for (char c : value) {
-        shown += shown_char(c);
-    }
-    return field + ": '" + shown + "' " + rule;
-}
-
-// Stores one given value in `record`.  Returns an empty text, or why it is
-// refused.
+// Stores one given value in `record`, as a person types it.  Returns an
+// empty text, or why it is refused.
 static std::string store_value(block* record, int field, const std::string& value)
 {
-    const char* name = field_name(field);
-    if (field == 1) {
-        float length = 0.0F;
-        int in_range = 1;
-        const char* end = convert_decimal(value.c_str(), &length, &in_range);
-        if (value.empty() || end != value.c_str() + value.size() || in_range == 0 || !std::isfinite(length)) {
-            return quoted(name, value, "is not a number");
-        }
-        if (!(length >= LENGTH_LOW && length <= LENGTH_HIGH)) {
-            return quoted(name, value, "is outside 100 to 10000");
-        }
-        record->length = length;
-        return "";
-    }
-    if (field == 2) {
-        std::string unit = ascii_upper_text(value);
-        if (!unit_is_known(unit.c_str())) {
-            return quoted(name, value, "is neither FEET nor METER");
-        }
-        std::memcpy(record->unit, unit.c_str(), unit.size() + 1);
-        return "";
-    }
-    int number = 0;
-    std::int16_t word = 0;
-    if (is_signal_field(field) && signal_word_value(value, &word)) {
-        number = word;
-    } else if (!plain_integer(value, &number)) {
-        return quoted(name, value, is_signal_field(field) ? "is not CTC, ABS, 1 or 0" : "is not an integer");
-    }
-    if ((is_signal_field(field) || is_exists_field(field)) && number != 0 && number != 1) {
-        return quoted(name, value, is_signal_field(field) ? "is not CTC, ABS, 1 or 0" : "is not 0 or 1");
-    }
-    set_record_integer(record, field, static_cast<std::int16_t>(number));
-    return "";
+    std::string rule = read_field(field, value, field_reading::TYPED, record);
+    return rule.empty() ? "" : refusal_of(field, value, rule);
 }
 
 // Fills the values a change of existence or signalling implies and the
@@ -188,15 +135,34 @@ static void imply(block* record, const std::vector<bool>& given)
     }
 }
 
-// The first breach of the rules among the tracks `tracks`, as a refusal.
-static std::string first_breach(const block* record, unsigned tracks)
+// The first breach of the rules among the tracks `tracks`, as a refusal
+// that quotes a value as it was typed (`typed`, by column) when it was.
+static std::string first_breach(const block* record, unsigned tracks, const std::vector<std::string>& typed)
 {
     for (const rule_breach& breach : record_breaches(record, FIELD_COUNT, tracks)) {
-        if (breach.field >= 3) {
-            return std::string(field_name(breach.field)) + ": " + breach.value + " " + breach.rule;
+        if (breach.field < 3) {
+            continue;
         }
+        auto column = static_cast<std::size_t>(breach.field);
+        if (column < typed.size() && !typed[column].empty()) {
+            return refusal_of(breach.field, typed[column], breach.rule);
+        }
+        return std::string(field_name(breach.field)) + ": " + breach.value + " " + breach.rule;
     }
     return "";
+}
+
+// The texts of the given values, by column.
+static std::vector<std::string> typed_texts(const std::vector<field_value>& values)
+{
+    std::vector<std::string> typed(FIELD_COUNT);
+    for (const field_value& v : values) {
+        int field = field_of_name(v.field);
+        if (field >= 0) {
+            typed[static_cast<std::size_t>(field)] = v.value;
+        }
+    }
+    return typed;
 }
 
 // Stores every given value in `record`, each checked alone, and what they
@@ -211,7 +177,7 @@ static std::string store_values(block* record, const std::vector<field_value>& v
     for (const field_value& v : values) {
         int field = field_of_name(v.field);
         if (field < 0) {
-            return v.field + ": is no column of a data file";
+            return shown(v.field.c_str()) + ": is no column of a data file" + did_you_mean(v.field, field_names());
         }
         if (field == 0) {
             return "name: a name is changed with rename";
@@ -250,31 +216,20 @@ edit_plan plan_set(const block* first, const char* name, int side, const std::ve
     std::vector<bool> given;
     unsigned tracks = 0;
     std::string why = store_values(&record, values, &given, &tracks);
-    why = why.empty() ? first_breach(&record, tracks) : why;
+    why = why.empty() ? first_breach(&record, tracks, typed_texts(values)) : why;
     if (!why.empty()) {
         return refused(why);
     }
     return planned(place, {span.values[static_cast<std::size_t>(place - span.owner)]}, {record});
 }
 
-// Checks a new name: one word of at most 11 characters, no control
-// character; kept in capitals.
+// Checks a new name as the name question takes it; kept in capitals.
 static std::string check_name(const char* given, std::string* name)
 {
-    std::string text = given;
-    if (text.empty()) {
-        return "name: is empty";
-    }
-    for (char c : text) {
-        if (is_white_space(c) || shown_char(c) != c || c == '\x1a') {
-            return quoted("name", text, "is not one word");
-        }
-    }
-    if (text.size() > sizeof(block::name) - 1) {
-        return quoted("name", text, "is longer than 11 characters");
-    }
-    *name = wanted_name(given);
-    return "";
+    block record{};
+    std::string why = store_value(&record, 0, given);
+    *name = record.name;
+    return why;
 }
 
 // A new record named `name` with `values`, the fields a new track needs
@@ -297,7 +252,7 @@ static std::string new_record(const std::string& name, const std::vector<field_v
     if (record->through_signal == 0 && !given[5]) {
         return "through_direction: is required under ABS";
     }
-    return first_breach(record, 0x3F);
+    return first_breach(record, 0x3F, typed_texts(values));
 }
 
 edit_plan plan_add_block(const block* first, const char* name, const std::vector<field_value>& values)

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cfloat>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 static bool is_digit(char c)
 {
@@ -138,6 +140,31 @@ static bool quick_decimal(const char* text, const char* end, float* value)
     return true;
 }
 
+// True when the exponent of the number from `digits` to `end` has a minus.
+static bool exponent_is_negative(const char* digits, const char* end)
+{
+    for (const char* p = digits; p != end; ++p) {
+        if (*p == 'e' || *p == 'E') {
+            return p + 1 != end && p[1] == '-';
+        }
+    }
+    return false;
+}
+
+// What a number beyond single precision is taken as: an infinity of its sign
+// when it is too large, a zero of its sign when it is too small.  A line
+// holds at most 127 characters, so the digits alone never leave double
+// precision and the double reading tells which.
+static float out_of_range_value(const char* digits, const char* end)
+{
+    double wide = 0.0;
+    std::from_chars_result read = std::from_chars(digits, end, wide);
+    bool negative = *digits == '-';
+    bool large = read.ec == std::errc{} ? std::fabs(wide) > FLT_MAX : !exponent_is_negative(digits, end);
+    float magnitude = large ? std::numeric_limits<float>::infinity() : 0.0F;
+    return negative ? -magnitude : magnitude;
+}
+
 const char* convert_decimal(const char* text, float* value, int* in_range)
 {
     *value = 0.0F;
@@ -149,17 +176,95 @@ const char* convert_decimal(const char* text, float* value, int* in_range)
     if (quick_decimal(text, end, value)) {
         return end;
     }
-    char number[LINE_SIZE];
-    std::size_t length = static_cast<std::size_t>(end - text);
-    if (length >= sizeof number) {
-        length = sizeof number - 1; // a line never holds more; the digits cut are insignificant
+    // The C locale's reading whatever the process's locale: a decimal comma
+    // must never change what a file or an answer means.
+    const char* digits = *text == '+' ? text + 1 : text;
+    std::from_chars_result read = std::from_chars(digits, end, *value);
+    if (read.ec == std::errc::result_out_of_range) {
+        *value = out_of_range_value(digits, end);
     }
-    std::memcpy(number, text, length);
-    number[length] = '\0';
-    errno = 0;
-    *value = std::strtof(number, nullptr);
-    if (errno == ERANGE || !std::isfinite(*value) || (*value != 0.0F && std::fabs(*value) < FLT_MIN)) {
+    if (read.ec != std::errc{} || (*value != 0.0F && std::fabs(*value) < FLT_MIN)) {
         *in_range = 0;
     }
     return end;
+}
+
+std::size_t format_fixed(double value, int decimals, char* out)
+{
+    std::to_chars_result written =
+        std::to_chars(out, out + FIXED_TEXT_MAX, value, std::chars_format::fixed, decimals);
+    return written.ec == std::errc{} ? static_cast<std::size_t>(written.ptr - out) : 0;
+}
+
+std::string fixed_text(double value, int decimals)
+{
+    char text[FIXED_TEXT_MAX];
+    return {text, format_fixed(value, decimals, text)};
+}
+
+bool read_double(const std::string& text, double* value)
+{
+    const char* begin = text.c_str();
+    const char* end = begin + text.size();
+    std::from_chars_result read = std::from_chars(*begin == '+' ? begin + 1 : begin, end, *value);
+    return read.ec == std::errc{} && read.ptr == end;
+}
+
+std::string shown(const char* text)
+{
+    std::string out;
+    for (const char* p = text; *p != '\0'; ++p) {
+        p += starts_utf8_control(p) ? 1 : 0;
+        out += shown_char(*p);
+    }
+    return out;
+}
+
+std::string quoted_input(const std::string& text)
+{
+    std::string cut = text.substr(0, QUOTED_INPUT_MAX);
+    // A character of UTF-8 is never cut in two.
+    while (cut.size() < text.size() && !cut.empty() &&
+           (static_cast<unsigned char>(text[cut.size()]) & 0xC0U) == 0x80U) {
+        cut.pop_back();
+    }
+    return "'" + shown(cut.c_str()) + (cut.size() < text.size() ? "'... (cut)" : "'");
+}
+
+// The edits of one character that make `a` into `b`, case aside.
+static std::size_t edit_distance(const std::string& a, const std::string& b)
+{
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t above = row[j];
+            std::size_t same = ascii_upper(a[i - 1]) == ascii_upper(b[j - 1]) ? 0 : 1;
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + same});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string did_you_mean(const std::string& text, const std::vector<std::string>& words)
+{
+    if (text.size() > 64) {
+        return ""; // nothing that long was meant as a name
+    }
+    const std::string* nearest = nullptr;
+    std::size_t best = 0;
+    for (const std::string& word : words) {
+        std::size_t distance = edit_distance(text, word);
+        if (nearest == nullptr || distance < best) {
+            nearest = &word;
+            best = distance;
+        }
+    }
+    std::size_t near_enough = std::max<std::size_t>(2, text.size() / 3);
+    return nearest != nullptr && best <= near_enough ? " (did you mean '" + *nearest + "'?)" : "";
 }

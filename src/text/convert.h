@@ -4,8 +4,10 @@
 // function here reads or writes anything.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Size of every buffer a line of keyboard or file input is read into: 127
 // characters and the terminator.
@@ -64,3 +66,41 @@ const char* convert_decimal(const char* text, float* value, int* in_range);
 // Returns its length (0 for a text that is empty or begins with a blank).
 // This function can't fail.
 int take_word(const char* text, char* dest, int size);
+
+// The most characters `format_fixed` writes: the largest double in fixed
+// notation with its decimals.
+inline constexpr int FIXED_TEXT_MAX = 400;
+
+// Writes `value` with `decimals` decimals and a point, as "%.*f" writes it
+// in the C locale, whatever the process's locale, into `out` (at least
+// FIXED_TEXT_MAX bytes; not terminated) and returns the number of
+// characters.  This function can't fail.
+std::size_t format_fixed(double value, int decimals, char* out);
+
+// The same as a text.  This function can't fail, but for memory.
+std::string fixed_text(double value, int decimals);
+
+// Reads the whole of `text` as a decimal number in the C locale's way (an
+// optional sign, digits with an optional point, an optional exponent).
+// Returns false, `*value` unspecified, for anything else.  This function
+// can't fail.
+bool read_double(const std::string& text, double* value);
+
+// `text` as a message shows it: each control character (as `shown_char`
+// tells them, a C1 control in UTF-8 as one) written as '?'.  This function
+// can't fail, but for memory.
+std::string shown(const char* text);
+
+// The most bytes of an input a message quotes.
+inline constexpr std::size_t QUOTED_INPUT_MAX = 40;
+
+// An input as a message quotes it: in apostrophes, shown as `shown` shows
+// it, and cut after QUOTED_INPUT_MAX bytes with "... (cut)" behind, so that
+// a huge cell never floods a terminal.  This function can't fail, but for
+// memory.
+std::string quoted_input(const std::string& text);
+
+// " (did you mean 'WORD'?)" for the word of `words` nearest to `text` by
+// edits of one character (in any case), when one is near enough to be
+// the one meant; else "".  This function can't fail, but for memory.
+std::string did_you_mean(const std::string& text, const std::vector<std::string>& words);

@@ -10,6 +10,7 @@
 
 #include "commands/check.h"
 #include "edits/edits.h"
+#include "support/folder.h"
 #include "support/lists.h"
 #include "support/memory_file.h"
 
@@ -37,13 +38,13 @@ std::vector<field_value> values(const std::vector<std::string>& texts)
 // parts fit together.
 std::vector<std::string> structure_problems(const std::string& bytes)
 {
-    std::string folder = ::testing::TempDir() + "/edits";
-    std::filesystem::create_directories(folder);
-    std::string path = folder + "/check.dat";
+    std::filesystem::path folder = make_temporary_folder("edits-");
+    std::string path = (folder / "check.dat").string();
     std::ofstream(path, std::ios::binary) << bytes;
     std::vector<file_problem> problems;
     long lines = 0;
-    check_file(path.c_str(), &problems, &lines);
+    EXPECT_TRUE(check_file(path.c_str(), &problems, &lines)) << path;
+    std::filesystem::remove_all(folder);
     std::vector<std::string> found;
     for (const file_problem& p : problems) {
         if (p.message.find("structure part") != std::string::npos ||
@@ -93,6 +94,14 @@ TEST(Edits, EachEditSavesAsMeantKeepsTheConventionsAndUndoesExactly)
              return plan_set(f, "yard", -1, values({"length=250", "unit=meter"}));
          },
          layout.substr(0, layout.find("YARD")) + "YARD   250.00 METER 0 15 3 0 0 0 0" + zeros20},
+        {"the words the forms take",
+         [](const block* f) {
+             return plan_set(f, "yard", -1,
+                             values({"unit=m", "through_direction=Right to left", "cross_exists=yes",
+                                     "cross_signal=abs", "cross_speed=+010", "cross_direction=both"}));
+         },
+         layout.substr(0, layout.find("YARD")) +
+             "YARD   150.00 METER 0 15 2 0 0 0 0 1 0 10 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"},
         {"add a block",
          [](const block* f) {
              return plan_add_block(f, "spur",
@@ -155,7 +164,32 @@ TEST(Edits, ARefusedEditNamesTheFieldTheValueAndTheRule)
     } cases[] = {
         {"speed too high",
          [](const block* f) { return plan_set(f, "main", -1, values({"through_speed=70"})); },
-         "through_speed: 70 is outside 5 to 60"},
+         "through_speed: '70' is outside 5 to 60"},
+        // Five digits were once cut to 16 bits before the rule: 65566 became 30.
+        {"five digits never wrap",
+         [](const block* f) { return plan_set(f, "main", -1, values({"through_speed=65566"})); },
+         "through_speed: '65566' is outside 5 to 60"},
+        {"nor more than 64 bits",
+         [](const block* f) { return plan_set(f, "main", -1, values({"through_speed=99999999999999999999"})); },
+         "through_speed: '99999999999999999999' is outside 5 to 60"},
+        {"nor on a side track",
+         [](const block* f) { return plan_set(f, "main", -1, values({"cross_speed=65546"})); },
+         "cross_speed: '65546' is outside 5 to 60"},
+        {"a direction beyond its codes",
+         [](const block* f) { return plan_set(f, "yard", -1, values({"through_direction=65537"})); },
+         "through_direction: '65537' is outside 1 to 3"},
+        {"a direction's words belong to its track",
+         [](const block* f) { return plan_set(f, "yard", -1, values({"through_direction=top to bottom"})); },
+         "through_direction: 'top to bottom' is not 1 left to right, 2 right to left, 3 both or 0"},
+        {"exists is yes or no",
+         [](const block* f) { return plan_set(f, "yard", -1, values({"cross_exists=maybe"})); },
+         "cross_exists: 'maybe' is not yes, no, 1 or 0"},
+        {"a unit by a letter it does not begin with",
+         [](const block* f) { return plan_set(f, "main", -1, values({"unit=yards"})); },
+         "unit: 'yards' is neither FEET nor METER"},
+        {"a huge value is quoted cut",
+         [](const block* f) { return plan_set(f, "main", -1, values({"unit=" + std::string(1000, 'y')})); },
+         "unit: '" + std::string(40, 'y') + "'... (cut) is neither FEET nor METER"},
         {"speed no number",
          [](const block* f) { return plan_set(f, "main", -1, values({"through_speed=fast"})); },
          "through_speed: 'fast' is not an integer"},
@@ -173,17 +207,20 @@ TEST(Edits, ARefusedEditNamesTheFieldTheValueAndTheRule)
          [](const block* f) {
              return plan_set(f, "yard", -1, values({"through_signal=1", "through_direction=2"}));
          },
-         "through_direction: 2 must be 0 under CTC"},
+         "through_direction: '2' must be 0 under CTC"},
         {"a side track needs its values",
          [](const block* f) { return plan_set(f, "yard", -1, values({"cross_exists=1"})); },
          "cross_speed: 0 is outside 5 to 60"},
         {"an absent side track has none",
          [](const block* f) { return plan_set(f, "yard", -1, values({"cross_speed=20"})); },
-         "cross_speed: 20 must be 0 when the side track does not exist"},
+         "cross_speed: '20' must be 0 when the side track does not exist"},
         {"a flag", [](const block* f) { return plan_set(f, "yard", -1, values({"left_part=1"})); },
          "left_part: a side's flag follows its structure part: add or remove the part"},
         {"no such column", [](const block* f) { return plan_set(f, "yard", -1, values({"colour=red"})); },
          "colour: is no column of a data file"},
+        {"a column misspelt",
+         [](const block* f) { return plan_set(f, "yard", -1, values({"thru_speed=20"})); },
+         "thru_speed: is no column of a data file (did you mean 'through_speed'?)"},
         {"no such block",
          [](const block* f) { return plan_set(f, "spur", -1, values({"through_speed=20"})); },
          "no block is named 'SPUR'"},

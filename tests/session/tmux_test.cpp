@@ -560,7 +560,7 @@ TEST_F(TmuxEditorTest, APartsSpeedIsEditedAWrongValueRefusedUndoneRedoneAndSaved
     keys("j Enter");
     ASSERT_TRUE(wait_for("The left structure part of MAIN")) << screen();
     keys("Down Down Down 7 0 Enter");
-    ASSERT_TRUE(wait_for("through_speed: 70 is outside 5 to 60")) << screen();
+    ASSERT_TRUE(wait_for("through_speed: '70' is outside 5 to 60")) << screen();
     keys("BSpace BSpace 4 5 Enter");
     ASSERT_TRUE(wait_for_row("  left part", "ABS 45 mph")) << screen();
     EXPECT_NE(screen().find("[modified]"), std::string::npos);
