@@ -1,12 +1,12 @@
-// libFuzzer target for the readers of `import`: any bytes, read as CSV and
-// as JSON, must be taken or refused without a fault; and what either takes,
-// exported and imported again, must export to the very same bytes, in both
-// forms.
+// libFuzzer target for the readers of `import`: any bytes, read as CSV, TSV
+// and JSON, as typed and as held, must be taken or refused without a
+// fault; and what any of them takes, exported and imported again as held,
+// must export to the very same bytes, in both forms.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 #include "commands/exchange.h"
 #include "support/lists.h"
@@ -17,21 +17,16 @@ static void fail(const char* what, const std::string& a, const std::string& b)
     std::abort();
 }
 
-// Imports `text`, the faults written to the null device.  Returns the list
-// or null (an empty list is a list: `*taken` tells).
-static block* import_quietly(const std::string& text, bool json, block_pool* pool, bool* taken)
+// Imports `text`.  Returns the list or null (an empty list is a list:
+// `*taken` tells).
+static block* import_as(const std::string& text, import_format format, field_reading reading,
+                        block_pool* pool, bool* taken)
 {
     block* first = nullptr;
-    std::fflush(stderr);
-    int saved = dup(2);
-    std::FILE* null = std::freopen("/dev/null", "w", stderr);
-    *taken = import_records(text, json, "fuzz", pool, &first);
-    std::fflush(stderr);
-    if (null != nullptr && saved >= 0) {
-        dup2(saved, 2);
-    }
-    if (saved >= 0) {
-        close(saved);
+    std::vector<std::string> faults;
+    *taken = import_records(text, format, reading, "fuzz", pool, &first, &faults);
+    if (*taken != faults.empty()) {
+        fail("an import whose faults and outcome disagree", text, "");
     }
     return first;
 }
@@ -41,7 +36,8 @@ static void round_trip(const block* list, bool json)
     std::string once = json ? export_json(list) : export_csv(list);
     test_pool pool;
     bool taken = false;
-    block* again = import_quietly(once, json, &pool, &taken);
+    block* again = import_as(once, json ? import_format::JSON : import_format::CSV, field_reading::AS_HELD,
+                             &pool, &taken);
     if (!taken) {
         fail("an export that its own import refuses", once, "");
     }
@@ -54,13 +50,15 @@ static void round_trip(const block* list, bool json)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string text(reinterpret_cast<const char*>(data), size);
-    for (bool json : {false, true}) {
-        test_pool pool;
-        bool taken = false;
-        block* list = import_quietly(text, json, &pool, &taken);
-        if (taken) {
-            round_trip(list, false);
-            round_trip(list, true);
+    for (import_format format : {import_format::CSV, import_format::TSV, import_format::JSON}) {
+        for (field_reading reading : {field_reading::TYPED, field_reading::AS_HELD}) {
+            test_pool pool;
+            bool taken = false;
+            block* list = import_as(text, format, reading, &pool, &taken);
+            if (taken) {
+                round_trip(list, false);
+                round_trip(list, true);
+            }
         }
     }
     return 0;

@@ -38,7 +38,7 @@ static const char usage[] =
     "  list   [FILE]                            the records of FILE as a table\n"
     "  check  [FILE]                            every problem of FILE, one a line\n"
     "  export [--format csv|json] [FILE]        the records of FILE on standard output\n"
-    "  import [--format csv|json] INPUT [FILE]  replace FILE with the records of INPUT\n"
+    "  import [--format F] [--as-is] INPUT [FILE]  replace FILE with the records of INPUT\n"
     "  draw   NAME [FILE] [--svg [--labels]] [--fine]  the diagram of block NAME on standard output\n"
     "  book   [FILE] [-o OUT]                   a layout book to print, as one HTML page\n"
     "  set    NAME [--part SIDE] FIELD=VALUE... change fields of a block or of one of its parts\n"
@@ -75,18 +75,25 @@ static const command_help helps[] = {
               "  railblocks check layout.dat\n"},
     {"export", "Usage: railblocks export [--format csv|json] [FILE]\n"
                "Writes the records of FILE on standard output, one row per record in file\n"
-               "order, with the 30 columns of the data file: as CSV (RFC 4180, the default)\n"
-               "or as a JSON array of objects.\n"
+               "order, with the 30 columns of the data file and the role of each record\n"
+               "(empty for a block, else the side of its block's structure part it is):\n"
+               "as CSV (RFC 4180, the default) or as a JSON array of objects.\n"
                "\n"
                "Example:\n"
                "  railblocks export layout.dat > layout.csv\n"},
-    {"import", "Usage: railblocks import [--format csv|json] INPUT [FILE]\n"
+    {"import", "Usage: railblocks import [--format csv|tsv|json] [--as-is] INPUT [FILE]\n"
                "Replaces FILE (created when missing) with the records of INPUT ('-' for\n"
-               "standard input), in CSV with a header row naming the 30 columns in any\n"
-               "order, or in JSON as export writes it.  Without --format, an INPUT ending\n"
-               "in .json or .csv is read as that, else one that begins with '[' as JSON\n"
-               "and anything else as CSV.  A signalling column takes CTC or ABS as well as\n"
-               "1 or 0.  Every row is checked first: when any is wrong, each fault is\n"
+               "standard input): CSV or TSV with a header row naming the columns in any\n"
+               "order, or JSON as export writes it.  Without --format, an INPUT ending in\n"
+               ".json, .tsv or .csv is read as that, else one that begins with '[' as\n"
+               "JSON, one whose first line holds a tab as TSV, and anything else as CSV.\n"
+               "name, length, unit, through_signal and through_speed must be there; a\n"
+               "column left out is left as add leaves it.  With the role column of\n"
+               "export, the rows may stand in any order: each structure part goes right\n"
+               "behind its block.  Values are taken as set takes them (names in capitals,\n"
+               "the unit as FEET or METER by its word, CTC or ABS, yes or no, within the\n"
+               "rules); --as-is keeps every value exactly as held, for a file that check\n"
+               "finds odd.  Every row is checked first: when any is wrong, each fault is\n"
                "reported as INPUT:ROW: column: message, FILE is left as it was and the exit\n"
                "status is 1.  A FILE that held records is kept as FILE.bak.\n"
                "\n"
@@ -320,9 +327,10 @@ static int run_file_command(const char* command, int argc, char** argv)
     return std::strcmp(command, "list") == 0 ? list_command(path) : check_command(path);
 }
 
-static void add_format(CLI::App* app, std::string* format)
+static void add_format(CLI::App* app, std::string* format, bool tsv = false)
 {
-    app->add_option("--format", *format, "csv or json")->check(CLI::IsMember({"csv", "json"}));
+    app->add_option("--format", *format, tsv ? "csv, tsv or json" : "csv or json")
+        ->check(tsv ? CLI::IsMember({"csv", "tsv", "json"}) : CLI::IsMember({"csv", "json"}));
 }
 
 static int run_export(int argc, char** argv)
@@ -348,7 +356,9 @@ static int run_import(int argc, char** argv)
     std::string format; // guessed from the input when not given
     std::string input;
     file_argument file;
-    add_format(&app, &format);
+    bool as_is = false;
+    add_format(&app, &format, true);
+    app.add_flag("--as-is", as_is, "keep every value exactly as held");
     app.add_option("INPUT", input, "the records to import, '-' for standard input")->required();
     add_file(&app, &file);
     int failed = parse(&app, argc, argv);
@@ -356,7 +366,7 @@ static int run_import(int argc, char** argv)
         return failed;
     }
     const char* path = file_path("import", file, false);
-    return path == nullptr ? 2 : import_command(input.c_str(), path, format);
+    return path == nullptr ? 2 : import_command(input.c_str(), path, format, as_is);
 }
 
 static int run_draw(int argc, char** argv)

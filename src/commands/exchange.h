@@ -9,8 +9,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "blocks/block.h"
+#include "blocks/rules.h"
 
 // The records of the list that starts at `first` as CSV: a header row and
 // one row per record, CR LF line ends.  This function can't fail, but for
@@ -21,26 +23,34 @@ std::string export_csv(const block* first);
 // order, numbers as numbers.  This function can't fail, but for memory.
 std::string export_json(const block* first);
 
-// Reads `text` (CSV when `json` is false) into a new block list, checking
-// every row first: a name that is empty, holds white space or is longer
-// than 11 characters, a unit longer than 7 characters or holding white
-// space, an integer that is not one or does not fit 16 bits, a length that
-// is not a finite number; for CSV also a header that does not name the 30
-// columns (in any order, each once) and a row of another width.  Each fault
-// is written on standard error as "INPUT:ROW: column: message", `input`
-// naming the input.  Returns true with `*first` the list, its records from
-// `pool` (null for no rows), or false with every record taken given back.
-bool import_records(const std::string& text, bool json, const char* input, block_pool* pool, block** first);
+// The forms `import` reads.
+enum class import_format { CSV, TSV, JSON };
 
-// Whether `import` reads `text`, from `input`, as JSON: by `format` when
-// it is given ("csv" or "json"), else by the input's extension (.json,
-// .csv, in any case), else JSON when its first byte but white space (after
-// a byte-order mark) is '['.  This function can't fail.
-bool import_is_json(const std::string& format, const char* input, const std::string& text);
+// Reads `text`, a table in `format`, into a new block list, each value by
+// `read_field` under `reading`, checking every row first.  A table names
+// its columns by the names `field_name` gives (CSV and TSV in a header,
+// JSON as keys), in any order, with the optional column "role"; a column
+// left out is left as `add` leaves it, but name, length, unit,
+// through_signal and through_speed must be there.  With roles, each
+// structure part goes right behind its block whatever the rows' order.
+// Every fault is added to `*faults` as "INPUT:ROW: column: message",
+// `input` naming the input.  Returns true with `*first` the list, its
+// records from `pool` (null for no rows), or false with every record taken
+// given back.  This function can't fail, but for memory.
+bool import_records(const std::string& text, import_format format, field_reading reading, const char* input,
+                    block_pool* pool, block** first, std::vector<std::string>* faults);
 
-// The commands.  `format` is "csv", "json", or for `import` empty to guess; `input` is a file or "-"
-// for standard input.  Return the exit status: 0 done, 1 `import` refused
-// its input, 2 a file cannot be read or written (all said on standard
-// error).
+// The form `import` reads `text`, from `input`, in: by `format` when it is
+// given ("csv", "tsv" or "json"), else by the input's extension (.json,
+// .tsv, .csv, in any case), else JSON when its first byte but white space
+// (after a byte-order mark) is '[', TSV when its first line holds a tab,
+// else CSV.  This function can't fail.
+import_format import_format_of(const std::string& format, const char* input, const std::string& text);
+
+// The commands.  `format` is "csv", "json", or for `import` also "tsv" or
+// empty to guess; `input` is a file or "-" for standard input; `as_is`
+// keeps every value exactly as held, else values are taken as a person
+// types them.  Return the exit status: 0 done, 1 `import` refused its
+// input, 2 a file cannot be read or written (all said on standard error).
 int export_command(const char* path, const std::string& format);
-int import_command(const char* input, const char* path, const std::string& format);
+int import_command(const char* input, const char* path, const std::string& format, bool as_is);

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "blocks/fields.h"
+#include "blocks/relation.h"
 #include "commands/common.h"
 #include "commands/csv.h"
+#include "commands/import_fields.h"
 #include "datafile/line_format.h"
+#include "platform/console.h"
 #include "text/latin1.h"
 
 using ordered_json = nlohmann::ordered_json;
@@ -18,16 +21,26 @@ static std::string length_text(float length)
     return {text, format_length(length, text)};
 }
 
+// The role of each record, in list order: "" for a block, else the side
+// of its block's structure part it is.
+static std::vector<const char*> role_names(const block* first)
+{
+    std::vector<const char*> names;
+    for (const record_role& role : roles_of(first)) {
+        names.push_back(role.side < 0 ? "" : side_name(role.side));
+    }
+    return names;
+}
+
 std::string export_csv(const block* first)
 {
     std::string out;
-    std::vector<std::string> fields;
-    fields.reserve(FIELD_COUNT);
-    for (int field = 0; field < FIELD_COUNT; ++field) {
-        fields.emplace_back(field_name(field));
-    }
+    std::vector<std::string> fields = field_names();
+    fields.emplace_back(ROLE_COLUMN);
     csv_put_record(&out, fields);
-    for (const block* r = first; r != nullptr; r = r->next) {
+    std::vector<const char*> roles = role_names(first);
+    std::size_t k = 0;
+    for (const block* r = first; r != nullptr; r = r->next, ++k) {
         // Names and units always quoted, so that a spreadsheet can keep them as text.
         csv_put_text(&out, latin1_to_utf8(r->name));
         out += ',' + length_text(r->length) + ',';
@@ -35,7 +48,33 @@ std::string export_csv(const block* first)
         for (int field = 3; field < FIELD_COUNT; ++field) {
             out += ',' + std::to_string(record_integer(r, field));
         }
+        out += ',';
+        csv_put_text(&out, roles[k]);
         out += "\r\n";
+    }
+    return out;
+}
+
+// JSON text with every control character escaped: the library escapes
+// codes below 32, and the delete and the C1 controls (U+007F to U+009F),
+// which a terminal obeys too, are escaped here.
+static std::string escaped_controls(const std::string& json)
+{
+    std::string out;
+    out.reserve(json.size());
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        auto c = static_cast<unsigned char>(json[i]);
+        auto next = i + 1 < json.size() ? static_cast<unsigned char>(json[i + 1]) : 0U;
+        if (c == 0x7F || (c == 0xC2 && next >= 0x80 && next <= 0x9F)) {
+            static const char digits[] = "0123456789abcdef";
+            unsigned code = c == 0x7F ? c : next;
+            out += "\\u00";
+            out += digits[code >> 4];
+            out += digits[code & 15U];
+            i += c == 0x7F ? 0 : 1;
+            continue;
+        }
+        out += json[i];
     }
     return out;
 }
@@ -44,7 +83,9 @@ std::string export_json(const block* first)
 {
     std::string out = "[";
     const char* separator = "\n  ";
-    for (const block* r = first; r != nullptr; r = r->next) {
+    std::vector<const char*> roles = role_names(first);
+    std::size_t k = 0;
+    for (const block* r = first; r != nullptr; r = r->next, ++k) {
         ordered_json object;
         object["name"] = latin1_to_utf8(r->name);
         // The number the file's two decimals stand for, so that it reads as the file does.
@@ -55,7 +96,8 @@ std::string export_json(const block* first)
         for (int field = 3; field < FIELD_COUNT; ++field) {
             object[field_name(field)] = record_integer(r, field);
         }
-        out += separator + object.dump();
+        object[ROLE_COLUMN] = roles[k];
+        out += separator + escaped_controls(object.dump());
         separator = ",\n  ";
     }
     out += first != nullptr ? "\n]\n" : "]\n";
@@ -70,5 +112,6 @@ int export_command(const char* path, const std::string& format)
     }
     std::string text = format == "json" ? export_json(file.list) : export_csv(file.list);
     close_command_file(&file);
-    return write_output(text);
+    // A terminal is shown the text, never driven by it; a file or a pipe gets every byte.
+    return write_output(console_is_terminal() ? shown_lines(text) : text);
 }

@@ -24,12 +24,16 @@ static void give_back(block_pool* pool, block* first)
     }
 }
 
-bool import_records(const std::string& text, bool json, const char* input, block_pool* pool, block** first)
+bool import_records(const std::string& text, import_format format, field_reading reading, const char* input,
+                    block_pool* pool, block** first, std::vector<std::string>* faults)
 {
     *first = nullptr;
-    std::vector<block> records;
-    bool sound = json ? import_json(text, input, &records) : import_csv(text, input, &records);
-    if (!sound) {
+    import_rows rows{reading, {input, {}}, {}};
+    bool whole = format == import_format::JSON ? read_json_rows(text, &rows)
+                                               : read_csv_rows(text, format == import_format::TSV, &rows);
+    std::vector<block> records = whole && rows.faults.said.empty() ? place_records(&rows) : std::vector<block>{};
+    *faults = std::move(rows.faults.said);
+    if (!faults->empty()) {
         return false;
     }
     block_chain list{nullptr, nullptr};
@@ -37,6 +41,7 @@ bool import_records(const std::string& text, bool json, const char* input, block
         block* record = new_block(pool);
         if (record == nullptr) {
             give_back(pool, list.first);
+            faults->push_back("out of memory");
             return false;
         }
         *record = r;
@@ -112,23 +117,31 @@ static bool ends_with(const std::string& text, const char* suffix)
     return true;
 }
 
-bool import_is_json(const std::string& format, const char* input, const std::string& text)
+import_format import_format_of(const std::string& format, const char* input, const std::string& text)
 {
     if (!format.empty()) {
-        return format == "json";
+        return format == "json" ? import_format::JSON : format == "tsv" ? import_format::TSV : import_format::CSV;
     }
     std::string name = input;
     if (ends_with(name, ".json")) {
-        return true;
+        return import_format::JSON;
     }
-    if (ends_with(name, ".csv")) {
-        return false;
+    if (ends_with(name, ".tsv")) {
+        return import_format::TSV;
     }
     std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; // a byte-order mark
+    std::size_t line_end = text.find('\n', at);
+    bool tabs = text.find('\t', at) < line_end;
+    if (ends_with(name, ".csv")) {
+        return import_format::CSV;
+    }
     while (at < text.size() && is_white_space(text[at])) {
         ++at;
     }
-    return at < text.size() && text[at] == '[';
+    if (at < text.size() && text[at] == '[') {
+        return import_format::JSON;
+    }
+    return tabs ? import_format::TSV : import_format::CSV;
 }
 
 // A data file this import created is removed again when the import fails,
@@ -142,7 +155,7 @@ static void remove_if_created(command_file* file)
     }
 }
 
-int import_command(const char* input, const char* path, const std::string& format)
+int import_command(const char* input, const char* path, const std::string& format, bool as_is)
 {
     std::string text;
     if (!read_input(input, &text)) {
@@ -151,8 +164,14 @@ int import_command(const char* input, const char* path, const std::string& forma
     block_pool pool{};
     block* records = nullptr;
     const char* input_name = std::strcmp(input, "-") == 0 ? "standard input" : input;
-    if (!import_records(text, import_is_json(format, input, text), input_name, &pool, &records)) {
+    std::vector<std::string> faults;
+    field_reading reading = as_is ? field_reading::AS_HELD : field_reading::TYPED;
+    if (!import_records(text, import_format_of(format, input, text), reading, input_name, &pool, &records,
+                        &faults)) {
         free_pool(&pool);
+        for (const std::string& fault : faults) {
+            std::fprintf(stderr, "%s\n", fault.c_str());
+        }
         tell(shown(path) + " is left as it was");
         return 1;
     }

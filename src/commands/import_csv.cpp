@@ -1,96 +1,129 @@
-#include "commands/import_fields.h"
-
+// The rows of a CSV or TSV table.
 #include <vector>
 
-#include "blocks/fields.h"
-#include "commands/common.h"
 #include "commands/csv.h"
+#include "commands/import_fields.h"
+#include "text/convert.h"
 #include "text/latin1.h"
 
-// The field each column of the header names; false when the header is not
-// the 30 columns, each once.
-static bool read_header(const std::vector<std::string>& header, const origin& at, std::vector<int>* fields)
+// A text cell as the data file holds it: the guard against formulas taken
+// off, and, from UTF-8, each character back to its Latin-1 byte.  Returns
+// false after noting a fault.
+static bool text_cell(import_rows* rows, long row, int column, const std::string& cell, bool utf8,
+                      std::string* text)
 {
-    std::vector<bool> seen(FIELD_COUNT, false);
-    for (const std::string& name : header) {
-        int field = field_of_name(name);
-        if (field < 0) {
-            import_fault(at, "header", "'" + shown(name.c_str()) + "' is no column of a data file");
-        } else if (seen[field]) {
-            import_fault(at, "header", "'" + name + "' is named twice");
-        } else {
-            seen[field] = true;
-        }
-        fields->push_back(field);
+    std::string unguarded = spreadsheet_unguard(cell);
+    if (!utf8) {
+        *text = unguarded;
+        return true;
     }
-    for (int field = 0; field < FIELD_COUNT; ++field) {
-        if (!seen[field]) {
-            import_fault(at, "header", std::string("the column '") + field_name(field) + "' is missing");
-        }
+    text->clear();
+    if (!utf8_to_latin1(unguarded, text)) {
+        import_fault(&rows->faults, row, import_column_name(column), "holds a character beyond Latin-1");
+        return false;
     }
-    return *at.sound;
+    return true;
 }
 
-// A name or unit cell as the data file holds it: the guard against formulas
-// taken off, and, from UTF-8, each character back to its Latin-1 byte.
-static void import_text_cell(const origin& at, int field, const std::string& cell, bool utf8, block* record)
+// Reads the next line of a tab-separated text into `fields`: no quoting, a
+// line feed (after an optional carriage return) ends it.  Returns false at
+// the end of the text.
+static bool next_tab_line(const std::string& text, std::size_t* at, std::vector<std::string>* fields)
 {
-    std::string text = spreadsheet_unguard(cell);
-    std::string bytes;
-    if (utf8 && !utf8_to_latin1(text, &bytes)) {
-        import_fault(at, field_name(field), "holds a character beyond Latin-1");
-        return;
+    if (*at >= text.size()) {
+        return false;
     }
-    import_text(at, field, utf8 ? bytes : text, record);
+    std::size_t end = text.find('\n', *at);
+    end = end == std::string::npos ? text.size() : end;
+    std::size_t stop = end > *at && text[end - 1] == '\r' ? end - 1 : end;
+    fields->clear();
+    std::size_t start = *at;
+    for (std::size_t tab = text.find('\t', start); tab < stop; tab = text.find('\t', start)) {
+        fields->push_back(text.substr(start, tab - start));
+        start = tab + 1;
+    }
+    fields->push_back(text.substr(start, stop - start));
+    *at = end + 1;
+    return true;
 }
 
-bool import_csv(const std::string& text, const char* input, std::vector<block>* records)
+namespace {
+
+// The rows of either kind of table, one record at a time.
+struct table_reader {
+    bool tabs;
+    csv_reader csv;
+    std::size_t at;
+    long line;
+};
+
+} // namespace
+
+// 1 for a record, 0 at the end, -1 for text that is no record (`*error`).
+static int next_record(table_reader* reader, const std::string& text, std::vector<std::string>* fields,
+                       std::string* error, long* row)
 {
-    bool sound = true;
+    if (!reader->tabs) {
+        int got = csv_next_record(&reader->csv, fields, error);
+        *row = reader->csv.record;
+        return got;
+    }
+    bool got = next_tab_line(text, &reader->at, fields);
+    *row = ++reader->line;
+    return got ? 1 : 0;
+}
+
+bool read_csv_rows(const std::string& text, bool tab_separated, import_rows* rows)
+{
     // A byte-order mark is no part of the header; input that is not UTF-8 is
     // read as Latin-1, a byte a character, as older exports wrote it.
     bool marked = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
     std::string body = marked ? text.substr(3) : text;
     bool utf8 = is_utf8(body);
-    csv_reader reader;
-    csv_start(&reader, &body);
+    table_reader reader{tab_separated, {}, 0, 0};
+    csv_start(&reader.csv, &body);
     std::vector<std::string> fields;
     std::string error;
-    std::vector<int> columns;
-    int got = csv_next_record(&reader, &fields, &error);
-    origin at{input, 1, &sound};
+    long row = 1;
+    int got = next_record(&reader, body, &fields, &error, &row);
     if (got == 0) {
-        import_fault(at, "header", "the input is empty");
+        import_fault(&rows->faults, 1, "header", "the input is empty");
         return false;
     }
     if (got < 0) {
-        import_fault(at, "header", error);
+        import_fault(&rows->faults, 1, "header", error);
         return false;
     }
-    if (!read_header(fields, at, &columns)) {
+    std::vector<int> columns;
+    if (!check_header(rows, fields, &columns)) {
         return false;
     }
-    while ((got = csv_next_record(&reader, &fields, &error)) != 0) {
-        at.row = reader.record;
+    std::vector<import_cell> cells;
+    while ((got = next_record(&reader, body, &fields, &error, &row)) != 0) {
         if (got < 0) {
-            import_fault(at, "row", error);
+            import_fault(&rows->faults, row, "row", error);
             continue;
         }
         if (fields.size() != columns.size()) {
-            import_fault(at, "row",
+            import_fault(&rows->faults, row, "row",
                          "has " + std::to_string(fields.size()) + " fields where the header has " +
                              std::to_string(columns.size()));
             continue;
         }
-        block record{};
+        cells.clear();
+        bool readable = true;
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (columns[i] == 0 || columns[i] == 2) {
-                import_text_cell(at, columns[i], fields[i], utf8, &record);
-            } else {
-                import_text(at, columns[i], fields[i], &record);
+            int column = columns[i];
+            bool text_column = column == 0 || column == 2 || column == ROLE_FIELD;
+            std::string cell = fields[i];
+            if (text_column && !text_cell(rows, row, column, fields[i], utf8, &cell)) {
+                readable = false;
             }
+            cells.push_back({column, cell});
         }
-        records->push_back(record);
+        if (readable) {
+            take_row(rows, row, cells);
+        }
     }
-    return sound;
+    return true;
 }

@@ -1,104 +1,128 @@
 #include "commands/import_fields.h"
 
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "blocks/fields.h"
-#include "blocks/rules.h"
-#include "commands/common.h"
-#include "platform/textfile.h"
+#include "blocks/relation.h"
 #include "text/convert.h"
 
-void import_fault(const origin& at, const std::string& column, const std::string& message)
+// The columns every row needs, as `add` needs them.
+static constexpr int required_fields[] = {0, 1, 2, 3, 4};
+
+int import_column_of(const std::string& name)
 {
-    std::string line =
-        shown(at.input) + ":" + std::to_string(at.row) + ": " + shown(column.c_str()) + ": " + message;
-    std::fprintf(stderr, "%s\n", line.c_str());
-    *at.sound = false;
+    return name == ROLE_COLUMN ? ROLE_FIELD : field_of_name(name);
 }
 
-static bool holds_white_space(const std::string& text)
+const char* import_column_name(int column)
 {
-    for (char c : text) {
-        if (is_white_space(c)) {
-            return true;
+    return column == ROLE_FIELD ? ROLE_COLUMN : field_name(column);
+}
+
+void import_fault(import_faults* faults, long row, const std::string& column, const std::string& message)
+{
+    faults->said.push_back(shown(faults->input) + ":" + std::to_string(row) + ": " +
+                           shown(column.substr(0, QUOTED_INPUT_MAX).c_str()) + ": " + message);
+}
+
+std::string unknown_column(const std::string& name)
+{
+    std::vector<std::string> names = field_names();
+    names.emplace_back(ROLE_COLUMN);
+    return "is no column of a data file" + did_you_mean(name, names);
+}
+
+bool check_header(import_rows* rows, const std::vector<std::string>& names, std::vector<int>* columns)
+{
+    std::size_t faults = rows->faults.said.size();
+    std::vector<bool> seen(IMPORT_COLUMN_COUNT, false);
+    for (const std::string& name : names) {
+        int column = import_column_of(name);
+        if (column < 0) {
+            import_fault(&rows->faults, 1, "header", quoted_input(name) + " " + unknown_column(name));
+        } else if (seen[static_cast<std::size_t>(column)]) {
+            import_fault(&rows->faults, 1, "header", quoted_input(name) + " is named twice");
+        } else {
+            seen[static_cast<std::size_t>(column)] = true;
+        }
+        columns->push_back(column);
+    }
+    for (int field : required_fields) {
+        if (!seen[static_cast<std::size_t>(field)]) {
+            import_fault(&rows->faults, 1, "header", std::string("the column '") + field_name(field) + "' is missing");
         }
     }
-    return false;
+    return rows->faults.said.size() == faults;
 }
 
-// A name or unit: what the data file can hold as one word of its field.
-void import_word(const origin& at, int field, const std::string& text, char* dest, std::size_t size)
+// The side a role cell names: -1 for a block (an empty cell).  Returns
+// false for any other text.
+static bool side_of_role(const std::string& text, int* side)
 {
-    const char* column = field_name(field);
-    if (field == 0 && text.empty()) {
-        import_fault(at, column, "is empty");
-    } else if (holds_white_space(text)) {
-        import_fault(at, column, "holds white space");
-    } else if (text.size() > size - 1) {
-        import_fault(at, column, "is longer than " + std::to_string(size - 1) + " characters");
-    } else if (text.find('\0') != std::string::npos ||
-               text.find(static_cast<char>(TEXT_EOF_MARK)) != std::string::npos) {
-        import_fault(at, column, "holds a NUL or Ctrl-Z byte, which a data file cannot hold");
-    } else {
-        std::memcpy(dest, text.c_str(), text.size() + 1);
+    if (text.empty()) {
+        *side = -1;
+        return true;
+    }
+    std::string lower;
+    for (char c : text) {
+        lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    *side = side_of_name(lower.c_str());
+    return *side >= 0;
+}
+
+// Judges the rules between a typed record's fields, each breach quoting the
+// cell as it was typed.
+static void judge_typed(import_rows* rows, long row, const block& record, const std::vector<const std::string*>& typed)
+{
+    for (const rule_breach& breach : record_breaches(&record)) {
+        if (breach.field >= side_flag_field(0) && breach.field <= side_flag_field(SIDE_COUNT - 1)) {
+            continue; // a side's flag follows the parts, judged when they are placed
+        }
+        const std::string* text = typed[static_cast<std::size_t>(breach.field)];
+        std::string value = text != nullptr ? quoted_input(*text) : breach.value;
+        import_fault(&rows->faults, row, field_name(breach.field), value + " " + breach.rule);
     }
 }
 
-void import_length(const origin& at, const std::string& text, float* dest)
+void take_row(import_rows* rows, long row, const std::vector<import_cell>& cells)
 {
-    float value = 0.0F;
-    int in_range = 1;
-    const char* end = convert_decimal(text.c_str(), &value, &in_range);
-    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value)) {
-        import_fault(at, "length", "'" + shown(text.c_str()) + "' is not a finite number");
-        return;
+    std::size_t faults = rows->faults.said.size();
+    import_record taken{block{}, row, -1, false, 0};
+    std::vector<const std::string*> typed(IMPORT_COLUMN_COUNT, nullptr);
+    for (const import_cell& cell : cells) {
+        if (cell.text.empty() && cell.column != 0 && cell.column != ROLE_FIELD) {
+            continue; // an empty cell gives nothing, as a column left out
+        }
+        typed[static_cast<std::size_t>(cell.column)] = &cell.text;
+        if (cell.column == ROLE_FIELD) {
+            taken.role_given = true;
+            if (!side_of_role(cell.text, &taken.side)) {
+                import_fault(&rows->faults, row, ROLE_COLUMN,
+                             quoted_input(cell.text) + " is not empty, left, right, top or bottom");
+            }
+            continue;
+        }
+        std::string rule = read_field(cell.column, cell.text, rows->reading, &taken.values);
+        if (!rule.empty()) {
+            import_fault(&rows->faults, row, field_name(cell.column), quoted_input(cell.text) + " " + rule);
+        }
+        if (cell.column >= side_flag_field(0) && cell.column < side_flag_field(0) + SIDE_COUNT) {
+            taken.flags_given |= 1U << static_cast<unsigned>(cell.column - side_flag_field(0));
+        }
     }
-    *dest = value;
-}
-
-void import_integer_value(const origin& at, int field, long long value, block* record)
-{
-    if (value < -32768 || value > 32767) {
-        import_fault(at, field_name(field), std::to_string(value) + " does not fit 16 bits");
-        return;
+    for (int field : required_fields) {
+        if (typed[static_cast<std::size_t>(field)] == nullptr) {
+            import_fault(&rows->faults, row, field_name(field), "is required");
+        }
     }
-    set_record_integer(record, field, static_cast<std::int16_t>(value));
-}
-
-void import_integer_text(const origin& at, int field, const std::string& text, block* record)
-{
-    std::int16_t signal = 0;
-    if (is_signal_field(field) && signal_word_value(text, &signal)) {
-        set_record_integer(record, field, signal);
-        return;
+    bool sound = rows->faults.said.size() == faults;
+    if (sound && rows->reading == field_reading::TYPED) {
+        if (taken.values.through_signal == 0 && typed[5] == nullptr) {
+            import_fault(&rows->faults, row, field_name(5), "is required under ABS");
+        } else {
+            judge_typed(rows, row, taken.values, typed);
+        }
     }
-    std::size_t digits = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
-    bool plain = text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
-    if (!plain) {
-        import_fault(
-            at, field_name(field),
-            "'" + shown(text.c_str()) +
-                (is_signal_field(field) ? "' is not CTC, ABS or an integer" : "' is not an integer"));
-        return;
-    }
-    if (text.size() - digits > 6) {
-        import_fault(at, field_name(field), text + " does not fit 16 bits");
-        return;
-    }
-    import_integer_value(at, field, std::stoll(text), record);
-}
-
-void import_text(const origin& at, int field, const std::string& text, block* record)
-{
-    if (field == 0) {
-        import_word(at, 0, text, record->name, sizeof record->name);
-    } else if (field == 1) {
-        import_length(at, text, &record->length);
-    } else if (field == 2) {
-        import_word(at, 2, text, record->unit, sizeof record->unit);
-    } else {
-        import_integer_text(at, field, text, record);
-    }
+    rows->records.push_back(taken);
 }

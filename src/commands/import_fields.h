@@ -1,45 +1,92 @@
-// What the CSV and JSON readers of `import` share: where a value came
-// from, and the checks each value passes before it is stored in a record.
-// For the import commands only.
+// What the CSV, TSV and JSON readers of `import` share: a row as the cells
+// it names, and the one way a row becomes a record, by the value rules'
+// own reading of each field.  For the import commands only.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "blocks/block.h"
+#include "blocks/rules.h"
 
-// Where a value came from, for the messages.
-struct origin {
-    const char* input;
-    long row;
-    bool* sound; // set to false by every fault
+// The column that names a record's role: empty for a block, else the side
+// ("left", "right", "top", "bottom") of the block whose structure part it is.
+inline constexpr const char* ROLE_COLUMN = "role";
+
+// The columns a table may name: the 30 fields by their numbers, and the
+// role after them.
+inline constexpr int ROLE_FIELD = 30;
+inline constexpr int IMPORT_COLUMN_COUNT = 31;
+
+// The column named `name` (a field, or ROLE_FIELD), or -1.  This function
+// can't fail.
+int import_column_of(const std::string& name);
+
+// The name of column `column`.  This function can't fail.
+const char* import_column_name(int column);
+
+// The faults of an import so far, each "INPUT:ROW: column: message", and
+// what they are about.
+struct import_faults {
+    const char* input;          // the input's name, for the messages
+    std::vector<std::string> said;
 };
 
-// Writes "INPUT:ROW: column: message" on standard error and marks the
-// input unsound.  This function can't fail.
-void import_fault(const origin& at, const std::string& column, const std::string& message);
+// Adds a fault about `column` of row `row`.  This function can't fail, but
+// for memory.
+void import_fault(import_faults* faults, long row, const std::string& column, const std::string& message);
 
-// Stores a name or unit (`field` 0 or 2) in `dest` (`size` bytes) when the
-// data file can hold it as one word of its field; else a fault.
-void import_word(const origin& at, int field, const std::string& text, char* dest, std::size_t size);
+// The fault of an unknown column: its name and the column it may have
+// meant.  This function can't fail, but for memory.
+std::string unknown_column(const std::string& name);
 
-// Stores the length `text` when it is a finite number; else a fault.
-void import_length(const origin& at, const std::string& text, float* dest);
+// One cell of a row: its column and its text, as the data file's bytes
+// (the readers turn UTF-8 into Latin-1 before).
+struct import_cell {
+    int column;
+    std::string text;
+};
 
-// Stores integer `value` in column `field` (3 to 29) when it fits 16
-// bits; else a fault.
-void import_integer_value(const origin& at, int field, long long value, block* record);
+// A record read from a row, with what the row said of its role.
+struct import_record {
+    block values;
+    long row;
+    int side;            // -1: a block; else the side whose structure part it is
+    bool role_given;     // the row has a role cell
+    unsigned flags_given; // a bit a side: the row gave that side's flag
+};
 
-// The same for an integer written as decimal text; a signalling column
-// also takes CTC and ABS.
-void import_integer_text(const origin& at, int field, const std::string& text, block* record);
+// Everything the rows of one import build up.
+struct import_rows {
+    field_reading reading;
+    import_faults faults;
+    std::vector<import_record> records;
+};
 
-// Stores the text of column `field` in `record` by its kind.
-void import_text(const origin& at, int field, const std::string& text, block* record);
+// Reads the cells of row `row` into a new record of `rows`, each by
+// `read_field` under `rows->reading`; a column the row leaves out, or
+// whose cell is empty, is left as `add` leaves it.  Under TYPED the record's rules are judged too.
+// Every fault goes to `rows->faults`.  This function can't fail, but for
+// memory.
+void take_row(import_rows* rows, long row, const std::vector<import_cell>& cells);
 
-// Reads the rows of a CSV or JSON `text` into `records`, every fault
-// written as `import_fault` writes it.  Returns false when any row (or the
-// input as a whole) was refused.
-bool import_csv(const std::string& text, const char* input, std::vector<block>* records);
-bool import_json(const std::string& text, const char* input, std::vector<block>* records);
+// Checks a header's names: each a column, none twice, and every column a
+// record needs there.  Returns false after noting each fault on row 1.
+// This function can't fail, but for memory.
+bool check_header(import_rows* rows, const std::vector<std::string>& names, std::vector<int>* columns);
+
+// Puts the records in their place when the rows gave roles: each structure
+// part right behind its block, in the order left, right, top, bottom,
+// unless the rows' own order already means the same; under TYPED the side
+// flags are set from the parts, and a flag a row gave that disagrees is a
+// fault.  Then checks what the records mean as a layout: a part without
+// its block, two parts of one side, and under TYPED a name used by two
+// blocks or a flag whose part is missing.  Returns the records in their
+// order, or nothing after noting the faults.  This function can't fail,
+// but for memory.
+std::vector<block> place_records(import_rows* rows);
+
+// Reads a CSV, TSV or JSON text into `rows`.  Return false when the input
+// as a whole was refused (a fault noted); a refused row is only noted.
+bool read_csv_rows(const std::string& text, bool tab_separated, import_rows* rows);
+bool read_json_rows(const std::string& text, import_rows* rows);

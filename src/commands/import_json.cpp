@@ -1,136 +1,186 @@
-#include "commands/import_fields.h"
-
-#include <algorithm>
+// The rows of a JSON array of objects, read event by event, so that memory
+// holds one row's cells at a time beside the records.
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
-#include "blocks/fields.h"
-#include "blocks/rules.h"
-#include "commands/common.h"
+#include "commands/import_fields.h"
+#include "text/convert.h"
 #include "text/latin1.h"
 
-using ordered_json = nlohmann::ordered_json;
-
-static void take_json_value(const origin& at, int field, const ordered_json& value, block* record)
-{
-    const char* column = field_name(field);
-    if (field == 0 || field == 2) {
-        std::string bytes;
-        if (!value.is_string()) {
-            import_fault(at, column, "is not a string");
-        } else if (!utf8_to_latin1(value.get<std::string>(), &bytes)) {
-            import_fault(at, column, "holds a character beyond Latin-1");
-        } else {
-            import_text(at, field, bytes, record);
-        }
-        return;
-    }
-    if (field == 1) {
-        double number = value.is_number() ? value.get<double>() : NAN;
-        if (!std::isfinite(number)) {
-            import_fault(at, column, "is not a finite number");
-            return;
-        }
-        // The two decimals the file holds, converted as the file's own text would be.
-        import_length(at, fixed_text(number, 2), &record->length);
-        return;
-    }
-    std::int16_t signal = 0;
-    if (value.is_string() && is_signal_field(field) && signal_word_value(value.get<std::string>(), &signal)) {
-        set_record_integer(record, field, signal);
-    } else if (value.is_number_unsigned()) {
-        // Checked before the signed reading, which would wrap it.
-        std::uint64_t number = value.get<std::uint64_t>();
-        if (number > 32767) {
-            import_fault(at, column, std::to_string(number) + " does not fit 16 bits");
-        } else {
-            import_integer_value(at, field, static_cast<long long>(number), record);
-        }
-    } else if (value.is_number_integer()) {
-        import_integer_value(at, field, value.get<long long>(), record);
-    } else if (value.is_number_float() && std::isfinite(value.get<double>()) &&
-               std::floor(value.get<double>()) == value.get<double>()) {
-        import_fault(at, column, "does not fit 16 bits"); // an integer too long for 64 bits
-    } else {
-        import_fault(at, column,
-                     is_signal_field(field) ? "is not CTC, ABS or an integer" : "is not an integer");
-    }
-}
+using json = nlohmann::json;
 
 namespace {
 
-// A key named twice in one row, which the parser would otherwise keep only
-// the last of.
-struct repeated_key {
-    long row;
-    std::string key;
+// Where the reader stands in the document.
+struct json_rows {
+    import_rows* rows;
+    int depth;       // 1 inside the array, 2 inside a row's object
+    long row;        // the number of the element read last
+    int skipped;     // how deep inside a value that is no cell
+    int column;      // the column of the key read last, or -1
+    std::string key; // that key as written
+    bool row_sound;
+    std::vector<import_cell> cells;
+    std::vector<bool> seen;
+    bool stopped; // the input as a whole is refused
 };
 
 } // namespace
 
-// Parses `text`, noting every key that a row's object names twice.
-static ordered_json parse_rows(const std::string& text, std::vector<repeated_key>* repeated)
+static void row_fault(json_rows* r, const std::string& column, const std::string& message)
 {
-    long row = 0;
-    std::vector<std::string> keys;
-    auto watch = [&](int depth, ordered_json::parse_event_t event, ordered_json& parsed) {
-        using event_t = ordered_json::parse_event_t;
-        bool element =
-            event == event_t::object_start || event == event_t::array_start || event == event_t::value;
-        if (depth == 1 && element) {
-            ++row;
-            keys.clear();
-        } else if (depth == 2 && event == event_t::key) {
-            std::string key = parsed.get<std::string>();
-            if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
-                repeated->push_back({row, key});
-            }
-            keys.push_back(key);
-        }
-        return true;
-    };
-    return ordered_json::parse(text, watch, false);
+    import_fault(&r->rows->faults, r->row, column, message);
+    r->row_sound = false;
 }
 
-bool import_json(const std::string& text, const char* input, std::vector<block>* records)
+// A value where a row's cell goes, not inside a value that is none.
+static bool at_cell(const json_rows* r)
 {
-    bool sound = true;
-    origin at{input, 1, &sound};
-    std::vector<repeated_key> repeated;
-    ordered_json document = parse_rows(text, &repeated);
-    if (document.is_discarded() || !document.is_array()) {
-        import_fault(at, "input",
-                     document.is_discarded() ? "is not valid JSON" : "is not an array of objects");
-        return false;
+    return r->depth == 2 && r->skipped == 0;
+}
+
+static bool refuse_whole(json_rows* r, const char* what)
+{
+    import_fault(&r->rows->faults, 1, "input", what);
+    r->stopped = true;
+    return false;
+}
+
+// A value in the array that is no object.
+static void not_an_object(json_rows* r)
+{
+    ++r->row;
+    import_fault(&r->rows->faults, r->row, "row", "is not an object");
+}
+
+static void take_cell(json_rows* r, const std::string& text, bool is_string)
+{
+    if (r->column < 0) {
+        return; // an unknown key, noted when it was read
     }
-    for (std::size_t i = 0; i < document.size(); ++i) {
-        at.row = static_cast<long>(i + 1);
-        const ordered_json& object = document[i];
-        if (!object.is_object()) {
-            import_fault(at, "row", "is not an object");
-            continue;
-        }
-        block record{};
-        for (int field = 0; field < FIELD_COUNT; ++field) {
-            auto found = object.find(field_name(field));
-            if (found == object.end()) {
-                import_fault(at, field_name(field), "is missing");
-                continue;
-            }
-            take_json_value(at, field, *found, &record);
-        }
-        for (const auto& item : object.items()) {
-            if (field_of_name(item.key()) < 0) {
-                import_fault(at, item.key(), "is no column of a data file");
-            }
-        }
-        records->push_back(record);
+    bool text_column = r->column == 0 || r->column == 2 || r->column == ROLE_FIELD;
+    if (text_column && !is_string) {
+        row_fault(r, r->key, "is not a string");
+        return;
     }
-    for (const repeated_key& twice : repeated) {
-        at.row = twice.row;
-        import_fault(at, twice.key, "is named twice");
+    std::string bytes;
+    if (text_column && !utf8_to_latin1(text, &bytes)) {
+        row_fault(r, r->key, "holds a character beyond Latin-1");
+        return;
     }
-    return sound;
+    r->cells.push_back({r->column, text_column ? bytes : text});
+}
+
+// A text or number; `cell` false for one that can be no cell's value.
+static bool on_value(json_rows* r, const std::string& text, bool is_string, bool cell = true)
+{
+    if (r->depth == 0) {
+        return refuse_whole(r, "is not an array of objects");
+    }
+    if (r->depth == 1 && r->skipped == 0) {
+        not_an_object(r);
+    } else if (at_cell(r) && !cell && r->column >= 0) {
+        row_fault(r, r->key, "is not text or a number");
+    } else if (at_cell(r) && cell) {
+        take_cell(r, text, is_string);
+    }
+    return true;
+}
+
+static bool on_start(json_rows* r, bool object)
+{
+    if (r->depth == 0 && !object) {
+        r->depth = 1;
+        return true;
+    }
+    if (r->depth == 0) {
+        return refuse_whole(r, "is not an array of objects");
+    }
+    if (r->depth == 1 && r->skipped == 0 && object) {
+        ++r->row;
+        r->depth = 2;
+        r->row_sound = true;
+        r->cells.clear();
+        r->seen.assign(IMPORT_COLUMN_COUNT, false);
+        return true;
+    }
+    on_value(r, "", false, false);
+    ++r->skipped;
+    return true;
+}
+
+static bool on_key(json_rows* r, const std::string& name)
+{
+    if (!at_cell(r)) {
+        return true;
+    }
+    r->key = name;
+    r->column = import_column_of(name);
+    if (r->column < 0) {
+        row_fault(r, name, unknown_column(name));
+    } else if (r->seen[static_cast<std::size_t>(r->column)]) {
+        row_fault(r, name, "is named twice");
+        r->column = -1;
+    } else {
+        r->seen[static_cast<std::size_t>(r->column)] = true;
+    }
+    return true;
+}
+
+static bool on_end(json_rows* r, bool object)
+{
+    if (r->skipped > 0) {
+        --r->skipped;
+        return true;
+    }
+    if (!object) {
+        r->depth = 0;
+        return true;
+    }
+    r->depth = 1;
+    r->column = -1;
+    if (r->row_sound) {
+        take_row(r->rows, r->row, r->cells);
+    }
+    return true;
+}
+
+namespace {
+
+// The handler nlohmann-json's event parser calls: the names are the
+// library's, each passing its event on.
+struct json_handler {
+    json_rows* r;
+    bool null() { return on_value(r, "", false, false); }
+    bool boolean(bool) { return on_value(r, "", false, false); }
+    bool number_integer(json::number_integer_t v) { return on_value(r, std::to_string(v), false); }
+    bool number_unsigned(json::number_unsigned_t v) { return on_value(r, std::to_string(v), false); }
+    bool number_float(json::number_float_t v, const json::string_t& written)
+    {
+        // The two decimals the file holds, read as the file's own text would be.
+        return on_value(r, r->column == 1 && std::isfinite(v) ? fixed_text(v, 2) : written, false);
+    }
+    bool string(json::string_t& text) { return on_value(r, text, true); }
+    bool binary(json::binary_t&) { return on_value(r, "", false, false); }
+    bool start_object(std::size_t) { return on_start(r, true); }
+    bool key(json::string_t& name) { return on_key(r, name); }
+    bool end_object() { return on_end(r, true); }
+    bool start_array(std::size_t) { return on_start(r, false); }
+    bool end_array() { return on_end(r, false); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&)
+    {
+        return refuse_whole(r, "is not valid JSON");
+    }
+};
+
+} // namespace
+
+bool read_json_rows(const std::string& text, import_rows* rows)
+{
+    json_rows reader{rows, 0, 0, 0, -1, "", true, {}, {}, false};
+    json_handler handler{&reader};
+    json::sax_parse(text, &handler);
+    return !reader.stopped;
 }

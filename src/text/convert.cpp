@@ -220,6 +220,17 @@ std::string shown(const char* text)
     return out;
 }
 
+std::string shown_lines(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char* p = text.c_str(); p != text.c_str() + text.size(); ++p) {
+        p += starts_utf8_control(p) ? 1 : 0;
+        out += *p == '\n' || *p == '\r' ? *p : shown_char(*p);
+    }
+    return out;
+}
+
 std::string quoted_input(const std::string& text)
 {
     std::string cut = text.substr(0, QUOTED_INPUT_MAX);

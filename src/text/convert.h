@@ -91,6 +91,10 @@ bool read_double(const std::string& text, double* value);
 // can't fail, but for memory.
 std::string shown(const char* text);
 
+// The same for a text of many lines, its line feeds and carriage returns
+// kept.  This function can't fail, but for memory.
+std::string shown_lines(const std::string& text);
+
 // The most bytes of an input a message quotes.
 inline constexpr std::size_t QUOTED_INPUT_MAX = 40;
 

@@ -31,19 +31,34 @@ const std::string every_kind =
 const std::string& header = csv_header;
 
 // Imports `text` and returns the data file it makes, or "<refused>", with
-// what was said on standard error in `errors`.
-std::string import_text(const std::string& text, bool json, std::string* errors = nullptr)
+// the faults, a line each, in `errors`.
+std::string import_as(const std::string& text, import_format format, field_reading reading,
+                      std::string* errors = nullptr)
 {
     test_pool pool;
-    testing::internal::CaptureStderr();
     block* first = nullptr;
-    bool sound = import_records(text, json, "in.csv", &pool, &first);
-    std::string said = testing::internal::GetCapturedStderr();
+    std::vector<std::string> faults;
+    bool sound = import_records(text, format, reading, "in.csv", &pool, &first, &faults);
     if (errors != nullptr) {
-        *errors = said;
+        errors->clear();
+        for (const std::string& fault : faults) {
+            *errors += fault + "\n";
+        }
     }
-    std::string saved = sound ? save_bytes(first) : "<refused>";
-    return saved;
+    EXPECT_EQ(sound, faults.empty());
+    return sound ? save_bytes(first) : "<refused>";
+}
+
+// The same for a CSV (or, with `json`, a JSON) text, as a person types.
+std::string import_text(const std::string& text, bool json, std::string* errors = nullptr)
+{
+    return import_as(text, json ? import_format::JSON : import_format::CSV, field_reading::TYPED, errors);
+}
+
+// The same with every value kept as held.
+std::string import_held(const std::string& text, bool json, std::string* errors = nullptr)
+{
+    return import_as(text, json ? import_format::JSON : import_format::CSV, field_reading::AS_HELD, errors);
 }
 
 } // namespace
@@ -55,16 +70,17 @@ TEST(Export, WritesCsvByteForByte)
     std::string csv = export_csv(list);
     EXPECT_EQ(
         csv,
-        header +
-            "\"MAIN\",1234.50,\"FEET\",1,40,0,1,1,1,1,1,1,40,0,1,0,25,3,1,1,60,0,1,0,5,1,1,0,10,2\r\n"
-            "\"MAIN\",500.00,\"METER\",0,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
-            "\"MAIN\",10000.00,\"FEET\",0,5,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
-            "\"MAIN\",100.00,\"METER\",0,60,2,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
-            "\"MAIN\",100.12,\"METER\",1,30,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
-            "\"A,B\"\"C\",0.00,\"'-\",32767,-32768,-1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
+        export_header +
+            "\"MAIN\",1234.50,\"FEET\",1,40,0,1,1,1,1,1,1,40,0,1,0,25,3,1,1,60,0,1,0,5,1,1,0,10,2,\"\"\r\n"
+            "\"MAIN\",500.00,\"METER\",0,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"left\"\r\n"
+            "\"MAIN\",10000.00,\"FEET\",0,5,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"right\"\r\n"
+            "\"MAIN\",100.00,\"METER\",0,60,2,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"top\"\r\n"
+            "\"MAIN\",100.12,\"METER\",1,30,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"bottom\"\r\n"
+            "\"A,B\"\"C\",0.00,\"'-\",32767,-32768,-1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
+            "\"\"\r\n"
             "\"\xc3\x89T\xc3\x89\",339999995214436424907732413799364296704.00,\"FEET\",1,30,0,0,0,0,0,0,0,0,"
             "0,0,0,0,0,0,0,"
-            "0,0,0,0,0,0,0,0,0,0\r\n");
+            "0,0,0,0,0,0,0,0,0,0,\"\"\r\n");
 }
 
 TEST(Export, WritesJsonWithNumbersAsNumbers)
@@ -92,8 +108,10 @@ TEST(Import, GivesBackTheSameDataFileByteForByte)
     block* list = load_bytes(&pool, every_kind);
     std::string csv = export_csv(list);
     std::string json = export_json(list);
-    EXPECT_EQ(import_text(csv, false), every_kind);
-    EXPECT_EQ(import_text(json, true), every_kind);
+    EXPECT_EQ(import_held(csv, false), every_kind);
+    EXPECT_EQ(import_held(json, true), every_kind);
+    EXPECT_EQ(import_held(header, false), "");
+    EXPECT_EQ(import_held("[]", true), "");
     EXPECT_EQ(import_text(header, false), "");
     EXPECT_EQ(import_text("[]", true), "");
 }
@@ -149,7 +167,7 @@ TEST(Import, TakesTheColumnsInAnyOrderAndLoneLineFeeds)
         reordered += std::string(",") + field_name(field);
         row += field == 1 ? ",150.5" : ",0";
     }
-    EXPECT_EQ(import_text(reordered + "\n" + row + "\n", false),
+    EXPECT_EQ(import_held(reordered + "\n" + row + "\n", false),
               "YARD   150.50 METER 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
 }
 
@@ -161,47 +179,66 @@ TEST(Import, ReportsEveryRefusedValueWithItsRowAndColumn)
         return name + "," + length + "," + unit + "," + first_integer +
                ",30,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
     };
+    const field_reading typed = field_reading::TYPED;
+    const field_reading held = field_reading::AS_HELD;
     struct {
         const char* name;
         std::string text;
+        field_reading reading;
         std::string errors;
     } cases[] = {
-        {"an empty name", header + good + row("", "150", "FEET", "1"), "in.csv:3: name: is empty\n"},
-        {"a name with white space", header + row("A B", "150", "FEET", "1"),
-         "in.csv:2: name: holds white space\n"},
-        {"a name too long", header + row("ABCDEFGHIJKL", "150", "FEET", "1"),
-         "in.csv:2: name: is longer than 11 characters\n"},
-        {"a unit too long", header + row("A", "150", "KILOMETER", "1"),
-         "in.csv:2: unit: is longer than 7 characters\n"},
-        {"a unit with white space", header + row("A", "150", "FE\tET", "1"),
-         "in.csv:2: unit: holds white space\n"},
-        {"an integer that is none", header + row("A", "150", "FEET", "1.5"),
-         "in.csv:2: through_signal: '1.5' is not CTC, ABS or an integer\n"},
-        {"an integer beyond 16 bits", header + row("A", "150", "FEET", "32768"),
-         "in.csv:2: through_signal: 32768 does not fit 16 bits\n"},
-        {"a length that is no number", header + row("A", "long", "FEET", "1"),
-         "in.csv:2: length: 'long' is not a finite number\n"},
-        {"a length beyond single precision", header + row("A", "1e39", "FEET", "1"),
-         "in.csv:2: length: '1e39' is not a finite number\n"},
-        {"several faults", header + row("", "x", "FEET", "y"),
-         "in.csv:2: name: is empty\nin.csv:2: length: 'x' is not a finite number\n"
-         "in.csv:2: through_signal: 'y' is not CTC, ABS or an integer\n"},
-        {"a short row", header + "A,150\r\n", "in.csv:2: row: has 2 fields where the header has 30\n"},
-        {"a header without a column", "name\r\n", "in.csv:1: header: the column 'length' is missing\n"},
-        {"an unknown column", header.substr(0, header.size() - 2) + ",colour\r\n",
+        {"an empty name", header + good + row("", "150", "FEET", "1"), held, "in.csv:3: name: '' is empty\n"},
+        {"a name with white space", header + row("A B", "150", "FEET", "1"), held,
+         "in.csv:2: name: 'A B' holds white space\n"},
+        {"a name of two words, typed", header + row("A B", "150", "FEET", "1"), typed,
+         "in.csv:2: name: 'A B' is not one word\n"},
+        {"a name that would drive a terminal, typed", header + row("\"A\x1b]2;x\x07\"", "150", "FEET", "1"),
+         typed, "in.csv:2: name: 'A?]2;x?' holds a control character\n"},
+        {"a name too long", header + row("ABCDEFGHIJKL", "150", "FEET", "1"), held,
+         "in.csv:2: name: 'ABCDEFGHIJKL' is longer than 11 characters\n"},
+        {"a unit too long", header + row("A", "150", "KILOMETER", "1"), held,
+         "in.csv:2: unit: 'KILOMETER' is longer than 7 characters\n"},
+        {"a unit that is none, typed", header + row("A", "150", "yards", "1"), typed,
+         "in.csv:2: unit: 'yards' is neither FEET nor METER\n"},
+        {"a unit with white space", header + row("A", "150", "FE\tET", "1"), held,
+         "in.csv:2: unit: 'FE\tET' holds white space\n"},
+        {"an integer that is none", header + row("A", "150", "FEET", "1.5"), held,
+         "in.csv:2: through_signal: '1.5' is not CTC, ABS, 1 or 0\n"},
+        {"an integer beyond 16 bits", header + row("A", "150", "FEET", "32768"), held,
+         "in.csv:2: through_signal: '32768' does not fit 16 bits\n"},
+        {"a signal beyond its codes, typed", header + row("A", "150", "FEET", "32768"), typed,
+         "in.csv:2: through_signal: '32768' is not CTC, ABS, 1 or 0\n"},
+        {"a length that is no number", header + row("A", "long", "FEET", "1"), held,
+         "in.csv:2: length: 'long' is not a number\n"},
+        {"a length beyond single precision", header + row("A", "1e39", "FEET", "1"), held,
+         "in.csv:2: length: '1e39' is not a number\n"},
+        {"a length outside its rule, typed", header + row("A", "50", "FEET", "1"), typed,
+         "in.csv:2: length: '50' is outside 100 to 10000\n"},
+        {"a direction under CTC, typed",
+         header + "A,150,FEET,CTC,30,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n", typed,
+         "in.csv:2: through_direction: '2' must be 0 under CTC\n"},
+        {"several faults", header + row("", "x", "FEET", "y"), held,
+         "in.csv:2: name: '' is empty\nin.csv:2: length: 'x' is not a number\n"
+         "in.csv:2: through_signal: 'y' is not CTC, ABS, 1 or 0\n"},
+        {"a short row", header + "A,150\r\n", held, "in.csv:2: row: has 2 fields where the header has 30\n"},
+        {"a header without the columns a record needs", "name,cross_exists\r\n", held,
+         "in.csv:1: header: the column 'length' is missing\nin.csv:1: header: the column 'unit' is missing\n"
+         "in.csv:1: header: the column 'through_signal' is missing\n"
+         "in.csv:1: header: the column 'through_speed' is missing\n"},
+        {"an unknown column", header.substr(0, header.size() - 2) + ",colour\r\n", held,
          "in.csv:1: header: 'colour' is no column of a data file\n"},
-        {"a quote left open", header + "\"A,150", "in.csv:2: row: a quoted field is not closed\n"},
-        {"an empty input", "", "in.csv:1: header: the input is empty\n"},
+        {"a column misspelt", header.substr(0, header.size() - 2) + ",rol\r\n", held,
+         "in.csv:1: header: 'rol' is no column of a data file (did you mean 'role'?)\n"},
+        {"a huge header is quoted cut",
+         header.substr(0, header.size() - 2) + "," + std::string(100000, 'x') + "\r\n", held,
+         "in.csv:1: header: '" + std::string(40, 'x') + "'... (cut) is no column of a data file\n"},
+        {"a quote left open", header + "\"A,150", held, "in.csv:2: row: a quoted field is not closed\n"},
+        {"an empty input", "", held, "in.csv:1: header: the input is empty\n"},
     };
     for (const auto& c : cases) {
         std::string errors;
-        EXPECT_EQ(import_text(c.text, false, &errors), "<refused>") << c.name;
-        if (std::string(c.name) == "a header without a column") {
-            EXPECT_EQ(errors.substr(0, c.errors.size()), c.errors) << c.name;
-            EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 29) << c.name;
-        } else {
-            EXPECT_EQ(errors, c.errors) << c.name;
-        }
+        EXPECT_EQ(import_as(c.text, import_format::CSV, c.reading, &errors), "<refused>") << c.name;
+        EXPECT_EQ(errors, c.errors) << c.name;
     }
 }
 
@@ -226,26 +263,26 @@ TEST(Import, ReportsRefusedJson)
         {"not an object", "[1]", "in.csv:1: row: is not an object\n"},
         {"a name that is no string", with("\"A\"", "7"), "in.csv:1: name: is not a string\n"},
         {"an integer that is a real", with("\"through_speed\":30", "\"through_speed\":30.5"),
-         "in.csv:1: through_speed: is not an integer\n"},
+         "in.csv:1: through_speed: '30.5' is not an integer\n"},
         {"an integer beyond 16 bits", with("\"through_speed\":30", "\"through_speed\":-40000"),
-         "in.csv:1: through_speed: -40000 does not fit 16 bits\n"},
-        {"a missing column", with("\"through_speed\":30,", ""), "in.csv:1: through_speed: is missing\n"},
+         "in.csv:1: through_speed: '-40000' is outside 5 to 60\n"},
+        {"a missing column", with("\"through_speed\":30,", ""), "in.csv:1: through_speed: is required\n"},
         {"an unknown column", with("\"through_speed\":30,", "\"through_speed\":30,\"colour\":1,"),
          "in.csv:1: colour: is no column of a data file\n"},
         {"a name beyond Latin-1", with("\"A\"", "\"\xe2\x82\xac\""),
          "in.csv:1: name: holds a character beyond Latin-1\n"},
         {"the largest unsigned 64-bit integer",
          with("\"through_speed\":30", "\"through_speed\":18446744073709551615"),
-         "in.csv:1: through_speed: 18446744073709551615 does not fit 16 bits\n"},
+         "in.csv:1: through_speed: '18446744073709551615' is outside 5 to 60\n"},
         {"an integer beyond 64 bits", with("\"through_speed\":30", "\"through_speed\":100000000000000000000"),
-         "in.csv:1: through_speed: does not fit 16 bits\n"},
+         "in.csv:1: through_speed: '100000000000000000000' is outside 5 to 60\n"},
         {"a key named twice", with("\"through_speed\":30,", "\"through_speed\":30,\"through_speed\":31,"),
          "in.csv:1: through_speed: is named twice\n"},
         {"a key that would drive the terminal",
          with("\"through_speed\":30,", "\"through_speed\":30,\"\\u001b]0;x\\u0007\\u009b2J\":1,"),
          "in.csv:1: ?]0;x??2J: is no column of a data file\n"},
         {"a signalling word that is none", with("\"through_signal\":1", "\"through_signal\":\"DCC\""),
-         "in.csv:1: through_signal: is not CTC, ABS or an integer\n"},
+         "in.csv:1: through_signal: 'DCC' is not CTC, ABS, 1 or 0\n"},
     };
     for (const auto& c : cases) {
         std::string errors;
@@ -275,4 +312,170 @@ TEST(Csv, ReadsQuotedFieldsAndLineEnds)
     ASSERT_EQ(csv_next_record(&reader, &fields, &error), 1); // it goes on at the next line
     EXPECT_EQ(fields, (std::vector<std::string>{"ok"}));
     EXPECT_EQ(reader.record, 2);
+}
+
+namespace {
+
+// MAIN with a left and a bottom part, then YARD, as the menu program makes it.
+const std::string sound_layout =
+    "MAIN  1234.50 FEET 1 40 0 1 0 0 1 1 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+    "MAIN   500.00 METER 0 25 3 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+    "MAIN   300.00 FEET 1 30 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+    "YARD   150.00 FEET 0 15 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+
+// The rows of a CSV text after its header, in the order `order` gives.
+std::string rows_reordered(const std::string& csv, const std::vector<int>& order)
+{
+    std::vector<std::string> rows;
+    std::size_t at = csv.find("\r\n") + 2;
+    for (std::size_t end = csv.find("\r\n", at); end != std::string::npos; end = csv.find("\r\n", at)) {
+        rows.push_back(csv.substr(at, end + 2 - at));
+        at = end + 2;
+    }
+    std::string out = csv.substr(0, csv.find("\r\n") + 2);
+    for (int k : order) {
+        out += rows[static_cast<std::size_t>(k)];
+    }
+    return out;
+}
+
+// The blocks of a data file, each with the lines of its parts, in order of
+// their text: the layout, whatever order the blocks stand in.
+std::vector<std::string> layout_of(const std::string& file)
+{
+    std::vector<std::string> groups;
+    std::string previous;
+    for (std::size_t at = 0, end = file.find("\r\n"); end != std::string::npos;
+         at = end + 2, end = file.find("\r\n", at)) {
+        std::string line = file.substr(at, end + 2 - at);
+        std::string name = line.substr(0, line.find(' '));
+        if (groups.empty() || name != previous) {
+            groups.emplace_back();
+        }
+        groups.back() += line;
+        previous = name;
+    }
+    std::sort(groups.begin(), groups.end());
+    return groups;
+}
+
+} // namespace
+
+TEST(Import, PutsEachPartBehindItsBlockWhateverTheRowsOrder)
+{
+    test_pool pool;
+    block* list = load_bytes(&pool, sound_layout);
+    std::string csv = export_csv(list);
+    std::string json = export_json(list);
+    // A spreadsheet sorted by length, then by name backwards: the parts come apart from their block.
+    for (const auto& order : std::vector<std::vector<int>>{{3, 2, 1, 0}, {1, 3, 0, 2}, {2, 0, 3, 1}}) {
+        std::string sorted = rows_reordered(csv, order);
+        EXPECT_EQ(layout_of(import_text(sorted, false)), layout_of(sound_layout)) << sorted;
+        EXPECT_EQ(layout_of(import_held(sorted, false)), layout_of(sound_layout)) << sorted;
+    }
+    // JSON rows reversed.
+    std::string reversed = "[";
+    std::vector<std::string> objects;
+    for (std::size_t at = json.find('{'); at != std::string::npos; at = json.find('{', at + 1)) {
+        objects.push_back(json.substr(at, json.find('}', at) + 1 - at));
+    }
+    for (std::size_t k = objects.size(); k-- > 0;) {
+        reversed += objects[k] + (k > 0 ? "," : "]");
+    }
+    EXPECT_EQ(layout_of(import_text(reversed, true)), layout_of(sound_layout));
+    // Rows in the order export wrote them stay as they are.
+    EXPECT_EQ(import_text(csv, false), sound_layout);
+}
+
+TEST(Import, KeepsTheRowsOrderWhenItAlreadyMeansTheRoles)
+{
+    // A part that stands apart from its block, and a flag without its part: odd, but held as they are.
+    const std::string odd = "MAIN  1234.50 FEET 1 40 0 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+                            "YARD   150.00 FEET 0 15 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+                            "MAIN   500.00 METER 0 25 3 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    test_pool pool;
+    std::string csv = export_csv(load_bytes(&pool, odd));
+    EXPECT_EQ(import_held(csv, false), odd);
+    std::string errors;
+    // Typed, the right flag has no part.
+    EXPECT_EQ(import_text(csv, false, &errors), "<refused>");
+    EXPECT_EQ(errors,
+              "in.csv:2: right_part: '1' disagrees with the rows: no right structure part of it is among "
+              "the rows\n");
+    // Sorted, the part goes behind its block again, the flag without a part held.
+    EXPECT_EQ(layout_of(import_held(rows_reordered(csv, {2, 1, 0}), false)),
+              layout_of("MAIN  1234.50 FEET 1 40 0 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+                        "MAIN   500.00 METER 0 25 3 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+                        "YARD   150.00 FEET 0 15 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"));
+    // A role the flags held cannot give: a right part where the left flag comes first.
+    std::string right = csv;
+    right.replace(right.rfind("\"left\""), 6, "\"right\"");
+    EXPECT_EQ(import_held(right, false, &errors), "<refused>");
+    EXPECT_NE(errors.find("in.csv:1: role: the roles cannot stand with the side flags as they are held"),
+              std::string::npos)
+        << errors;
+}
+
+TEST(Import, TakesWhatAPersonTypesAndRefusesWhatTheMenuCouldNeverMake)
+{
+    const std::string columns = "name,length,unit,through_signal,through_speed,through_direction,role";
+    struct {
+        const char* name;
+        std::string text;
+        std::string saved; // "<refused>" with `errors`
+        std::string errors;
+    } cases[] = {
+        {"words as the forms take them", columns + "\r\nyard,150,feet,abs,30,left to right,\r\n",
+         "YARD   150.00 FEET 0 30 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n", ""},
+        {"a part by its role, its flags set",
+         columns + "\r\nspur,150,m,ctc,30,,\r\nSPUR,200,F,CTC,20,,Top\r\n",
+         "SPUR   150.00 METER 1 30 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+         "SPUR   200.00 FEET 1 20 0 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n",
+         ""},
+        {"a part without its block", columns + "\r\nSPUR,200,F,CTC,20,,left\r\n", "<refused>",
+         "in.csv:2: role: 'left' names a structure part of 'SPUR', but no block has that name\n"},
+        {"two parts of one side",
+         columns + "\r\nSPUR,150,F,CTC,30,,\r\nSPUR,200,F,CTC,20,,left\r\nSPUR,250,F,CTC,20,,left\r\n",
+         "<refused>", "in.csv:4: role: 'left' is a second left structure part of 'SPUR'\n"},
+        {"a role that is none", columns + "\r\nSPUR,150,F,CTC,30,,middle\r\n", "<refused>",
+         "in.csv:2: role: 'middle' is not empty, left, right, top or bottom\n"},
+        {"a name used by two blocks", columns + "\r\nSPUR,150,F,CTC,30,,\r\nspur,200,F,CTC,20,,\r\n",
+         "<refused>", "in.csv:3: name: 'SPUR' is in use (row 2)\n"},
+        {"ABS without a direction column",
+         "name,length,unit,through_signal,through_speed\r\nA,150,F,ABS,30\r\n", "<refused>",
+         "in.csv:2: through_direction: is required under ABS\n"},
+    };
+    for (const auto& c : cases) {
+        std::string errors;
+        EXPECT_EQ(import_text(c.text, false, &errors), c.saved) << c.name;
+        EXPECT_EQ(errors, c.errors) << c.name;
+    }
+}
+
+TEST(Import, ReadsTabSeparatedTablesWithSomeOfTheColumns)
+{
+    const std::string tsv =
+        "name\tlength\tunit\tthrough_signal\tthrough_speed\tcross_exists\tcross_signal\t"
+        "cross_speed\r\nMAIN\t1234.5\tFEET\tCTC\t40\tyes\tCTC\t40\r\nYARD\t150\tFEET\t1\t15\t"
+        "no\t0\t0\r\n";
+    const std::string saved = "MAIN  1234.50 FEET 1 40 0 0 0 0 0 1 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+                              "YARD   150.00 FEET 1 15 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    EXPECT_EQ(import_as(tsv, import_format::TSV, field_reading::TYPED), saved);
+    EXPECT_EQ(import_format_of("", "layout.tsv", "name,length"), import_format::TSV);
+    EXPECT_EQ(import_format_of("", "layout.txt", tsv), import_format::TSV);
+    EXPECT_EQ(import_format_of("", "layout.txt", "name,length\r\n\tA"), import_format::CSV);
+    EXPECT_EQ(import_format_of("", "-", " [{}]"), import_format::JSON);
+    EXPECT_EQ(import_format_of("csv", "layout.tsv", tsv), import_format::CSV);
+}
+
+TEST(Export, EscapesEveryControlCharacterInJson)
+{
+    test_pool pool;
+    block* list = load_bytes(
+        &pool,
+        "A\x1b]2;x\x07\x9b\x7f   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
+    std::string json = export_json(list);
+    EXPECT_NE(json.find("\"name\":\"A\\u001b]2;x\\u0007\\u009b\\u007f\""), std::string::npos) << json;
+    // Still lossless.
+    EXPECT_EQ(import_held(json, true), save_bytes(list));
 }

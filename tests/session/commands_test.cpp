@@ -24,6 +24,10 @@ const std::string& header = csv_header;
 const std::string csv =
     header + "\"MAIN\",1234.50,\"FEET\",1,40,0,1,0,0,0,1,1,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n" +
     "\"MAIN\",500.00,\"METER\",0,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
+// What export writes of the layout: each row with its record's role.
+const std::string exported =
+    export_header + "\"MAIN\",1234.50,\"FEET\",1,40,0,1,0,0,0,1,1,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"\"\r\n" +
+    "\"MAIN\",500.00,\"METER\",0,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"left\"\r\n";
 const std::string table = "NAME          LENGTH  UNIT   THROUGH TRACK                ADJOINS  SIDE TRACKS\n"
                           "MAIN         1234.50  FEET   CTC 40 mph                   left     cross\n"
                           "  left part   500.00  METER  ABS 25 mph, both directions  right    -\n";
@@ -94,8 +98,8 @@ TEST(Commands, ListCheckAndExportReadAndChangeNothing)
          "odd.dat:1: length 50.00 is outside 100 to 10000\n",
          "3 problems in 1 line\n",
          {}},
-        {"export", {"export"}, file, "", 0, csv, "", {}},
-        {"export as csv", {"export", "--format", "csv", "RAILDATA.DAT"}, file, "", 0, csv, "", {}},
+        {"export", {"export"}, file, "", 0, exported, "", {}},
+        {"export as csv", {"export", "--format", "csv", "RAILDATA.DAT"}, file, "", 0, exported, "", {}},
         {"export as json", {"export", "--format=json"}, file, "", 0, "*", "", {}},
         {"export of a folder",
          {"export", "."},
@@ -160,7 +164,7 @@ TEST(Commands, ImportReplacesTheFileOrRefusesItsInput)
          "",
          1,
          "",
-         "bad.csv:2: length: 'long' is not a finite number\nrailblocks: RAILDATA.DAT is left as it was\n",
+         "bad.csv:2: length: 'long' is not a number\nrailblocks: RAILDATA.DAT is left as it was\n",
          {}},
         {"import refuses and leaves the old file",
          {"import", "bad.csv"},
@@ -168,7 +172,7 @@ TEST(Commands, ImportReplacesTheFileOrRefusesItsInput)
          "",
          1,
          "",
-         "bad.csv:2: length: 'long' is not a finite number\nrailblocks: RAILDATA.DAT is left as it was\n",
+         "bad.csv:2: length: 'long' is not a number\nrailblocks: RAILDATA.DAT is left as it was\n",
          {}},
         {"import of a missing input",
          {"import", "none.csv"},
@@ -336,10 +340,10 @@ TEST(Commands, TheCommandLineSaysWhatToDoNext)
     std::string json_row = "{\"name\":\"A\",\"length\":150,\"unit\":\"FEET\"";
     for (int field = 3; field < FIELD_COUNT; ++field) {
         std::string column = field_name(field);
-        json_row += ",\"" + column + "\":" + (column == "through_signal" ? "\"ctc\"" : "0");
+        json_row += ",\"" + column + "\":" + (column == "through_signal" ? "\"ctc\"" : column == "through_speed" ? "30" : "0");
     }
     const std::string a_json = "[" + json_row + "}]";
-    const std::string a_line = "A   150.00 FEET 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    const std::string a_line = "A   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
     const std::string words =
         header + "MAIN,1234.50,FEET,CTC,40,0,1,0,0,0,1,ctc,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
                  "MAIN,500.00,METER,abs,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
@@ -395,7 +399,7 @@ TEST(Commands, TheCommandLineSaysWhatToDoNext)
          {}},
         {"list reads standard input", {"list", "-"}, {}, layout, 0, table, "", {}},
         {"check reads standard input", {"check", "-"}, {}, layout, 0, "", "", {}},
-        {"export reads standard input", {"export", "--file", "-"}, {}, layout, 0, csv, "", {}},
+        {"export reads standard input", {"export", "--file", "-"}, {}, layout, 0, exported, "", {}},
         {"draw reads standard input", {"draw", "main", "-", "--svg"}, {}, layout, 0, "*", "", {}},
         {"import cannot write standard input",
          {"import", "in.csv", "-"},

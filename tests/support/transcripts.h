@@ -39,3 +39,6 @@ inline const std::string csv_header =
     "right_to_top_direction,left_to_bottom_exists,left_to_bottom_signal,left_to_bottom_speed,"
     "left_to_bottom_direction,right_to_bottom_exists,right_to_bottom_signal,right_to_bottom_speed,"
     "right_to_bottom_direction\r\n";
+
+// The header export writes: the 30 columns and each record's role.
+inline const std::string export_header = csv_header.substr(0, csv_header.size() - 2) + ",role\r\n";
