@@ -47,4 +47,3 @@ void tell(const std::string& message);
 // written there before.  Returns the exit status: 0, or 2 when it could not
 // all be written (said on standard error).
 int write_output(const std::string& text);
-

@@ -31,7 +31,8 @@ bool import_records(const std::string& text, import_format format, field_reading
     import_rows rows{reading, {input, {}}, {}};
     bool whole = format == import_format::JSON ? read_json_rows(text, &rows)
                                                : read_csv_rows(text, format == import_format::TSV, &rows);
-    std::vector<block> records = whole && rows.faults.said.empty() ? place_records(&rows) : std::vector<block>{};
+    std::vector<block> records =
+        whole && rows.faults.said.empty() ? place_records(&rows) : std::vector<block>{};
     *faults = std::move(rows.faults.said);
     if (!faults->empty()) {
         return false;
@@ -120,7 +121,9 @@ static bool ends_with(const std::string& text, const char* suffix)
 import_format import_format_of(const std::string& format, const char* input, const std::string& text)
 {
     if (!format.empty()) {
-        return format == "json" ? import_format::JSON : format == "tsv" ? import_format::TSV : import_format::CSV;
+        return format == "json"  ? import_format::JSON
+               : format == "tsv" ? import_format::TSV
+                                 : import_format::CSV;
     }
     std::string name = input;
     if (ends_with(name, ".json")) {

@@ -49,7 +49,8 @@ bool check_header(import_rows* rows, const std::vector<std::string>& names, std:
     }
     for (int field : required_fields) {
         if (!seen[static_cast<std::size_t>(field)]) {
-            import_fault(&rows->faults, 1, "header", std::string("the column '") + field_name(field) + "' is missing");
+            import_fault(&rows->faults, 1, "header",
+                         std::string("the column '") + field_name(field) + "' is missing");
         }
     }
     return rows->faults.said.size() == faults;
@@ -73,7 +74,8 @@ static bool side_of_role(const std::string& text, int* side)
 
 // Judges the rules between a typed record's fields, each breach quoting the
 // cell as it was typed.
-static void judge_typed(import_rows* rows, long row, const block& record, const std::vector<const std::string*>& typed)
+static void judge_typed(import_rows* rows, long row, const block& record,
+                        const std::vector<const std::string*>& typed)
 {
     for (const rule_breach& breach : record_breaches(&record)) {
         if (breach.field >= side_flag_field(0) && breach.field <= side_flag_field(SIDE_COUNT - 1)) {

@@ -28,7 +28,7 @@ const char* import_column_name(int column);
 // The faults of an import so far, each "INPUT:ROW: column: message", and
 // what they are about.
 struct import_faults {
-    const char* input;          // the input's name, for the messages
+    const char* input; // the input's name, for the messages
     std::vector<std::string> said;
 };
 
@@ -51,8 +51,8 @@ struct import_cell {
 struct import_record {
     block values;
     long row;
-    int side;            // -1: a block; else the side whose structure part it is
-    bool role_given;     // the row has a role cell
+    int side;             // -1: a block; else the side whose structure part it is
+    bool role_given;      // the row has a role cell
     unsigned flags_given; // a bit a side: the row gave that side's flag
 };
 

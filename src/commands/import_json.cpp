@@ -153,22 +153,55 @@ namespace {
 // library's, each passing its event on.
 struct json_handler {
     json_rows* r;
-    bool null() { return on_value(r, "", false, false); }
-    bool boolean(bool) { return on_value(r, "", false, false); }
-    bool number_integer(json::number_integer_t v) { return on_value(r, std::to_string(v), false); }
-    bool number_unsigned(json::number_unsigned_t v) { return on_value(r, std::to_string(v), false); }
+    bool null()
+    {
+        return on_value(r, "", false, false);
+    }
+    bool boolean(bool)
+    {
+        return on_value(r, "", false, false);
+    }
+    bool number_integer(json::number_integer_t v)
+    {
+        return on_value(r, std::to_string(v), false);
+    }
+    bool number_unsigned(json::number_unsigned_t v)
+    {
+        return on_value(r, std::to_string(v), false);
+    }
     bool number_float(json::number_float_t v, const json::string_t& written)
     {
         // The two decimals the file holds, read as the file's own text would be.
         return on_value(r, r->column == 1 && std::isfinite(v) ? fixed_text(v, 2) : written, false);
     }
-    bool string(json::string_t& text) { return on_value(r, text, true); }
-    bool binary(json::binary_t&) { return on_value(r, "", false, false); }
-    bool start_object(std::size_t) { return on_start(r, true); }
-    bool key(json::string_t& name) { return on_key(r, name); }
-    bool end_object() { return on_end(r, true); }
-    bool start_array(std::size_t) { return on_start(r, false); }
-    bool end_array() { return on_end(r, false); }
+    bool string(json::string_t& text)
+    {
+        return on_value(r, text, true);
+    }
+    bool binary(json::binary_t&)
+    {
+        return on_value(r, "", false, false);
+    }
+    bool start_object(std::size_t)
+    {
+        return on_start(r, true);
+    }
+    bool key(json::string_t& name)
+    {
+        return on_key(r, name);
+    }
+    bool end_object()
+    {
+        return on_end(r, true);
+    }
+    bool start_array(std::size_t)
+    {
+        return on_start(r, false);
+    }
+    bool end_array()
+    {
+        return on_end(r, false);
+    }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&)
     {
         return refuse_whole(r, "is not valid JSON");

@@ -12,8 +12,8 @@ namespace {
 
 // Which row each record's block is, by the rows' roles.
 struct assignment {
-    std::vector<long> owner;                  // for a part: the index of its block; else -1
-    std::vector<std::vector<long>> parts;     // for a block: its part of each side, or -1
+    std::vector<long> owner;              // for a part: the index of its block; else -1
+    std::vector<std::vector<long>> parts; // for a block: its part of each side, or -1
 };
 
 } // namespace
@@ -60,7 +60,9 @@ static assignment assign_parts(import_rows* rows)
         }
         const std::vector<long>& candidates = found->second;
         auto after = std::upper_bound(candidates.begin(), candidates.end(), static_cast<long>(i));
-        auto free_of_side = [&](long b) { return a.parts[static_cast<std::size_t>(b)][static_cast<std::size_t>(part.side)] < 0; };
+        auto free_of_side = [&](long b) {
+            return a.parts[static_cast<std::size_t>(b)][static_cast<std::size_t>(part.side)] < 0;
+        };
         auto before = std::find_if(std::make_reverse_iterator(after), candidates.rend(), free_of_side);
         long chosen = before != candidates.rend() ? *before : -1;
         if (chosen < 0) {
@@ -86,7 +88,8 @@ static void derive_flags(import_rows* rows, const assignment& a)
     for (std::size_t i = 0; i < rows->records.size(); ++i) {
         import_record& r = rows->records[i];
         for (int side = 0; side < SIDE_COUNT; ++side) {
-            bool set = r.side < 0 ? a.parts[i][static_cast<std::size_t>(side)] >= 0 : side == opposite_side(r.side);
+            bool set =
+                r.side < 0 ? a.parts[i][static_cast<std::size_t>(side)] >= 0 : side == opposite_side(r.side);
             bool given = (r.flags_given & (1U << static_cast<unsigned>(side))) != 0;
             if (given && (side_flag(&r.values, side) != 0) != set) {
                 std::string what = r.side < 0 ? std::string(set ? "a " : "no ") + side_name(side) +
@@ -95,7 +98,8 @@ static void derive_flags(import_rows* rows, const assignment& a)
                                                     " structure part points back at its block by " +
                                                     side_name(opposite_side(r.side)) + "_part alone";
                 import_fault(&rows->faults, r.row, side_name(side) + std::string("_part"),
-                             "'" + std::to_string(side_flag(&r.values, side)) + "' disagrees with the rows: " + what);
+                             "'" + std::to_string(side_flag(&r.values, side)) +
+                                 "' disagrees with the rows: " + what);
             }
             set_side_flag(&r.values, side, set ? 1 : 0);
         }
@@ -149,7 +153,8 @@ static void judge_layout(import_rows* rows, const std::vector<long>& order)
         auto [earlier, inserted] = first_row.emplace(r.values.name, r.row);
         if (!inserted) {
             import_fault(&rows->faults, r.row, "name",
-                         quoted_input(r.values.name) + " is in use (row " + std::to_string(earlier->second) + ")");
+                         quoted_input(r.values.name) + " is in use (row " + std::to_string(earlier->second) +
+                             ")");
         }
         if (roles[k].missing_side >= 0) {
             std::string flag = side_name(roles[k].missing_side) + std::string("_part");
@@ -166,7 +171,8 @@ std::vector<block> place_records(import_rows* rows)
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = static_cast<long>(i);
     }
-    bool roles = std::any_of(records.begin(), records.end(), [](const import_record& r) { return r.role_given; });
+    bool roles =
+        std::any_of(records.begin(), records.end(), [](const import_record& r) { return r.role_given; });
     if (roles && rows->faults.said.empty()) {
         assignment a = assign_parts(rows);
         if (rows->reading == field_reading::TYPED) {

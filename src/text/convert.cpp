@@ -1,8 +1,8 @@
 #include "text/convert.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>

@@ -24,6 +24,7 @@
 #include "support/console.h"
 #include "support/folder.h"
 #include "support/lists.h"
+#include "support/locale.h"
 #include "support/memory_file.h"
 #include "support/session.h"
 #include "support/transcripts.h"
@@ -93,6 +94,11 @@ class TmuxTest : public ::testing::Test {
     {
         return "C.UTF-8";
     }
+    // Variables set for the pane before LANG and LC_ALL ("NAME=value ").
+    virtual std::string environment() const
+    {
+        return "";
+    }
     // The command the pane runs: the program itself, or a shell to start it from.
     virtual std::string command() const
     {
@@ -114,10 +120,10 @@ class TmuxTest : public ::testing::Test {
         socket = "railblocks-test-" + std::to_string(getpid());
         std::ofstream(folder / "RAILDATA.DAT", std::ios::binary) << layout;
         std::ofstream(folder / "tmux.conf") << "set -g status off\nset -g remain-on-exit on\n";
-        std::string start = "cd " + folder.string() + " && env LANG=" + locale() + " LC_ALL=" + locale() +
-                            " tmux -u -L " + socket + " -f tmux.conf new-session -d -x " +
-                            std::to_string(columns()) + " -y " + std::to_string(rows()) + " -s rb " +
-                            command();
+        std::string start = "cd " + folder.string() + " && env " + environment() + "LANG=" + locale() +
+                            " LC_ALL=" + locale() + " tmux -u -L " + socket +
+                            " -f tmux.conf new-session -d -x " + std::to_string(columns()) + " -y " +
+                            std::to_string(rows()) + " -s rb " + command();
         ASSERT_EQ(std::system(start.c_str()), 0);
         started = true;
         // Ends the server should this test process die without its TearDown (a crash, a timeout).
@@ -698,4 +704,52 @@ TEST_F(TmuxCLocaleTest, DrawOnATerminalFollowsItsCharacterSet)
     }
     // The through track of the block, in ASCII cells.
     EXPECT_NE(raw.find("______"), std::string::npos) << raw;
+}
+
+// The editor where the decimal separator is a comma.
+class TmuxCommaEditorTest : public TmuxEditorTest {
+  protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_COMMA_LOCALE();
+        TmuxEditorTest::SetUp();
+    }
+    const char* locale() const override
+    {
+        return COMMA_LOCALE;
+    }
+    std::string environment() const override
+    {
+        return "LOCPATH=" + comma_locale_folder() + " ";
+    }
+};
+
+TEST_F(TmuxCommaEditorTest, NumbersAreWrittenAndReadWithAPointWhateverTheLocale)
+{
+    // A length the quick paths do not take: negative, as a hand-edited file may hold it.
+    std::vector<std::string> lines = lines_of(layout);
+    lines[4] = "MAIN    -1.50" + lines[4].substr(lines[4].find(" METER"));
+    std::string odd;
+    for (const std::string& line : lines) {
+        odd += line;
+    }
+    std::ofstream(folder / "RAILDATA.DAT", std::ios::binary) << odd;
+    keys("q");
+    ASSERT_TRUE(wait_for_exit());
+    tmux("respawn-pane -k -t rb");
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    // Too many decimals for the quick reading: the full one must not stop at a comma.
+    keys("Enter");
+    ASSERT_TRUE(wait_for("length")) << screen();
+    keys("1 5 0 . 1 2 3 4 5 6 7 8 9 Enter");
+    ASSERT_TRUE(wait_for_row("MAIN", "150.12")) << screen();
+    keys("s");
+    lines[0] = "MAIN   150.12" + lines[0].substr(lines[0].find(" FEET"));
+    std::string expected;
+    for (const std::string& line : lines) {
+        expected += line;
+    }
+    ASSERT_TRUE(wait_for_file(expected)) << data_file();
+    keys("q");
+    EXPECT_TRUE(wait_for_exit());
 }

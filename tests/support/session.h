@@ -19,6 +19,7 @@ struct session_options {
     std::map<std::string, unsigned> modes; // permission bits set on laid files
     std::vector<std::string> fifos;        // named pipes laid before the run
     bool stdout_closed = false;            // start with standard output closed
+    std::map<std::string, std::string> environment; // variables set for the run
     // When `wait_for` is set, standard input stays open after `input` until
     // standard output shows `wait_for`; then `then` runs (given the
     // program's pid and its standard input), and `input_after` is written.
