@@ -1,5 +1,6 @@
 #include "commands/common.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -17,12 +18,17 @@ void tell(const std::string& message)
 
 int write_output(const std::string& text)
 {
+    errno = 0;
     std::fwrite(text.data(), 1, text.size(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        tell("cannot write to standard output");
-        return 2;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return 0;
     }
-    return 0;
+    // A reader that has read enough (head) is no failure of this program's.
+    if (errno == EPIPE) {
+        return 0;
+    }
+    tell(std::string("cannot write to standard output: ") + std::strerror(errno != 0 ? errno : EIO));
+    return 2;
 }
 
 static void warn_about_load(const char* path, const load_report* report)

@@ -44,6 +44,8 @@ void close_command_file(command_file* file);
 void tell(const std::string& message);
 
 // Writes `text` to standard output and flushes it, with whatever was
-// written there before.  Returns the exit status: 0, or 2 when it could not
-// all be written (said on standard error).
+// written there before.  Returns the exit status: 0, also when the reader
+// of a pipe has closed it (as `head` does once it has read enough), or 2
+// when it could not all be written for any other reason (said on standard
+// error, with the reason).
 int write_output(const std::string& text);

@@ -430,3 +430,21 @@ TEST(Reliability, OutputThatCanNoLongerBeWrittenEndsTheRunWithoutSaving)
               "railblocks: cannot write to standard output\nstatus 1\n");
     std::filesystem::remove_all(folder);
 }
+
+TEST(Reliability, APipeClosedEarlyEndsTheCommandsQuietlyAndAFullDiskDoesNot)
+{
+    SKIP_UNDER_LAUNCHER("SIGPIPE and /dev/full");
+    std::string folder = make_session_folder();
+    std::string binary = RAILBLOCKS_BINARY;
+    // Far more than a pipe holds, so that the program writes on after head has gone.
+    std::ofstream(std::filesystem::path(folder) / "big.dat", std::ios::binary) << large_file(3000);
+    for (const char* command : {"list big.dat", "export big.dat", "export --format json big.dat", "book big.dat"}) {
+        EXPECT_EQ(in_shell(folder, binary + " " + command + " | head -c 10 >/dev/null; echo \"status ${PIPESTATUS[0]}\""),
+                  "status 0\n")
+            << command;
+        EXPECT_EQ(in_shell(folder, binary + " " + command + " >/dev/full; echo \"status $?\""),
+                  "railblocks: cannot write to standard output: No space left on device\nstatus 2\n")
+            << command;
+    }
+    std::filesystem::remove_all(folder);
+}
