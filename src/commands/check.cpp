@@ -97,11 +97,6 @@ static void check_values(std::vector<file_problem>* problems, long line, int fie
 
 // ---- how blocks and parts fit together ---------------------------------------
 
-static int set_flags(const block* r)
-{
-    return (r->left_part != 0) + (r->right_part != 0) + (r->top_part != 0) + (r->bottom_part != 0);
-}
-
 static void check_structure(const std::vector<record_role>& roles, const check_state& state,
                             std::vector<file_problem>* problems)
 {
@@ -121,11 +116,6 @@ static void check_structure(const std::vector<record_role>& roles, const check_s
             continue;
         }
         auto [earlier, inserted] = first_block.emplace(r->name, r);
-        // A lone record of a used name with one side flag is a part that lost its block's flag.
-        if (!inserted && set_flags(r) == 1) {
-            problems->push_back({line, "a structure part of " + name + " that no block's flag points at"});
-            continue;
-        }
         if (role.missing_side >= 0) {
             problems->push_back({line, "block " + name + " has its " + field_name(6 + role.missing_side) +
                                            " set, but no structure part of that name follows"});

@@ -14,7 +14,7 @@ struct file_problem {
 // every problem it finds, in line order: lines not read in full (which
 // field and why), blank lines, NUL bytes, text after the end mark, names the
 // menu can never find, units and values the dialogues never give, side
-// flags without their structure part, parts no block points at or whose
+// flags without their structure part, parts whose
 // back flag is missing, and second blocks of a name.  `lines` is set to the
 // number of lines read.  Returns false when the file cannot be read (said
 // on standard error).

@@ -41,11 +41,11 @@ static const char usage[] =
     "  import [--format F] [--as-is] INPUT [FILE]  replace FILE with the records of INPUT\n"
     "  draw   NAME [FILE] [--svg [--labels]] [--fine]  the diagram of block NAME on standard output\n"
     "  book   [FILE] [-o OUT]                   a layout book to print, as one HTML page\n"
-    "  set    NAME [--part SIDE] FIELD=VALUE... change fields of a block or of one of its parts\n"
-    "  add    NAME [--part SIDE] FIELD=VALUE... add a block, or a structure part on a free side\n"
-    "  remove NAME --part SIDE                  remove a block's structure part\n"
-    "  rename OLD NEW                           rename a block with its parts\n"
-    "  delete NAME                              delete a block with its parts\n"
+    "  set    NAME [--part SIDE] FIELD=VALUE... [FILE]  change fields of a block or of one of its parts\n"
+    "  add    NAME [--part SIDE] FIELD=VALUE... [FILE]  add a block, or a structure part on a free side\n"
+    "  remove NAME --part SIDE [FILE]           remove a block's structure part\n"
+    "  rename OLD NEW [FILE]                    rename a block with its parts\n"
+    "  delete NAME [FILE]                       delete every record of the name NAME\n"
     "  edit   [FILE]                            the full-screen editor\n"
     "  help   [COMMAND]                         explain a command\n"
     "\n"
@@ -120,7 +120,7 @@ static const command_help helps[] = {
              "\n"
              "Example:\n"
              "  railblocks book layout.dat -o layout.html\n"},
-    {"set", "Usage: railblocks set NAME [--part SIDE] FIELD=VALUE... [-f FILE]\n"
+    {"set", "Usage: railblocks set NAME [--part SIDE] FIELD=VALUE... [FILE]\n"
             "Changes fields of the block NAME, or with --part (left, right, top or bottom)\n"
             "of its structure part of that side, by the CSV column names of export:\n"
             "length, unit, through_signal, through_speed, through_direction, and\n"
@@ -133,9 +133,9 @@ static const command_help helps[] = {
             "changes nothing, says why and exits with 1.\n"
             "\n"
             "Example:\n"
-            "  railblocks set main --part left through_speed=40 -f layout.dat\n"},
+            "  railblocks set main --part left through_speed=40 layout.dat\n"},
     {"add",
-     "Usage: railblocks add NAME [--part SIDE] FIELD=VALUE... [-f FILE]\n"
+     "Usage: railblocks add NAME [--part SIDE] FIELD=VALUE... [FILE]\n"
      "Adds the block NAME at the end of FILE (created when missing), or with\n"
      "--part a structure part on a free side of the block NAME, in its place.\n"
      "length, unit, through_signal and through_speed are required, and\n"
@@ -143,23 +143,25 @@ static const command_help helps[] = {
      "\n"
      "Example:\n"
      "  railblocks add spur length=120 unit=FEET through_signal=ABS through_speed=10 through_direction=3\n"},
-    {"remove", "Usage: railblocks remove NAME --part SIDE [-f FILE]\n"
+    {"remove", "Usage: railblocks remove NAME --part SIDE [FILE]\n"
                "Removes the structure part of SIDE (left, right, top or bottom) of the block\n"
                "NAME and clears the block's flag for that side.\n"
                "\n"
                "Example:\n"
-               "  railblocks remove main --part top -f layout.dat\n"},
-    {"rename", "Usage: railblocks rename OLD NEW [-f FILE]\n"
+               "  railblocks remove main --part top layout.dat\n"},
+    {"rename", "Usage: railblocks rename OLD NEW [FILE]\n"
                "Gives the block OLD and its structure parts the name NEW (one word of at\n"
                "most 11 characters, kept in capitals), which no record may have already.\n"
                "\n"
                "Example:\n"
-               "  railblocks rename yard depot -f layout.dat\n"},
-    {"delete", "Usage: railblocks delete NAME [-f FILE]\n"
-               "Deletes the block NAME with its structure parts.\n"
+               "  railblocks rename yard depot layout.dat\n"},
+    {"delete", "Usage: railblocks delete NAME [FILE]\n"
+               "Deletes every record named NAME, as the menu's Delete does: the block with\n"
+               "its structure parts, and any other record of that name, and says how many\n"
+               "records went.\n"
                "\n"
                "Example:\n"
-               "  railblocks delete yard -f layout.dat\n"},
+               "  railblocks delete yard layout.dat\n"},
     {"edit", "Usage: railblocks edit [FILE]\n"
              "The full-screen editor on FILE (created when missing): the table of all\n"
              "records, as list shows them, with the diagram of the block under the\n"
@@ -413,8 +415,8 @@ static int run_book(int argc, char** argv)
     return path == nullptr ? 2 : book_command(path, out.empty() ? nullptr : out.c_str());
 }
 
-// -f FILE or --file FILE alone, for the commands whose positional
-// arguments leave no room for FILE.
+// -f FILE or --file FILE alone, for set and add, whose FIELD=VALUE words
+// take FILE as their last.
 static void add_file_option(CLI::App* app, file_argument* file)
 {
     app->add_option("-f,--file", file->option, "the data file");
@@ -457,6 +459,11 @@ static int run_set_or_add(const char* command, int argc, char** argv)
     if (failed >= 0) {
         return failed;
     }
+    // FILE goes last, as it does for every command: the last word that is no FIELD=VALUE.
+    if (texts.size() > 1 && texts.back().find('=') == std::string::npos) {
+        file.positional = texts.back();
+        texts.pop_back();
+    }
     std::vector<field_value> values;
     const char* path = file_path(command, file, false);
     if (path == nullptr || !field_values(command, texts, &values)) {
@@ -483,7 +490,7 @@ static int run_remove(int argc, char** argv)
     app.add_option("NAME", name, "the block's name")->required();
     add_side(&app, &side);
     app.get_option("--part")->required();
-    add_file_option(&app, &file);
+    add_file(&app, &file);
     int failed = parse(&app, argc, argv);
     if (failed >= 0) {
         return failed;
@@ -509,7 +516,7 @@ static int run_rename_or_delete(const char* command, int argc, char** argv)
     if (renaming) {
         app.add_option("NEW", new_name, "the new name")->required();
     }
-    add_file_option(&app, &file);
+    add_file(&app, &file);
     int failed = parse(&app, argc, argv);
     if (failed >= 0) {
         return failed;
@@ -518,10 +525,20 @@ static int run_rename_or_delete(const char* command, int argc, char** argv)
     if (path == nullptr) {
         return 2;
     }
-    return edit_command(path, false, [&](const block* first) {
-        return renaming ? plan_rename(first, name.c_str(), new_name.c_str())
-                        : plan_delete(first, name.c_str());
+    std::size_t removed = 0;
+    int status = edit_command(path, false, [&](const block* first) {
+        if (renaming) {
+            return plan_rename(first, name.c_str(), new_name.c_str());
+        }
+        edit_plan plan = plan_delete(first, name.c_str());
+        removed = plan.change.before.size() - plan.change.after.size();
+        return plan;
     });
+    if (status == 0 && !renaming) {
+        tell("deleted " + std::to_string(removed) + (removed == 1 ? " record" : " records") + " named " +
+             shown(wanted_name(name.c_str()).c_str()));
+    }
+    return status;
 }
 
 bool is_command_name(const char* word)

@@ -36,23 +36,11 @@ struct block_span {
 
 } // namespace
 
-static std::string wanted_name(const char* name)
+std::string wanted_name(const char* name)
 {
     char word[sizeof(block::name) + 1];
     take_word(name, word, sizeof word);
     return word;
-}
-
-long find_block_place(const block* first, const char* name)
-{
-    std::string wanted = wanted_name(name);
-    std::vector<record_role> roles = roles_of(first);
-    for (std::size_t i = 0; i < roles.size(); ++i) {
-        if (roles[i].side < 0 && wanted == roles[i].record->name) {
-            return static_cast<long>(i);
-        }
-    }
-    return -1;
 }
 
 static bool span_of(const block* first, const char* name, block_span* span)
@@ -177,7 +165,8 @@ static std::string store_values(block* record, const std::vector<field_value>& v
     for (const field_value& v : values) {
         int field = field_of_name(v.field);
         if (field < 0) {
-            return shown(v.field.c_str()) + ": is no column of a data file" + did_you_mean(v.field, field_names());
+            return shown(v.field.c_str()) + ": is no column of a data file" +
+                   did_you_mean(v.field, field_names());
         }
         if (field == 0) {
             return "name: a name is changed with rename";
@@ -351,21 +340,34 @@ edit_plan plan_rename(const block* first, const char* name, const char* new_name
 
 edit_plan plan_delete(const block* first, const char* name)
 {
-    block_span span{};
-    if (!span_of(first, name, &span)) {
-        return refused(no_block(name));
+    // Every record of the name goes, as the menu's Delete removes them: one
+    // splice from the first to the last, the others kept in it.
+    std::string wanted = wanted_name(name);
+    long place = 0;
+    long from = -1;
+    long to = -1;
+    for (const block* r = first; r != nullptr; r = r->next, ++place) {
+        if (wanted == r->name) {
+            from = from < 0 ? place : from;
+            to = place;
+        }
     }
+    if (from < 0) {
+        return refused(no_block(name)); // the first record of a name is always a block
+    }
+    std::vector<block> before;
     std::vector<block> after;
-    for (long k = span.owner + 1; k < span.end; ++k) {
-        bool part = false;
-        for (long p : span.parts) {
-            part = part || p == k;
+    place = 0;
+    for (const block* r = first; r != nullptr && place <= to; r = r->next, ++place) {
+        if (place < from) {
+            continue;
         }
-        if (!part) {
-            after.push_back(span.values[static_cast<std::size_t>(k - span.owner)]);
+        before.push_back(*r);
+        if (wanted != r->name) {
+            after.push_back(*r);
         }
     }
-    return planned(span.owner, span.values, after);
+    return planned(from, before, after);
 }
 
 // ---- making an edit ------------------------------------------------------------

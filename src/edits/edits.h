@@ -75,7 +75,9 @@ edit_plan plan_remove_part(const block* first, const char* name, int side);
 // have already.
 edit_plan plan_rename(const block* first, const char* name, const char* new_name);
 
-// Removes the block and its parts.
+// Removes every record named as the block is, as the menu's Delete does:
+// the block, its parts, and any other record of the name.  Refused when no
+// block has the name.
 edit_plan plan_delete(const block* first, const char* name);
 
 // The edit that undoes `change`.  This function can't fail, but for memory.
@@ -87,6 +89,7 @@ edit inverse_of(const edit& change);
 // records `change.before` where it expects them.
 bool apply_edit(block** first, block_pool* pool, const edit& change);
 
-// The place in the list of the block named `name` (matched as above), or
-// -1.  This function can't fail, but for memory.
-long find_block_place(const block* first, const char* name);
+// The name an edit looks for when `name` is typed: the word as the name
+// question keeps it, upper-cased.  This function can't fail, but for
+// memory.
+std::string wanted_name(const char* name);

@@ -119,9 +119,11 @@ TEST_F(CheckTest, FindsEveryKindOfProblemOnItsLine)
          sound_block + "MAIN   500.00 METER 0 25 3 0 0 0 0 0 0 0 0 1 0 30 2 0 0 0 0 0 0 0 0 0 0 0 0\r\n",
          {"2: the left structure part of MAIN has its right_part, which points back at the block, not set to "
           "1"}},
+        // What the relation makes of it, as list, the editor and the book do: a second block.
         {"a part no block points at",
          other + "YARD   500.00 METER 0 25 3 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n",
-         {"2: a structure part of YARD that no block's flag points at"}},
+         {"2: block YARD has its right_part set, but no structure part of that name follows",
+          "2: a second block named YARD, which Display never finds (it finds the one on line 1)"}},
         {"a second block of a name",
          other + sound_block + sound_part + other,
          {"4: a second block named YARD, which Display never finds (it finds the one on line 1)"}},

@@ -170,7 +170,9 @@ TEST(Edits, ARefusedEditNamesTheFieldTheValueAndTheRule)
          [](const block* f) { return plan_set(f, "main", -1, values({"through_speed=65566"})); },
          "through_speed: '65566' is outside 5 to 60"},
         {"nor more than 64 bits",
-         [](const block* f) { return plan_set(f, "main", -1, values({"through_speed=99999999999999999999"})); },
+         [](const block* f) {
+             return plan_set(f, "main", -1, values({"through_speed=99999999999999999999"}));
+         },
          "through_speed: '99999999999999999999' is outside 5 to 60"},
         {"nor on a side track",
          [](const block* f) { return plan_set(f, "main", -1, values({"cross_speed=65546"})); },
@@ -271,6 +273,24 @@ TEST(Edits, ARefusedEditNamesTheFieldTheValueAndTheRule)
         EXPECT_EQ(plan.refusal, c.refusal) << c.name;
         EXPECT_EQ(save_bytes(first), layout) << c.name;
     }
+}
+
+TEST(Edits, DeleteRemovesEveryRecordOfTheNameAsTheMenuDoes)
+{
+    // MAIN with a left part, YARD, then a second MAIN with a right part.
+    const std::string twice =
+        "MAIN  1234.50 FEET 1 40 0 1 0 0 0" + zeros20 + "MAIN   500.00 METER 0 25 3 0 1 0 0" + zeros20 +
+        "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20 + "MAIN   300.00 FEET 1 40 0 0 1 0 0" + zeros20 +
+        "MAIN   200.00 FEET 1 40 0 1 0 0 0" + zeros20;
+    test_pool pool;
+    block* first = load_bytes(&pool, twice);
+    edit_plan plan = plan_delete(first, "main");
+    ASSERT_TRUE(plan.done) << plan.refusal;
+    EXPECT_EQ(plan.change.before.size() - plan.change.after.size(), 4U);
+    ASSERT_TRUE(apply_edit(&first, &pool, plan.change));
+    EXPECT_EQ(save_bytes(first), "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20);
+    ASSERT_TRUE(apply_edit(&first, &pool, inverse_of(plan.change)));
+    EXPECT_EQ(save_bytes(first), twice);
 }
 
 TEST(Edits, AnEditThatDoesNotFitTheListChangesNothing)

@@ -26,7 +26,8 @@ const std::string csv =
     "\"MAIN\",500.00,\"METER\",0,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
 // What export writes of the layout: each row with its record's role.
 const std::string exported =
-    export_header + "\"MAIN\",1234.50,\"FEET\",1,40,0,1,0,0,0,1,1,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"\"\r\n" +
+    export_header +
+    "\"MAIN\",1234.50,\"FEET\",1,40,0,1,0,0,0,1,1,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"\"\r\n" +
     "\"MAIN\",500.00,\"METER\",0,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"left\"\r\n";
 const std::string table = "NAME          LENGTH  UNIT   THROUGH TRACK                ADJOINS  SIDE TRACKS\n"
                           "MAIN         1234.50  FEET   CTC 40 mph                   left     cross\n"
@@ -340,7 +341,10 @@ TEST(Commands, TheCommandLineSaysWhatToDoNext)
     std::string json_row = "{\"name\":\"A\",\"length\":150,\"unit\":\"FEET\"";
     for (int field = 3; field < FIELD_COUNT; ++field) {
         std::string column = field_name(field);
-        json_row += ",\"" + column + "\":" + (column == "through_signal" ? "\"ctc\"" : column == "through_speed" ? "30" : "0");
+        json_row += ",\"" + column + "\":" +
+                    (column == "through_signal"  ? "\"ctc\""
+                     : column == "through_speed" ? "30"
+                                                 : "0");
     }
     const std::string a_json = "[" + json_row + "}]";
     const std::string a_line = "A   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
@@ -519,6 +523,8 @@ TEST(Commands, EditsChangeTheSavedFileExactlyAsMeant)
         "MAIN  1234.50 FEET 1 40 0 1 0 0 0 1 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
     const std::string yard = "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros;
     const Files before = {{"RAILDATA.DAT", layout + yard}};
+    std::string speed_45 = layout + yard;
+    speed_45.replace(speed_45.find("FEET 1 40"), 9, "FEET 1 45");
     run_commands({
         {"set a part's speed",
          {"set", "main", "--part", "left", "through_speed=20"},
@@ -572,7 +578,30 @@ TEST(Commands, EditsChangeTheSavedFileExactlyAsMeant)
          "",
          "",
          {{"RAILDATA.DAT", layout + "DEPOT   150.00 FEET 0 15 3 0 0 0 0" + zeros}}},
-        {"delete", {"delete", "main"}, before, "", 0, "", "", {{"RAILDATA.DAT", yard}}},
+        {"delete",
+         {"delete", "main"},
+         before,
+         "",
+         0,
+         "",
+         "railblocks: deleted 2 records named MAIN\n",
+         {{"RAILDATA.DAT", yard}}},
+        {"FILE goes last",
+         {"delete", "main", "RAILDATA.DAT"},
+         before,
+         "",
+         0,
+         "",
+         "railblocks: deleted 2 records named MAIN\n",
+         {{"RAILDATA.DAT", yard}}},
+        {"FILE goes last after the fields",
+         {"set", "main", "through_speed=45", "RAILDATA.DAT"},
+         before,
+         "",
+         0,
+         "",
+         "",
+         {{"RAILDATA.DAT", speed_45}}},
         {"a value out of its range",
          {"set", "main", "through_speed=61"},
          before,
