@@ -7,6 +7,7 @@
 
 #include "blocks/fields.h"
 #include "text/convert.h"
+#include "text/latin1.h"
 
 int track_of_field(int field)
 {
@@ -105,7 +106,7 @@ static std::string directions_told(int track)
 
 std::string refusal_of(int field, const std::string& text, const std::string& rule)
 {
-    return std::string(field_name(field)) + ": " + quoted_input(text) + " " + rule;
+    return std::string(field_name(field)) + ": " + quoted_value(text) + " " + rule;
 }
 
 // ---- reading a field's text --------------------------------------------------

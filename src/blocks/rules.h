@@ -108,6 +108,6 @@ enum class field_reading {
 std::string read_field(int field, const std::string& text, field_reading reading, block* record);
 
 // A refusal as the commands and the editor show it: "FIELD: 'TEXT' RULE",
-// the text quoted as `quoted_input` quotes it.  This function can't fail,
+// the text quoted as `quoted_value` quotes it.  This function can't fail,
 // but for memory.
 std::string refusal_of(int field, const std::string& text, const std::string& rule);

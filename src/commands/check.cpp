@@ -9,6 +9,7 @@
 #include "commands/common.h"
 #include "datafile/datafile.h"
 #include "datafile/line_format.h"
+#include "text/latin1.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ static void check_values(std::vector<file_problem>* problems, long line, int fie
         has_lower = has_lower || (*p >= 'a' && *p <= 'z');
     }
     if (has_lower) {
-        problems->push_back(
-            {line, "name '" + shown(r->name) + "' holds lower-case letters, so the menu can never find it"});
+        problems->push_back({line, "name " + quoted_value(r->name) +
+                                       " holds lower-case letters, so the menu can never find it"});
     }
     for (const rule_breach& breach : record_breaches(r, fields)) {
         if (breach.field == 1) {
@@ -87,7 +88,7 @@ static void check_values(std::vector<file_problem>* problems, long line, int fie
             std::size_t size = format_length(r->length, text);
             problems->push_back({line, "length " + std::string(text, size) + " " + breach.rule});
         } else if (breach.field == 2) {
-            problems->push_back({line, "unit '" + shown(breach.value.c_str()) + "' " + breach.rule});
+            problems->push_back({line, "unit " + quoted_value(breach.value) + " " + breach.rule});
         } else {
             problems->push_back(
                 {line, std::string(field_name(breach.field)) + " " + breach.value + " " + breach.rule});
@@ -104,7 +105,7 @@ static void check_structure(const std::vector<record_role>& roles, const check_s
     for (const record_role& role : roles) {
         const block* r = role.record;
         long line = state.records.at(r).line;
-        std::string name = shown(r->name);
+        std::string name = shown_latin1(r->name);
         if (role.side >= 0) {
             int back = opposite_side(role.side);
             if (side_flag(r, back) != 1) {

@@ -16,7 +16,9 @@
 #include "commands/exchange.h"
 #include "commands/list.h"
 #include "dialogue/prompt.h"
+#include "platform/console.h"
 #include "platform/files.h"
+#include "text/latin1.h"
 
 namespace {
 
@@ -428,14 +430,35 @@ static void add_side(CLI::App* app, std::string* side)
         ->check(CLI::IsMember({"left", "right", "top", "bottom"}));
 }
 
-// The FIELD=VALUE arguments, or false after a usage error.
+// A word typed on the command line as the data file's bytes (Latin-1 from
+// a UTF-8 terminal), or false after saying that the data file cannot hold
+// it.
+static bool typed_word(const std::string& what, std::string* text)
+{
+    std::string bytes;
+    if (!typed_to_latin1(*text, console_takes_utf8(), &bytes)) {
+        tell(what + ": " + quoted_input(*text) +
+             " holds a character beyond Latin-1, which a data file cannot hold");
+        return false;
+    }
+    *text = bytes;
+    return true;
+}
+
+// The FIELD=VALUE arguments, or false after a usage error (status 2) or a
+// value no data file can hold (status 1, in `*status`).
 static bool field_values(const char* command, const std::vector<std::string>& texts,
-                         std::vector<field_value>* values)
+                         std::vector<field_value>* values, int* status)
 {
     for (const std::string& text : texts) {
         field_value given;
+        *status = 2;
         if (!parse_field_value(text, &given)) {
             usage_error(command, "'" + shown(text.c_str()) + "' is not FIELD=VALUE");
+            return false;
+        }
+        *status = 1;
+        if (!typed_word(given.field, &given.value)) {
             return false;
         }
         values->push_back(given);
@@ -466,8 +489,12 @@ static int run_set_or_add(const char* command, int argc, char** argv)
     }
     std::vector<field_value> values;
     const char* path = file_path(command, file, false);
-    if (path == nullptr || !field_values(command, texts, &values)) {
+    if (path == nullptr) {
         return 2;
+    }
+    int status = 0;
+    if (!field_values(command, texts, &values, &status) || !typed_word("name", &name)) {
+        return status == 0 ? 1 : status;
     }
     int part = side.empty() ? -1 : side_of_name(side.c_str());
     bool adding = std::strcmp(command, "add") == 0;
@@ -499,6 +526,9 @@ static int run_remove(int argc, char** argv)
     if (path == nullptr) {
         return 2;
     }
+    if (!typed_word("name", &name)) {
+        return 1;
+    }
     int part = side_of_name(side.c_str());
     return edit_command(path, false,
                         [&](const block* first) { return plan_remove_part(first, name.c_str(), part); });
@@ -525,6 +555,9 @@ static int run_rename_or_delete(const char* command, int argc, char** argv)
     if (path == nullptr) {
         return 2;
     }
+    if (!typed_word("name", &name) || (renaming && !typed_word("name", &new_name))) {
+        return 1;
+    }
     std::size_t removed = 0;
     int status = edit_command(path, false, [&](const block* first) {
         if (renaming) {
@@ -536,7 +569,7 @@ static int run_rename_or_delete(const char* command, int argc, char** argv)
     });
     if (status == 0 && !renaming) {
         tell("deleted " + std::to_string(removed) + (removed == 1 ? " record" : " records") + " named " +
-             shown(wanted_name(name.c_str()).c_str()));
+             quoted_value(wanted_name(name.c_str())));
     }
     return status;
 }

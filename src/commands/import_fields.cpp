@@ -5,6 +5,7 @@
 #include "blocks/fields.h"
 #include "blocks/relation.h"
 #include "text/convert.h"
+#include "text/latin1.h"
 
 // The columns every row needs, as `add` needs them.
 static constexpr int required_fields[] = {0, 1, 2, 3, 4};
@@ -82,7 +83,7 @@ static void judge_typed(import_rows* rows, long row, const block& record,
             continue; // a side's flag follows the parts, judged when they are placed
         }
         const std::string* text = typed[static_cast<std::size_t>(breach.field)];
-        std::string value = text != nullptr ? quoted_input(*text) : breach.value;
+        std::string value = text != nullptr ? quoted_value(*text) : breach.value;
         import_fault(&rows->faults, row, field_name(breach.field), value + " " + breach.rule);
     }
 }
@@ -101,13 +102,13 @@ void take_row(import_rows* rows, long row, const std::vector<import_cell>& cells
             taken.role_given = true;
             if (!side_of_role(cell.text, &taken.side)) {
                 import_fault(&rows->faults, row, ROLE_COLUMN,
-                             quoted_input(cell.text) + " is not empty, left, right, top or bottom");
+                             quoted_value(cell.text) + " is not empty, left, right, top or bottom");
             }
             continue;
         }
         std::string rule = read_field(cell.column, cell.text, rows->reading, &taken.values);
         if (!rule.empty()) {
-            import_fault(&rows->faults, row, field_name(cell.column), quoted_input(cell.text) + " " + rule);
+            import_fault(&rows->faults, row, field_name(cell.column), quoted_value(cell.text) + " " + rule);
         }
         if (cell.column >= side_flag_field(0) && cell.column < side_flag_field(0) + SIDE_COUNT) {
             taken.flags_given |= 1U << static_cast<unsigned>(cell.column - side_flag_field(0));

@@ -7,6 +7,7 @@
 #include "blocks/relation.h"
 #include "commands/import_fields.h"
 #include "text/convert.h"
+#include "text/latin1.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ static assignment assign_parts(import_rows* rows)
         auto found = blocks_named.find(part.values.name);
         if (found == blocks_named.end()) {
             import_fault(&rows->faults, part.row, ROLE_COLUMN,
-                         quoted_input(side_name(part.side)) + " names a structure part of " +
-                             quoted_input(part.values.name) + ", but no block has that name");
+                         quoted_value(side_name(part.side)) + " names a structure part of " +
+                             quoted_value(part.values.name) + ", but no block has that name");
             continue;
         }
         const std::vector<long>& candidates = found->second;
@@ -71,8 +72,8 @@ static assignment assign_parts(import_rows* rows)
         }
         if (chosen < 0) {
             import_fault(&rows->faults, part.row, ROLE_COLUMN,
-                         quoted_input(side_name(part.side)) + " is a second " + side_name(part.side) +
-                             " structure part of " + quoted_input(part.values.name));
+                         quoted_value(side_name(part.side)) + " is a second " + side_name(part.side) +
+                             " structure part of " + quoted_value(part.values.name));
             continue;
         }
         a.owner[i] = chosen;
@@ -153,7 +154,7 @@ static void judge_layout(import_rows* rows, const std::vector<long>& order)
         auto [earlier, inserted] = first_row.emplace(r.values.name, r.row);
         if (!inserted) {
             import_fault(&rows->faults, r.row, "name",
-                         quoted_input(r.values.name) + " is in use (row " + std::to_string(earlier->second) +
+                         quoted_value(r.values.name) + " is in use (row " + std::to_string(earlier->second) +
                              ")");
         }
         if (roles[k].missing_side >= 0) {

@@ -10,6 +10,7 @@
 #include "datafile/line_scan.h"
 #include "datafile/usual_line.h"
 #include "platform/console.h"
+#include "text/latin1.h"
 
 namespace {
 
@@ -91,9 +92,11 @@ std::vector<std::string> table_row(const record_role& role)
     const block* r = role.record;
     char length[64];
     std::size_t size = format_length(r->length, length);
-    std::string name = role.side < 0 ? shown(r->name) : std::string("  ") + side_name(role.side) + " part";
-    return {name,          std::string(length, size), shown(r->unit), through_track(r), adjoining_sides(r),
-            side_tracks(r)};
+    std::string name =
+        role.side < 0 ? shown_latin1(r->name) : std::string("  ") + side_name(role.side) + " part";
+    return {
+        name,          std::string(length, size), shown_latin1(r->unit), through_track(r), adjoining_sides(r),
+        side_tracks(r)};
 }
 
 // Writes `cells` padded to `widths`; the length column is right-aligned,
@@ -102,7 +105,7 @@ static void write_row(std::FILE* out, const row& cells, const std::vector<std::s
 {
     std::string line;
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        std::string pad(widths[i] - cells[i].size(), ' ');
+        std::string pad(widths[i] - utf8_characters(cells[i]), ' ');
         bool last = i + 1 == cells.size();
         line += i == 1 ? pad + cells[i] : cells[i] + (last ? "" : pad);
         line += last ? "" : "  ";
@@ -120,7 +123,7 @@ void write_block_table(std::FILE* out, const block* first, bool bold)
     std::vector<std::size_t> widths(rows[0].size(), 0);
     for (const row& r : rows) {
         for (std::size_t i = 0; i < r.size(); ++i) {
-            widths[i] = std::max(widths[i], r[i].size());
+            widths[i] = std::max(widths[i], utf8_characters(r[i]));
         }
     }
     if (bold) {

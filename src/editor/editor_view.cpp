@@ -7,6 +7,7 @@
 #include "commands/list.h"
 #include "diagram/diagram.h"
 #include "platform/terminal.h"
+#include "text/latin1.h"
 
 // The table's columns, as wide as the widest value each can hold.
 static const int column_widths[] = {13, 9, 6, 28, 22};
@@ -23,7 +24,8 @@ static std::string table_line(const std::vector<std::string>& cells)
             break;
         }
         auto width = static_cast<std::size_t>(column_widths[i]);
-        std::string pad(width > cells[i].size() ? width - cells[i].size() : 0, ' ');
+        std::size_t characters = utf8_characters(cells[i]);
+        std::string pad(width > characters ? width - characters : 0, ' ');
         line += i == 1 ? pad + cells[i] + "  " : cells[i] + pad + "  ";
     }
     return line;

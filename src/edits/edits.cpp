@@ -10,6 +10,7 @@
 #include "blocks/relation.h"
 #include "blocks/rules.h"
 #include "text/convert.h"
+#include "text/latin1.h"
 
 bool parse_field_value(const std::string& text, field_value* given)
 {
@@ -87,7 +88,7 @@ static edit_plan planned(long position, std::vector<block> before, std::vector<b
 
 static std::string no_block(const char* name)
 {
-    return "no block is named '" + wanted_name(name) + "'";
+    return "no block is named " + quoted_value(wanted_name(name));
 }
 
 // ---- values ------------------------------------------------------------------
@@ -199,7 +200,7 @@ edit_plan plan_set(const block* first, const char* name, int side, const std::ve
     }
     long place = side < 0 ? span.owner : span.parts[side];
     if (place < 0) {
-        return refused("block '" + wanted_name(name) + "' has no " + side_name(side) + " structure part");
+        return refused("block " + quoted_value(wanted_name(name)) + " has no " + side_name(side) + " structure part");
     }
     block record = span.values[static_cast<std::size_t>(place - span.owner)];
     std::vector<bool> given;
@@ -252,7 +253,7 @@ edit_plan plan_add_block(const block* first, const char* name, const std::vector
         return refused(why);
     }
     if (name_in_use(first, upper_name)) {
-        return refused("name: '" + upper_name + "' is in use");
+        return refused("name: " + quoted_value(upper_name) + " is in use");
     }
     block record{};
     why = new_record(upper_name, values, &record);
@@ -275,7 +276,7 @@ edit_plan plan_add_part(const block* first, const char* name, int side,
     }
     block& owner = span.values[0];
     if (span.parts[side] >= 0 || side_flag(&owner, side) != 0) {
-        return refused("block '" + std::string(owner.name) + "' has a " + side_name(side) +
+        return refused("block " + quoted_value(owner.name) + " has a " + side_name(side) +
                        " structure part");
     }
     block part{};
@@ -302,7 +303,7 @@ edit_plan plan_remove_part(const block* first, const char* name, int side)
         return refused(no_block(name));
     }
     if (span.parts[side] < 0) {
-        return refused("block '" + wanted_name(name) + "' has no " + side_name(side) + " structure part");
+        return refused("block " + quoted_value(wanted_name(name)) + " has no " + side_name(side) + " structure part");
     }
     std::vector<block> after = span.values;
     after.erase(after.begin() + (span.parts[side] - span.owner));
@@ -322,7 +323,7 @@ edit_plan plan_rename(const block* first, const char* name, const char* new_name
         return refused(why);
     }
     if (name_in_use(first, upper_name)) {
-        return refused("name: '" + upper_name + "' is in use");
+        return refused("name: " + quoted_value(upper_name) + " is in use");
     }
     std::vector<block> after = span.values;
     auto rename = [&](long place) {

@@ -210,10 +210,33 @@ bool read_double(const std::string& text, double* value)
     return read.ec == std::errc{} && read.ptr == end;
 }
 
+// The length of the UTF-8 character of two to four bytes at `text` that is
+// no C1 control, or 0.
+static std::size_t utf8_character(const char* text)
+{
+    auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((static_cast<unsigned char>(text[k]) & 0xC0U) != 0x80U) {
+            return 0;
+        }
+    }
+    return starts_utf8_control(text) ? 0 : length;
+}
+
 std::string shown(const char* text)
 {
     std::string out;
     for (const char* p = text; *p != '\0'; ++p) {
+        std::size_t character = utf8_character(p);
+        if (character > 0) {
+            out.append(p, character); // a letter of the system's own text, kept whole
+            p += character - 1;
+            continue;
+        }
         p += starts_utf8_control(p) ? 1 : 0;
         out += shown_char(*p);
     }

@@ -86,9 +86,10 @@ std::string fixed_text(double value, int decimals);
 // can't fail.
 bool read_double(const std::string& text, double* value);
 
-// `text` as a message shows it: each control character (as `shown_char`
-// tells them, a C1 control in UTF-8 as one) written as '?'.  This function
-// can't fail, but for memory.
+// Text of the system's (a file name, an argument) as a message shows it:
+// each control character (as `shown_char` tells them, a C1 control in
+// UTF-8 as one) written as '?', a character of UTF-8 kept whole.  This
+// function can't fail, but for memory.
 std::string shown(const char* text);
 
 // The same for a text of many lines, its line feeds and carriage returns

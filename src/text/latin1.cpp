@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "text/convert.h"
+
 std::string latin1_to_utf8(const char* text)
 {
     std::string out;
@@ -69,4 +71,39 @@ bool is_utf8(const std::string& text)
         i += length;
     }
     return true;
+}
+
+std::string shown_latin1(const char* bytes)
+{
+    std::string shown;
+    for (const char* p = bytes; *p != '\0'; ++p) {
+        p += starts_utf8_control(p) ? 1 : 0;
+        shown += shown_char(*p);
+    }
+    return latin1_to_utf8(shown.c_str());
+}
+
+std::string quoted_value(const std::string& bytes)
+{
+    std::string cut = bytes.substr(0, QUOTED_INPUT_MAX);
+    return "'" + shown_latin1(cut.c_str()) + (cut.size() < bytes.size() ? "'... (cut)" : "'");
+}
+
+bool typed_to_latin1(const std::string& typed, bool utf8, std::string* bytes)
+{
+    bytes->clear();
+    if (!utf8 || !is_utf8(typed)) {
+        *bytes = typed;
+        return true;
+    }
+    return utf8_to_latin1(typed, bytes);
+}
+
+std::size_t utf8_characters(const std::string& text)
+{
+    std::size_t count = 0;
+    for (char c : text) {
+        count += is_continuation(static_cast<unsigned char>(c)) ? 0 : 1;
+    }
+    return count;
 }

@@ -3,6 +3,7 @@
 // from an old DOS file survives the way there and back.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // `text`'s bytes as Latin-1 characters in UTF-8.  This function can't
@@ -14,5 +15,27 @@ std::string latin1_to_utf8(const char* text);
 // not UTF-8.
 bool utf8_to_latin1(const std::string& text, std::string* out);
 
+// The characters of UTF-8 `text`: the bytes that begin one.  This function
+// can't fail.
+std::size_t utf8_characters(const std::string& text);
+
 // True when `text` is valid UTF-8.  This function can't fail.
 bool is_utf8(const std::string& text);
+
+// `bytes` of the data file as a document or a terminal shows them: control
+// characters as '?' (as `shown_char` tells them), each other byte the
+// Latin-1 character of its number, in UTF-8.  This function can't fail,
+// but for memory.
+std::string shown_latin1(const char* bytes);
+
+// A value of the data file as a message quotes it: in apostrophes, shown
+// as `shown_latin1` shows it, and cut after QUOTED_INPUT_MAX bytes with
+// "... (cut)" behind.  This function can't fail, but for memory.
+std::string quoted_value(const std::string& bytes);
+
+// Text typed on a command line or a terminal as the data file's bytes:
+// when the terminal's character set is UTF-8 (`utf8`) and `typed` is valid
+// UTF-8, each character as its Latin-1 byte; otherwise the bytes as typed.
+// Returns false, `*bytes` unspecified, for a character beyond Latin-1,
+// which no data file can hold.
+bool typed_to_latin1(const std::string& typed, bool utf8, std::string* bytes);

@@ -4,10 +4,7 @@
 
 #include <string>
 
-// `bytes` as a document shows them: control characters as '?' (as
-// `shown_char` tells them), each other byte the Latin-1 character of its
-// number, in UTF-8.  This function can't fail, but for memory.
-std::string shown_latin1(const char* bytes);
+#include "text/latin1.h"
 
 // `text` with <, >, &, " and ' as their entities.  This function can't
 // fail, but for memory.

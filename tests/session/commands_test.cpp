@@ -584,7 +584,7 @@ TEST(Commands, EditsChangeTheSavedFileExactlyAsMeant)
          "",
          0,
          "",
-         "railblocks: deleted 2 records named MAIN\n",
+         "railblocks: deleted 2 records named 'MAIN'\n",
          {{"RAILDATA.DAT", yard}}},
         {"FILE goes last",
          {"delete", "main", "RAILDATA.DAT"},
@@ -592,7 +592,7 @@ TEST(Commands, EditsChangeTheSavedFileExactlyAsMeant)
          "",
          0,
          "",
-         "railblocks: deleted 2 records named MAIN\n",
+         "railblocks: deleted 2 records named 'MAIN'\n",
          {{"RAILDATA.DAT", yard}}},
         {"FILE goes last after the fields",
          {"set", "main", "through_speed=45", "RAILDATA.DAT"},
@@ -719,4 +719,58 @@ TEST(Commands, AnEditOfAFileNotReadInFullKeepsItsBackup)
          {{"RAILDATA.DAT", "MAIN  1234.50 FEET 1 45 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"},
           {"RAILDATA.DAT.bak", odd}}},
     });
+}
+
+TEST(Commands, NamesTypedInUtf8AreKeptAsTheDataFilesLatin1)
+{
+    SKIP_UNDER_LAUNCHER("a UTF-8 locale of this system");
+    const std::string zeros24 = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    const std::vector<std::string> track = {"length=150", "unit=f", "through_signal=ctc", "through_speed=30"};
+    auto run = [&](std::vector<std::string> arguments, const Files& files, const char* locale) {
+        session_options options;
+        options.arguments = std::move(arguments);
+        options.files = files;
+        options.environment = {{"LANG", locale}, {"LC_ALL", locale}};
+        return run_session("", options);
+    };
+    auto add = [&](const std::string& name) {
+        std::vector<std::string> arguments = {"add", name};
+        arguments.insert(arguments.end(), track.begin(), track.end());
+        return arguments;
+    };
+    session_result added = run(add("z\xc3\xbcrich"), {}, "C.UTF-8");
+    EXPECT_EQ(added.status, 0) << added.errors;
+    // Upper-cased a to z, as the menu's name question does; the umlaut is one Latin-1 byte.
+    const std::string zurich = "Z\xfcRICH   150.00 FEET 1 30 0" + zeros24;
+    EXPECT_EQ(added.files["RAILDATA.DAT"], zurich);
+    // A letter whose UTF-8 holds a byte that alone would be a C1 control.
+    session_result uber = run(add("\xc3\x9c"
+                                  "BER"),
+                              {{"RAILDATA.DAT", zurich}}, "C.UTF-8");
+    EXPECT_EQ(uber.status, 0) << uber.errors;
+    EXPECT_EQ(uber.files["RAILDATA.DAT"], zurich +
+                                              "\xdc"
+                                              "BER   150.00 FEET 1 30 0" +
+                                              zeros24);
+    session_result renamed =
+        run({"rename", "z\xc3\xbcrich", "\xc3\x84rger"}, {{"RAILDATA.DAT", zurich}}, "C.UTF-8");
+    EXPECT_EQ(renamed.status, 0) << renamed.errors;
+    EXPECT_EQ(renamed.files["RAILDATA.DAT"], "\xc4RGER   150.00 FEET 1 30 0" + zeros24);
+    // Shown in UTF-8, in list's columns and in export.
+    session_result list = run({"list"}, {{"RAILDATA.DAT", zurich}}, "C.UTF-8");
+    EXPECT_EQ(list.output, "NAME    LENGTH  UNIT  THROUGH TRACK  ADJOINS  SIDE TRACKS\n"
+                           "Z\xc3\xbcRICH  150.00  FEET  CTC 30 mph     -        -\n");
+    session_result csv = run({"export"}, {{"RAILDATA.DAT", zurich}}, "C.UTF-8");
+    EXPECT_NE(csv.output.find("\"Z\xc3\xbcRICH\",150.00"), std::string::npos) << csv.output;
+    // Beyond Latin-1: refused, quoted as typed, nothing made.
+    session_result lodz = run(add("\xc5\x81\xc3\xb3"
+                                  "d\xc5\xba"),
+                              {}, "C.UTF-8");
+    EXPECT_EQ(lodz.status, 1);
+    EXPECT_EQ(lodz.errors, "railblocks: name: '\xc5\x81\xc3\xb3"
+                           "d\xc5\xba' holds a character beyond Latin-1, which a data file cannot hold\n");
+    EXPECT_EQ(lodz.files, Files{});
+    // A refusal quotes a typed name whole, never a broken byte.
+    session_result twice = run(add("z\xc3\xbcrich"), {{"RAILDATA.DAT", zurich}}, "C.UTF-8");
+    EXPECT_EQ(twice.errors, "railblocks: name: 'Z\xc3\xbcRICH' is in use\n");
 }
