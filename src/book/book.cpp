@@ -18,6 +18,12 @@ std::string html_text(const char* bytes)
     return markup_escaped(shown_latin1(bytes));
 }
 
+// Text of the system's or of a message (a file name, a problem) in HTML.
+static std::string html_of(const std::string& text)
+{
+    return markup_escaped(shown(text.c_str()));
+}
+
 book_figures figures_of(const block* first)
 {
     book_figures f{0, 0, 0.0, 0.0, 0.0, 0, 0, 0, 0};
@@ -105,8 +111,8 @@ static std::string head_of(const std::string& name, std::time_t modified, const 
                                               : std::to_string(f.lowest_speed) + " to " +
                                                     std::to_string(f.highest_speed) + " mph";
     std::string out =
-        "<header>\n<h1>Layout book: " + html_text(name.c_str()) + "</h1>\n<table class=\"facts\">\n";
-    out += "<tr><th>Data file</th>" + cell(html_text(name.c_str())) + "</tr>\n";
+        "<header>\n<h1>Layout book: " + html_of(name) + "</h1>\n<table class=\"facts\">\n";
+    out += "<tr><th>Data file</th>" + cell(html_of(name)) + "</tr>\n";
     out += "<tr><th>Last changed</th>" + cell(when) + "</tr>\n";
     out += "<tr><th>Blocks</th>" + cell(std::to_string(f.blocks)) + "</tr>\n";
     out += "<tr><th>Structure parts</th>" + cell(std::to_string(f.parts)) + "</tr>\n";
@@ -124,7 +130,7 @@ static std::string problems_of(const std::vector<file_problem>& problems)
     }
     std::string out = "<section class=\"problems\">\n<h2>Problems check finds</h2>\n<ul>\n";
     for (const file_problem& p : problems) {
-        out += "<li>line " + std::to_string(p.line) + ": " + html_text(p.message.c_str()) + "</li>\n";
+        out += "<li>line " + std::to_string(p.line) + ": " + html_of(p.message) + "</li>\n";
     }
     return out + "</ul>\n</section>\n";
 }
@@ -141,8 +147,7 @@ static std::string table_of(const std::vector<record_role>& roles)
         out += "<tr>";
         std::vector<std::string> cells = table_row(role);
         for (std::size_t i = 0; i < cells.size(); ++i) {
-            out += i == 1 ? "<td class=\"n\">" + html_text(cells[i].c_str()) + "</td>"
-                          : cell(html_text(cells[i].c_str()));
+            out += i == 1 ? "<td class=\"n\">" + html_of(cells[i]) + "</td>" : cell(html_of(cells[i]));
         }
         out += "</tr>\n";
     }
@@ -191,7 +196,7 @@ std::string layout_book(const std::string& name, std::time_t modified, const blo
     std::vector<record_role> roles = roles_of(first);
     std::string out =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Layout book: " +
-        html_text(name.c_str()) + "</title>\n<style>" + style + "</style>\n</head>\n<body>\n";
+        html_of(name) + "</title>\n<style>" + style + "</style>\n</head>\n<body>\n";
     out += head_of(name, modified, figures_of(first));
     out += problems_of(problems);
     out += table_of(roles);

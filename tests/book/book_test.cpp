@@ -37,6 +37,10 @@ TEST(Book, EscapesEveryNameAndGivesEveryBlockItsSection)
     EXPECT_EQ(html.find("\xe9"), std::string::npos); // Latin-1 bytes are characters in UTF-8
     EXPECT_NE(html.find("<h2>Block &lt;B&gt;&amp;\xc3\xa9</h2>"), std::string::npos);
     EXPECT_NE(html.find("Layout book: lay&lt;out&gt;.dat"), std::string::npos);
+    // A file name as the system gives it, and a table cell, each in UTF-8 once.
+    std::string named = layout_book("z\xc3\xbcrich.dat", 0, list, {});
+    EXPECT_NE(named.find("Layout book: z\xc3\xbcrich.dat"), std::string::npos);
+    EXPECT_NE(named.find("<td>&lt;B&gt;&amp;\xc3\xa9</td>"), std::string::npos);
     EXPECT_EQ(count_of(html, "<section class=\"block\">"), 3U);
     EXPECT_EQ(count_of(html, "<svg "), 3U);
     EXPECT_NE(html.find("<li>line 3: name &#39;&lt;B&gt;&amp;?&#39; holds lower-case &lt;letters&gt;</li>"),
