@@ -63,3 +63,75 @@ TEST(Spreadsheet, ARoundTripThroughLibreOfficeGivesTheSameDataFile)
     EXPECT_EQ(read_file(std::filesystem::path(folder) / "copy.dat"), layout);
     std::filesystem::remove_all(folder);
 }
+
+namespace {
+
+// A LibreOffice Basic macro that opens SHEET_IN (CSV, quoted fields as
+// text), sorts its rows below the header by the second column (the
+// length), and saves the sheet as CSV to SHEET_OUT, as a user sorts and
+// saves in Calc.
+const char* const sort_macro =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE script:module PUBLIC \"-//OpenOffice.org//DTD OfficeDocument 1.0//EN\" \"module.dtd\">\n"
+    "<script:module xmlns:script=\"http://openoffice.org/2000/script\" script:name=\"Module1\" "
+    "script:language=\"StarBasic\">\n"
+    "Sub SortByLength\n"
+    "    Dim load(2) As New com.sun.star.beans.PropertyValue\n"
+    "    load(0).Name = &quot;FilterName&quot; : load(0).Value = &quot;Text - txt - csv (StarCalc)&quot;\n"
+    "    load(1).Name = &quot;FilterOptions&quot; : load(1).Value = &quot;44,34,76,1,,0,true,false&quot;\n"
+    "    load(2).Name = &quot;Hidden&quot; : load(2).Value = True\n"
+    "    doc = StarDesktop.loadComponentFromURL(ConvertToURL(Environ(&quot;SHEET_IN&quot;)), &quot;_blank&quot;, 0, "
+    "load())\n"
+    "    sheet = doc.Sheets.getByIndex(0)\n"
+    "    cursor = sheet.createCursor()\n"
+    "    cursor.gotoEndOfUsedArea(False)\n"
+    "    rows = sheet.getCellRangeByPosition(0, 1, cursor.RangeAddress.EndColumn, cursor.RangeAddress.EndRow)\n"
+    "    Dim fields(0) As New com.sun.star.table.TableSortField\n"
+    "    fields(0).Field = 1\n"
+    "    fields(0).IsAscending = True\n"
+    "    Dim sorting(0) As New com.sun.star.beans.PropertyValue\n"
+    "    sorting(0).Name = &quot;SortFields&quot; : sorting(0).Value = fields()\n"
+    "    rows.sort(sorting())\n"
+    "    Dim save(1) As New com.sun.star.beans.PropertyValue\n"
+    "    save(0).Name = &quot;FilterName&quot; : save(0).Value = &quot;Text - txt - csv (StarCalc)&quot;\n"
+    "    save(1).Name = &quot;FilterOptions&quot; : save(1).Value = &quot;44,34,76&quot;\n"
+    "    doc.storeToURL(ConvertToURL(Environ(&quot;SHEET_OUT&quot;)), save())\n"
+    "    doc.close(True)\n"
+    "End Sub\n"
+    "</script:module>\n";
+
+} // namespace
+
+TEST(Spreadsheet, RowsSortedByLengthInLibreOfficeImportBackToTheSameLayout)
+{
+    SKIP_UNDER_LAUNCHER("LibreOffice runs on this machine");
+    bool required = std::getenv("RAILBLOCKS_REQUIRE_LIBREOFFICE") != nullptr;
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
+        if (required) {
+            FAIL() << "soffice is not installed, and RAILBLOCKS_REQUIRE_LIBREOFFICE is set";
+        }
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    }
+    std::string folder = make_session_folder();
+    std::filesystem::copy_file(std::filesystem::path(RAILBLOCKS_SOURCE_DIR) / "docs" / "layout.dat",
+                               std::filesystem::path(folder) / "layout.dat");
+    std::string program = RAILBLOCKS_BINARY;
+    std::string office = "soffice -env:UserInstallation=file://" + folder + "/profile --headless ";
+    // A first start makes the profile, whose own macro library then holds the sort.
+    EXPECT_EQ(shell(folder, office + "--terminate_after_init >/dev/null 2>&1"), "status 0\n");
+    std::ofstream(std::filesystem::path(folder) / "profile/user/basic/Standard/Module1.xba") << sort_macro;
+    std::string script = program + " export layout.dat > layout.csv && SHEET_IN=" + folder +
+                         "/layout.csv SHEET_OUT=" + folder + "/sorted.csv " + office +
+                         "'vnd.sun.star.script:Standard.Module1.SortByLength?language=Basic&location=application' "
+                         ">/dev/null 2>&1 && " +
+                         program + " import sorted.csv copy.dat && " + program + " check copy.dat";
+    EXPECT_EQ(shell(folder, script), "status 0\n");
+    std::string sorted = read_file(std::filesystem::path(folder) / "sorted.csv");
+    // The sort took the parts away from their block: YARD, the shortest, comes first.
+    EXPECT_EQ(sorted.substr(sorted.find('\n') + 1, 5), "YARD,") << sorted;
+    std::string copy = read_file(std::filesystem::path(folder) / "copy.dat");
+    std::string original = read_file(std::filesystem::path(folder) / "layout.dat");
+    std::string yard = original.substr(original.find("YARD"));
+    EXPECT_EQ(copy, yard + original.substr(0, original.find("YARD")));
+    std::filesystem::remove_all(folder);
+}
