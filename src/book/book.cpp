@@ -110,8 +110,7 @@ static std::string head_of(const std::string& name, std::time_t modified, const 
     std::string speeds = f.highest_speed == 0 ? "-"
                                               : std::to_string(f.lowest_speed) + " to " +
                                                     std::to_string(f.highest_speed) + " mph";
-    std::string out =
-        "<header>\n<h1>Layout book: " + html_of(name) + "</h1>\n<table class=\"facts\">\n";
+    std::string out = "<header>\n<h1>Layout book: " + html_of(name) + "</h1>\n<table class=\"facts\">\n";
     out += "<tr><th>Data file</th>" + cell(html_of(name)) + "</tr>\n";
     out += "<tr><th>Last changed</th>" + cell(when) + "</tr>\n";
     out += "<tr><th>Blocks</th>" + cell(std::to_string(f.blocks)) + "</tr>\n";

@@ -174,7 +174,9 @@ static const command_help helps[] = {
              "Ctrl-R redoes; s saves; q quits and asks when there are unsaved changes;\n"
              "? shows every key.  Each edit is the one the set, add, remove, rename and\n"
              "delete commands make.  A closed terminal or SIGTERM keeps unsaved work in\n"
-             "FILE.recover, which the next edit offers to take.  Needs a terminal.\n"
+             "the user's own state folder ($XDG_STATE_HOME/railblocks, by default\n"
+             "~/.local/state/railblocks), which the next edit of FILE offers to take while\n"
+             "FILE is still the version it was made on.  Needs a terminal.\n"
              "\n"
              "Example:\n"
              "  railblocks edit layout.dat\n"},

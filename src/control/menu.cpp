@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "blocks/block.h"
 #include "datafile/datafile.h"
@@ -9,6 +10,7 @@
 #include "dialogue/file_messages.h"
 #include "dialogue/file_question.h"
 #include "dialogue/prompt.h"
+#include "dialogue/recovery_offer.h"
 #include "editing/editing.h"
 #include "platform/console.h"
 #include "platform/terminal.h"
@@ -32,8 +34,12 @@ struct run_state {
     char name[FILE_PATH_SIZE];
     data_file file;
     block* list;
-    block_pool pool; // where the list's records come from
-    bool changed;    // blocks were installed or deleted since the load
+    block_pool pool;               // where the list's records come from
+    bool changed;                  // blocks were installed or deleted since the load
+    recovery_place recovery;       // where unsaved work would go
+    bool recovery_placed;          // `recovery` could be found
+    file_failure recovery_failure; // else why not
+    char taken[FILE_PATH_SIZE];    // the recovery taken, removed once the blocks are saved
 };
 
 static long records_in(const block* first)
@@ -65,8 +71,13 @@ static bool choose_data_file(run_state* run)
 // file, never over the data file.
 static void keep_unsaved_work(run_state* run)
 {
-    if (console_caught_ending() != 0 && run->changed && run->file.stream != nullptr) {
-        (void)write_recovery(disk_name(run->name), run->list);
+    if (console_caught_ending() == 0 || !run->changed || run->file.stream == nullptr) {
+        return;
+    }
+    if (!run->recovery_placed || !write_recovery(&run->recovery, run->list, &run->recovery_failure)) {
+        std::string text =
+            "railblocks: " + recovery_failure_text(&run->recovery, &run->recovery_failure) + "\n";
+        std::fputs(text.c_str(), stderr);
     }
 }
 
@@ -105,42 +116,24 @@ static exit_answer exit_program(run_state* run)
         return STAY;
     }
     run->changed = false;
+    remove_recovery(run->taken);
     return DONE;
 }
 
 // Offers the records an earlier run kept when it was ended before it saved.
-static void offer_recovery(run_state* run)
+static void take_recovery(run_state* run)
 {
-    const char* path = disk_name(run->name);
-    if (!recovery_exists(path)) {
-        return;
-    }
-    char name[FILE_PATH_SIZE];
-    recovery_name(path, name);
-    std::fputs("\nAn earlier run was ended before it saved; its blocks are kept in '", stdout);
-    put_shown(name);
-    std::fputs("'.\n", stdout);
-    if (read_choice("Take them as unsaved changes (Y), or delete them and keep the data file (N): ", 'Y',
-                    'N') != 1) {
-        if (input_ended() == 0) {
-            remove_recovery(path);
-        }
-        return;
-    }
-    block_pool pool{};
-    bool read = false;
-    block* recovered = read_recovery(path, &pool, &read);
-    if (!read) {
-        free_pool(&pool);
-        std::fputs("\n\aError: The recovery file could not be read in full; it is left as it is.\n", stdout);
-        wait_for_enter();
+    recovery_taken offered{};
+    offer_recovery(&run->recovery, &offered);
+    if (!offered.taken) {
         return;
     }
     free_pool(&run->pool);
-    run->pool = pool;
-    run->list = recovered;
+    run->pool = offered.pool;
+    run->list = offered.list;
     run->changed = true;
-    remove_recovery(path);
+    run->file.keep_backup = true; // the data file as it stands is kept as .bak at the save
+    std::snprintf(run->taken, sizeof run->taken, "%s", offered.name);
 }
 
 // Loads the open data file and carries out menu choices until the end.
@@ -150,8 +143,12 @@ static int run_menu(run_state* run_pointer)
     console_catch_endings(true);
     run.list = load_blocks(run.file.stream, &run.pool, &run.file.loaded);
     tell_load_problems(run.name, &run.file.loaded);
-    if (run.file.loaded.complete != 0 && input_ended() == 0) {
-        offer_recovery(&run);
+    // Named from the file opened: a link at its name may point elsewhere by the end.
+    const char* opened = run.file.state.target[0] != '\0' ? run.file.state.target : disk_name(run.name);
+    run.recovery_placed =
+        recovery_place_of(opened, &run.file.state.identity, &run.recovery, &run.recovery_failure);
+    if (run.recovery_placed && run.file.loaded.complete != 0 && input_ended() == 0) {
+        take_recovery(&run);
     }
     for (;;) {
         if (input_ended() != 0) {

@@ -52,8 +52,10 @@ int editor_command(const char* path)
     bool quit = console_caught_ending() == 0 && run_key_loop(&session, colour);
     endwin();
     int caught = console_caught_ending();
-    if (!quit && caught != 0 && session.modified) {
-        (void)write_recovery(session.path.c_str(), session.file.list);
+    if (!quit && caught != 0 && session.modified &&
+        (!session.recovery_placed ||
+         !write_recovery(&session.recovery, session.file.list, &session.recovery_failure))) {
+        tell(recovery_failure_text(&session.recovery, &session.recovery_failure));
     }
     session_close(&session);
     if (caught != 0) {

@@ -420,24 +420,24 @@ bool run_key_loop(editor_session* session, bool colour)
 
 void offer_recovery_keys(editor_session* session, bool colour)
 {
-    if (!recovery_exists(session->path.c_str())) {
+    if (!session->recovery_placed) {
         return;
     }
-    char name[FILE_PATH_SIZE];
-    recovery_name(session->path.c_str(), name);
-    int key = ask_key(
-        session,
-        shown(name) +
-            " holds blocks a run did not save: take them as unsaved changes (y), or delete them (n)? ",
-        "yn", colour);
+    recovery_found found = find_recoveries(&session->recovery);
+    for (const std::string& other : found.other) {
+        session->message = "unsaved work of an earlier version of the file is kept in " +
+                           shown(other.c_str()) + " (railblocks edit it to see it)";
+    }
+    if (found.current.empty()) {
+        return;
+    }
+    // Short enough for 80 columns: the file's name would push the answers off the line.
+    int key =
+        ask_key(session, "An earlier run left blocks it did not save: take them (y) or delete them (n)? ",
+                "yn", colour);
     if (key == 'y') {
-        if (!session_take_recovery(session)) {
-            session->message = shown(name) + " could not be read in full; it is left as it is";
-            return;
-        }
-        remove_recovery(session->path.c_str());
-        session->message = "the recovered blocks are unsaved changes now";
+        (void)session_take_recovery(session, found.current);
     } else if (key == 'n') {
-        remove_recovery(session->path.c_str());
+        remove_recovery(found.current.c_str());
     }
 }

@@ -11,6 +11,15 @@ static void refresh_roles(editor_session* session)
     session_move_to(session, session->cursor);
 }
 
+// Where unsaved work of the version loaded or saved last would go.
+static void place_recovery(editor_session* session)
+{
+    const file_state& state = session->file.file.state;
+    const char* opened = state.target[0] != '\0' ? state.target : session->path.c_str();
+    session->recovery_placed =
+        recovery_place_of(opened, &state.identity, &session->recovery, &session->recovery_failure);
+}
+
 bool session_open(editor_session* session, const char* path)
 {
     session->path = path;
@@ -21,6 +30,7 @@ bool session_open(editor_session* session, const char* path)
     session->top = 0;
     session->modified = false;
     refresh_roles(session);
+    place_recovery(session);
     return true;
 }
 
@@ -104,13 +114,22 @@ bool session_save(editor_session* session)
     if (outcome.backup_kept) {
         session->message += "; the version before is kept as " + shown(outcome.backup);
     }
-    // The run's lock goes with the old file: it is taken again on the one saved.
+    if (!session->taken_recovery.empty()) {
+        remove_recovery(session->taken_recovery.c_str());
+        session->taken_recovery.clear();
+    }
+    // The run's lock goes with the old file: it is taken again on the one
+    // saved, by the name the save replaced, never by a link that may point
+    // elsewhere by now.
+    std::string target = session->file.file.state.target[0] != '\0' ? session->file.file.state.target : path;
     std::fclose(session->file.file.stream);
     file_failure failure{};
-    if (open_data_file_quietly(path, false, &session->file.file, &failure) == nullptr) {
+    if (open_data_file_quietly(target.c_str(), false, &session->file.file, &failure) == nullptr) {
         session->message += "; but it could not be locked again (" + std::string(failure.reason) + ")";
         session->file.file.loaded.complete = 0; // no save over a file another run may hold
+        return true;
     }
+    place_recovery(session);
     return true;
 }
 
@@ -144,22 +163,38 @@ bool session_find(editor_session* session, const std::string& text)
     return false;
 }
 
-bool session_take_recovery(editor_session* session)
+bool session_take_recovery(editor_session* session, const std::string& name)
 {
     block_pool pool{};
-    bool read = false;
-    block* recovered = read_recovery(session->path.c_str(), &pool, &read);
-    if (!read) {
+    block* recovered = nullptr;
+    load_report report{};
+    file_failure failure{};
+    if (!read_recovery(name.c_str(), &pool, &recovered, &report, &failure)) {
+        session->message =
+            shown(name.c_str()) + " " + failure.action + ": " + failure.reason + "; it is left as it is";
+        return false;
+    }
+    if (report.complete == 0) {
         free_pool(&pool);
+        session->message = shown(name.c_str()) + " could not be read in full; it is left as it is";
         return false;
     }
     free_pool(&session->file.pool);
     session->file.pool = pool;
     session->file.list = recovered;
+    session->file.file.keep_backup = true; // the data file as it stands is kept as .bak at the save
+    session->taken_recovery = name;
     session->undo.clear();
     session->redo.clear();
     session->modified = true;
     session->cursor = 0;
     refresh_roles(session);
+    session->message = "the recovered blocks are unsaved changes now";
+    if (!load_is_faithful(&report)) {
+        session->message += "; " + std::to_string(report.lines_lost) +
+                            " of its lines could not be read as they "
+                            "stand (the first is line " +
+                            std::to_string(report.first_lost) + ")";
+    }
     return true;
 }

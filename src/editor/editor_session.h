@@ -10,6 +10,7 @@
 #include "blocks/relation.h"
 #include "commands/common.h"
 #include "edits/edits.h"
+#include "recovery/recovery.h"
 
 struct editor_session {
     std::string path;               // the data file as given
@@ -22,6 +23,10 @@ struct editor_session {
     bool modified;                  // changes since the load or the last save
     std::string message;            // one line for the user, shown until the next key
     std::string search;             // the last name searched for
+    recovery_place recovery;        // where unsaved work would go, for the version loaded or saved last
+    bool recovery_placed;           // `recovery` could be found
+    file_failure recovery_failure;  // else why not
+    std::string taken_recovery;     // the recovery taken, removed once its blocks are saved
 };
 
 // Opens and loads `path` for the editor (created when missing), under the
@@ -44,8 +49,10 @@ bool session_make(editor_session* session, const edit_plan& plan);
 bool session_undo(editor_session* session);
 bool session_redo(editor_session* session);
 
-// Saves the records by the safe save, keeping the lock on the file saved.
-// Returns false with the reason in `session->message`.
+// Saves the records by the safe save into the file opened, whatever a
+// link at its name points at by now, keeping the lock on the file saved;
+// a recovery taken is removed once saved.  Returns false with the reason
+// in `session->message`.
 bool session_save(editor_session* session);
 
 // Moves the cursor to `row` (kept within the records).  This function
@@ -60,6 +67,8 @@ std::string session_block_name(const editor_session* session, long row);
 // (in any case), wrapping round.  Returns false when none has.
 bool session_find(editor_session* session, const std::string& text);
 
-// Takes the records of the data file's recovery file as unsaved changes.
-// Returns false, nothing changed, when it cannot be read in full.
-bool session_take_recovery(editor_session* session);
+// Takes the records of the recovery file `name` as unsaved changes, the
+// data file as it stands to be kept as .bak at the save.  Returns false,
+// nothing changed, with the reason in `session->message`, when it cannot be
+// read in full; a load that lost lines says so there too.
+bool session_take_recovery(editor_session* session, const std::string& name);

@@ -200,7 +200,8 @@ edit_plan plan_set(const block* first, const char* name, int side, const std::ve
     }
     long place = side < 0 ? span.owner : span.parts[side];
     if (place < 0) {
-        return refused("block " + quoted_value(wanted_name(name)) + " has no " + side_name(side) + " structure part");
+        return refused("block " + quoted_value(wanted_name(name)) + " has no " + side_name(side) +
+                       " structure part");
     }
     block record = span.values[static_cast<std::size_t>(place - span.owner)];
     std::vector<bool> given;
@@ -276,8 +277,7 @@ edit_plan plan_add_part(const block* first, const char* name, int side,
     }
     block& owner = span.values[0];
     if (span.parts[side] >= 0 || side_flag(&owner, side) != 0) {
-        return refused("block " + quoted_value(owner.name) + " has a " + side_name(side) +
-                       " structure part");
+        return refused("block " + quoted_value(owner.name) + " has a " + side_name(side) + " structure part");
     }
     block part{};
     std::string why = new_record(owner.name, values, &part);
@@ -303,7 +303,8 @@ edit_plan plan_remove_part(const block* first, const char* name, int side)
         return refused(no_block(name));
     }
     if (span.parts[side] < 0) {
-        return refused("block " + quoted_value(wanted_name(name)) + " has no " + side_name(side) + " structure part");
+        return refused("block " + quoted_value(wanted_name(name)) + " has no " + side_name(side) +
+                       " structure part");
     }
     std::vector<block> after = span.values;
     after.erase(after.begin() + (span.parts[side] - span.owner));

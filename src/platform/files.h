@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 // Long enough for any path this layer builds.
 #if defined(PATH_MAX)
@@ -173,6 +175,38 @@ bool file_finish_replace(file_replacement* r, const char* backup, std::FILE** he
 // Gives up a replacement: closes and removes the new file and releases the
 // signals.  This function can't fail.
 void file_abandon_replace(file_replacement* r);
+
+// ---- the user's own files ---------------------------------------------------
+
+// The folder where this user's unsaved work is kept, out of every other
+// user's reach: $XDG_STATE_HOME/railblocks, by default
+// ~/.local/state/railblocks (%LOCALAPPDATA%\railblocks on Windows), made
+// when missing, owner-only.  Writes it into `out` (FILE_PATH_SIZE bytes)
+// and returns true; returns false with `*failure` filled when it cannot be
+// made or is not the user's own folder, `out` then naming the one place
+// tried (empty when no home folder is known).
+bool file_state_folder(char* out, file_failure* failure);
+
+// The real path of the existing file `path`: absolute, every link
+// resolved, into `out` (FILE_PATH_SIZE bytes).  Returns false when it
+// cannot be learnt.  This function can't fail otherwise.
+bool file_real_path(const char* path, char* out);
+
+// The state a new file of the user's alone is made with: this user's own,
+// readable and writable by the owner only; for `file_begin_replace`.  This
+// function can't fail.
+void file_private_state(file_state* state);
+
+// Opens `path` for reading when it is a regular file of this user's own
+// of at most `largest` bytes, never through a link and never waiting (a
+// FIFO is refused at once), and returns the stream, which the caller
+// closes.  Returns null with `*failure` filled otherwise.
+std::FILE* file_open_private(const char* path, std::int64_t largest, file_failure* failure);
+
+// The names in `folder` that begin with `prefix`, sorted.  Empty when
+// there are none or the folder cannot be read.  This function can't fail,
+// but for memory.
+std::vector<std::string> file_names_starting(const char* folder, const char* prefix);
 
 // Makes sure that standard input, output and error are open, opening
 // /dev/null in place of any that is closed, so that no file the program

@@ -1,88 +1,127 @@
 #include "recovery/recovery.h"
 
 #include <cstdio>
-#include <fcntl.h>
+#include <cstring>
 
-#include "datafile/datafile.h"
+#include "platform/paths.h"
+#include "text/convert.h"
 
-#if defined(_WIN32)
-#include <io.h>
-#include <sys/stat.h>
-#define RECOVERY_OPEN(name) _open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE)
-#define RECOVERY_STREAM(fd) _fdopen(fd, "wb")
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-// O_NOFOLLOW: a link planted at the name is never written through.
-#define RECOVERY_OPEN(name) open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600)
-#define RECOVERY_STREAM(fd) fdopen(fd, "w")
-#endif
-
-void recovery_name(const char* path, char* out)
+// 64-bit FNV-1a of `size` bytes, continuing from `hash`.
+static std::uint64_t fnv1a(const void* bytes, std::size_t size, std::uint64_t hash = 0xcbf29ce484222325ULL)
 {
-    int length = std::snprintf(out, FILE_PATH_SIZE, "%s.recover", path);
-    if (length < 0 || length >= FILE_PATH_SIZE) {
-        out[0] = '\0';
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < size; ++i) {
+        hash = (hash ^ p[i]) * 0x100000001b3ULL;
     }
+    return hash;
 }
 
-bool write_recovery(const char* path, const block* first)
+static std::uint64_t version_hash(const file_identity* v)
 {
-    char name[FILE_PATH_SIZE];
-    recovery_name(path, name);
-    if (name[0] == '\0') {
+    const std::int64_t fields[] = {static_cast<std::int64_t>(v->device),
+                                   static_cast<std::int64_t>(v->inode),
+                                   v->size,
+                                   v->modified_seconds,
+                                   v->modified_nanoseconds,
+                                   v->changed_seconds,
+                                   v->changed_nanoseconds};
+    return fnv1a(fields, sizeof fields);
+}
+
+// The data file's last part as a name can hold it: letters, digits, '.',
+// '-' and '_' kept, anything else '_', at most 48 of them, so that the
+// recovery's name tells whose it is and stays within every system's limit.
+static std::string readable_part(const char* real_path)
+{
+    std::string part;
+    for (const char* p = path_base_name(real_path); *p != '\0' && part.size() < 48; ++p) {
+        char c = *p;
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                     c == '-' || c == '_';
+        part += plain ? c : '_';
+    }
+    return part;
+}
+
+bool recovery_place_of(const char* path, const file_identity* version, recovery_place* place,
+                       file_failure* failure)
+{
+    *place = recovery_place{};
+    if (!file_state_folder(place->folder, failure)) {
         return false;
     }
-    int fd = RECOVERY_OPEN(name);
-    if (fd < 0) {
+    char real_path[FILE_PATH_SIZE];
+    if (!file_real_path(path, real_path)) {
+        failure->action = "cannot be named";
+        failure->reason = "the data file's real path cannot be learnt";
+        failure->folder = nullptr;
         return false;
     }
-#if !defined(_WIN32)
-    (void)fchmod(fd, 0600); // an older file of wider bits narrows too
-#endif
-    std::FILE* stream = RECOVERY_STREAM(fd);
+    std::snprintf(place->prefix, sizeof place->prefix, "%s-%016llx-", readable_part(real_path).c_str(),
+                  static_cast<unsigned long long>(fnv1a(real_path, std::strlen(real_path))));
+    std::snprintf(place->name, sizeof place->name, "%s%c%s%016llx.recover", place->folder, PATH_SEPARATOR,
+                  place->prefix, static_cast<unsigned long long>(version_hash(version)));
+    return true;
+}
+
+bool write_recovery(const recovery_place* place, const block* first, file_failure* failure)
+{
+    file_state private_state{};
+    file_private_state(&private_state);
+    file_replacement replacement{};
+    if (!file_begin_replace(place->name, &private_state, &replacement, failure, nullptr)) {
+        return false;
+    }
+    write_blocks(replacement.stream, first);
+    std::FILE* none = nullptr;
+    return file_finish_replace(&replacement, nullptr, &none, failure);
+}
+
+recovery_found find_recoveries(const recovery_place* place)
+{
+    recovery_found found;
+    const char* own = path_base_name(place->name);
+    for (const std::string& name : file_names_starting(place->folder, place->prefix)) {
+        bool recovery = name.size() > 8 && name.compare(name.size() - 8, 8, ".recover") == 0;
+        if (!recovery) {
+            continue; // a save's own temporary, say
+        }
+        std::string full = std::string(place->folder) + PATH_SEPARATOR + name;
+        if (name == own) {
+            found.current = full;
+        } else {
+            found.other.push_back(full);
+        }
+    }
+    return found;
+}
+
+bool read_recovery(const char* name, block_pool* pool, block** first, load_report* report,
+                   file_failure* failure)
+{
+    *first = nullptr;
+    *report = load_report{};
+    std::FILE* stream = file_open_private(name, RECOVERY_LARGEST, failure);
     if (stream == nullptr) {
-        std::remove(name);
         return false;
     }
-    write_blocks(stream, first);
-    bool written = std::ferror(stream) == 0 && std::fflush(stream) == 0;
-    written = std::fclose(stream) == 0 && written;
-    if (!written) {
-        std::remove(name);
-    }
-    return written;
-}
-
-bool recovery_exists(const char* path)
-{
-    char name[FILE_PATH_SIZE];
-    recovery_name(path, name);
-    file_identity identity{};
-    return name[0] != '\0' && file_entry_of(name, &identity) == ENTRY_REGULAR;
-}
-
-block* read_recovery(const char* path, block_pool* pool, bool* read)
-{
-    char name[FILE_PATH_SIZE];
-    recovery_name(path, name);
-    *read = false;
-    std::FILE* stream = name[0] != '\0' ? std::fopen(name, "rb") : nullptr;
-    if (stream == nullptr) {
-        return nullptr;
-    }
-    load_report report{};
-    block* first = load_blocks(stream, pool, &report);
+    *first = load_blocks(stream, pool, report);
     std::fclose(stream);
-    *read = report.complete != 0;
-    return first;
+    return true;
 }
 
-void remove_recovery(const char* path)
+void remove_recovery(const char* name)
 {
-    char name[FILE_PATH_SIZE];
-    recovery_name(path, name);
     if (name[0] != '\0') {
         std::remove(name);
     }
+}
+
+std::string recovery_failure_text(const recovery_place* place, const file_failure* failure)
+{
+    const char* where = place->name[0] != '\0' ? place->name : place->folder;
+    if (where[0] == '\0') {
+        return std::string("unsaved work could not be kept: ") + failure->reason;
+    }
+    return "unsaved work could not be kept in " + shown(where) + ": " + failure->reason;
 }

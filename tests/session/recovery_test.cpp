@@ -1,9 +1,11 @@
 // Unsaved work of the menu program when the run is ended from outside: a
 // block installed, then SIGINT, SIGHUP or SIGTERM at the menu; the
-// recovery file beside the data file, the data file untouched; and the next
-// run taking the recovered blocks, or refusing them.
+// recovery file in the user's own state folder, the data file untouched;
+// and the next run taking the recovered blocks, refusing them, or naming
+// them without an offer when the data file has changed since.
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -18,9 +20,30 @@ namespace {
 const std::string line_a = "A   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
 const std::string line_b = "B   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
 const std::string install_b = "1\nb\n150\nf\nc\n30\nn\nn\nn\nn\nn\nn\nn\nn\nn\n";
-const std::string question =
-    "\nAn earlier run was ended before it saved; its blocks are kept in 'RAILDATA.DAT.recover'.\n"
-    "Take them as unsaved changes (Y), or delete them and keep the data file (N): ";
+
+// The offer of the recovery `name` (a name in the state folder of `folder`).
+std::string question(const std::string& folder, const std::string& name)
+{
+    return "\nAn earlier run was ended before it saved; its blocks are kept in '" +
+           session_state_folder(folder) + "/" + name +
+           "'.\nTake them as unsaved changes (Y), or delete them and keep the data file (N): ";
+}
+
+// Runs the menu on `folder` with B installed and ends it by `signal_number` at the menu.
+session_result install_b_then(const std::string& folder, int signal_number)
+{
+    session_options options;
+    options.folder = folder;
+    options.wait_for = "Bottom structure part of block (Y/N): " + transcript::menu;
+    options.then = [signal_number](pid_t pid, int) { kill(pid, signal_number); };
+    return run_session("\n" + install_b, options);
+}
+
+// The one recovery in the state folder of `folder`, by name, or "".
+std::string recovery_name(const session_result& result)
+{
+    return result.state_files.size() == 1 ? result.state_files.begin()->first : "";
+}
 
 } // namespace
 
@@ -31,33 +54,43 @@ TEST_P(MenuRecoveryTest, UnsavedBlocksAreKeptAndOfferedAtTheNextRun)
     SKIP_UNDER_LAUNCHER("POSIX signals");
     int signal_number = GetParam();
     std::string folder = make_session_folder();
-    session_options options;
-    options.folder = folder;
-    options.files = {{"RAILDATA.DAT", line_a}};
-    options.wait_for = "Bottom structure part of block (Y/N): " + transcript::menu;
-    options.then = [signal_number](pid_t pid, int) { kill(pid, signal_number); };
-    session_result ended = run_session("\n" + install_b, options);
+    std::ofstream(std::filesystem::path(folder) / "RAILDATA.DAT", std::ios::binary) << line_a;
+    session_result ended = install_b_then(folder, signal_number);
     EXPECT_EQ(ended.status, 128 + signal_number);
-    EXPECT_EQ(ended.files, (Files{{"RAILDATA.DAT", line_a}, {"RAILDATA.DAT.recover", line_a + line_b}}));
+    EXPECT_EQ(ended.errors, "");
+    EXPECT_EQ(ended.files, (Files{{"RAILDATA.DAT", line_a}}));
+    std::string name = recovery_name(ended);
+    ASSERT_EQ(name.rfind("RAILDATA.DAT-", 0), 0U) << name;
+    EXPECT_EQ(ended.state_files[name], line_a + line_b);
     struct stat info {};
-    ASSERT_EQ(stat((std::filesystem::path(folder) / "RAILDATA.DAT.recover").c_str(), &info), 0);
+    ASSERT_EQ(stat((session_state_folder(folder) + "/" + name).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600U);
+    ASSERT_EQ(stat(session_state_folder(folder).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700U);
 
-    // Taken: the recovered blocks are the run's unsaved changes.
+    // Taken, then input ends before a save: the recovery stays for the next run.
     session_options next;
     next.folder = folder;
+    session_result unsaved = run_session("\ny\n", next);
+    EXPECT_EQ(unsaved.files, (Files{{"RAILDATA.DAT", line_a}}));
+    EXPECT_EQ(unsaved.state_files.size(), 1U);
+
+    // Taken and saved: the blocks are saved, the file as it stood kept as .bak, the recovery gone.
     session_result taken = run_session("\ny\n4\ny\n", next);
     EXPECT_EQ(taken.status, 0);
     EXPECT_EQ(taken.output,
-              transcript::file_question + question + transcript::menu + transcript::save_question);
-    EXPECT_EQ(taken.files, (Files{{"RAILDATA.DAT", line_a + line_b}}));
+              transcript::file_question + question(folder, name) + transcript::menu +
+                  transcript::save_question +
+                  "\nThe data file as it was before this save is kept as 'RAILDATA.DAT.bak'.\n");
+    EXPECT_EQ(taken.files, (Files{{"RAILDATA.DAT", line_a + line_b}, {"RAILDATA.DAT.bak", line_a}}));
+    EXPECT_EQ(taken.state_files, Files{});
 
     // Refused: the data file stays as it is and the recovery goes.
-    options.files = {};
-    run_session("\n" + install_b, options);
+    install_b_then(folder, signal_number);
     session_result refused = run_session("\nn\n4\nn\n", next);
     EXPECT_EQ(refused.status, 0);
-    EXPECT_EQ(refused.files, (Files{{"RAILDATA.DAT", line_a + line_b}}));
+    EXPECT_EQ(refused.files["RAILDATA.DAT"], line_a + line_b);
+    EXPECT_EQ(refused.state_files, Files{});
     std::filesystem::remove_all(folder);
 }
 
@@ -78,4 +111,88 @@ TEST(MenuRecovery, ARunWithNothingChangedLeavesNoRecovery)
     session_result ended = run_session("\n", options);
     EXPECT_EQ(ended.status, 128 + SIGTERM);
     EXPECT_EQ(ended.files, (Files{{"RAILDATA.DAT", line_a}}));
+    EXPECT_EQ(ended.state_files, Files{});
+}
+
+TEST(MenuRecovery, ARecoveryOfAnOlderVersionIsNamedAndNeverPutOverNewerData)
+{
+    SKIP_UNDER_LAUNCHER("POSIX signals");
+    std::string folder = make_session_folder();
+    std::ofstream(std::filesystem::path(folder) / "RAILDATA.DAT", std::ios::binary) << line_a;
+    std::string name = recovery_name(install_b_then(folder, SIGTERM));
+    ASSERT_FALSE(name.empty());
+    // Another command changes the file in between.
+    session_options add;
+    add.folder = folder;
+    add.arguments = {"add", "spur", "length=120", "unit=f", "through_signal=ctc", "through_speed=30"};
+    ASSERT_EQ(run_session("", add).status, 0);
+    const std::string with_spur =
+        line_a + "SPUR   120.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    session_options next;
+    next.folder = folder;
+    session_result run = run_session("\n\n4\ny\n", next);
+    std::string kept = session_state_folder(folder) + "/" + name;
+    EXPECT_EQ(run.output,
+              transcript::file_question +
+                  "\nAn earlier run was ended before it saved, but the data file has changed since; "
+                  "its blocks are kept in '" +
+                  kept + "', never put over newer data.\nTo see them: railblocks edit '" + kept + "'\n" +
+                  transcript::pause_text + transcript::menu + transcript::save_question);
+    EXPECT_EQ(run.files["RAILDATA.DAT"], with_spur);
+    EXPECT_EQ(run.state_files, (Files{{name, line_a + line_b}}));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(MenuRecovery, WorkThatCannotBeKeptIsSaidWithWhereAndWhy)
+{
+    SKIP_UNDER_LAUNCHER("POSIX signals");
+    std::string folder = make_session_folder();
+    std::ofstream(std::filesystem::path(folder) / "RAILDATA.DAT", std::ios::binary) << line_a;
+    std::ofstream(std::filesystem::path(folder) / "state", std::ios::binary) << "a file, not a folder";
+    session_options options;
+    options.folder = folder;
+    options.environment = {{"XDG_STATE_HOME", folder + "/state"}};
+    options.wait_for = "Bottom structure part of block (Y/N): " + transcript::menu;
+    options.then = [](pid_t pid, int) { kill(pid, SIGTERM); };
+    session_result ended = run_session("\n" + install_b, options);
+    EXPECT_EQ(ended.status, 128 + SIGTERM);
+    EXPECT_EQ(ended.errors, "railblocks: unsaved work could not be kept in " + folder +
+                                "/state/railblocks: Not a directory\n");
+    EXPECT_EQ(ended.files["RAILDATA.DAT"], line_a);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(MenuRecovery, NothingPlantedBesideTheDataFileIsWrittenOrOffered)
+{
+    SKIP_UNDER_LAUNCHER("POSIX signals and FIFOs");
+    std::string folder = make_session_folder();
+    std::ofstream(std::filesystem::path(folder) / "RAILDATA.DAT", std::ios::binary) << line_a;
+    std::ofstream(std::filesystem::path(folder) / "RAILDATA.DAT.recover", std::ios::binary) << line_b;
+    ASSERT_EQ(mkfifo((std::filesystem::path(folder) / "RAILDATA.DAT.recover.fifo").c_str(), 0666), 0);
+    session_result ended = install_b_then(folder, SIGHUP);
+    EXPECT_EQ(ended.status, 128 + SIGHUP);
+    EXPECT_EQ(ended.files["RAILDATA.DAT.recover"], line_b); // another user's file, untouched
+    EXPECT_EQ(ended.state_files.size(), 1U);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(MenuRecovery, ARecoveryThatLostLinesSaysSoWhenTaken)
+{
+    SKIP_UNDER_LAUNCHER("POSIX signals");
+    std::string folder = make_session_folder();
+    std::ofstream(std::filesystem::path(folder) / "RAILDATA.DAT", std::ios::binary) << line_a;
+    std::string name = recovery_name(install_b_then(folder, SIGTERM));
+    ASSERT_FALSE(name.empty());
+    std::string path = session_state_folder(folder) + "/" + name;
+    std::ofstream(path, std::ios::binary | std::ios::app) << "garbage\r\n";
+    session_options next;
+    next.folder = folder;
+    session_result taken = run_session("\ny\n\n4\nn\n", next);
+    EXPECT_NE(taken.output.find("\n\aWarning: The recovery file '" + path +
+                                "' was not read in full: 1 line could not be read as it stands (the first is "
+                                "line 3); the blocks read are taken, and it is kept until they are saved.\n"),
+              std::string::npos)
+        << taken.output;
+    EXPECT_EQ(taken.state_files.size(), 1U);
+    std::filesystem::remove_all(folder);
 }

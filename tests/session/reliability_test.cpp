@@ -438,8 +438,10 @@ TEST(Reliability, APipeClosedEarlyEndsTheCommandsQuietlyAndAFullDiskDoesNot)
     std::string binary = RAILBLOCKS_BINARY;
     // Far more than a pipe holds, so that the program writes on after head has gone.
     std::ofstream(std::filesystem::path(folder) / "big.dat", std::ios::binary) << large_file(3000);
-    for (const char* command : {"list big.dat", "export big.dat", "export --format json big.dat", "book big.dat"}) {
-        EXPECT_EQ(in_shell(folder, binary + " " + command + " | head -c 10 >/dev/null; echo \"status ${PIPESTATUS[0]}\""),
+    for (const char* command :
+         {"list big.dat", "export big.dat", "export --format json big.dat", "book big.dat"}) {
+        EXPECT_EQ(in_shell(folder, binary + " " + command +
+                                       " | head -c 10 >/dev/null; echo \"status ${PIPESTATUS[0]}\""),
                   "status 0\n")
             << command;
         EXPECT_EQ(in_shell(folder, binary + " " + command + " >/dev/full; echo \"status $?\""),

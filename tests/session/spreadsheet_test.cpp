@@ -80,12 +80,14 @@ const char* const sort_macro =
     "    load(0).Name = &quot;FilterName&quot; : load(0).Value = &quot;Text - txt - csv (StarCalc)&quot;\n"
     "    load(1).Name = &quot;FilterOptions&quot; : load(1).Value = &quot;44,34,76,1,,0,true,false&quot;\n"
     "    load(2).Name = &quot;Hidden&quot; : load(2).Value = True\n"
-    "    doc = StarDesktop.loadComponentFromURL(ConvertToURL(Environ(&quot;SHEET_IN&quot;)), &quot;_blank&quot;, 0, "
+    "    doc = StarDesktop.loadComponentFromURL(ConvertToURL(Environ(&quot;SHEET_IN&quot;)), "
+    "&quot;_blank&quot;, 0, "
     "load())\n"
     "    sheet = doc.Sheets.getByIndex(0)\n"
     "    cursor = sheet.createCursor()\n"
     "    cursor.gotoEndOfUsedArea(False)\n"
-    "    rows = sheet.getCellRangeByPosition(0, 1, cursor.RangeAddress.EndColumn, cursor.RangeAddress.EndRow)\n"
+    "    rows = sheet.getCellRangeByPosition(0, 1, cursor.RangeAddress.EndColumn, "
+    "cursor.RangeAddress.EndRow)\n"
     "    Dim fields(0) As New com.sun.star.table.TableSortField\n"
     "    fields(0).Field = 1\n"
     "    fields(0).IsAscending = True\n"
@@ -120,11 +122,12 @@ TEST(Spreadsheet, RowsSortedByLengthInLibreOfficeImportBackToTheSameLayout)
     // A first start makes the profile, whose own macro library then holds the sort.
     EXPECT_EQ(shell(folder, office + "--terminate_after_init >/dev/null 2>&1"), "status 0\n");
     std::ofstream(std::filesystem::path(folder) / "profile/user/basic/Standard/Module1.xba") << sort_macro;
-    std::string script = program + " export layout.dat > layout.csv && SHEET_IN=" + folder +
-                         "/layout.csv SHEET_OUT=" + folder + "/sorted.csv " + office +
-                         "'vnd.sun.star.script:Standard.Module1.SortByLength?language=Basic&location=application' "
-                         ">/dev/null 2>&1 && " +
-                         program + " import sorted.csv copy.dat && " + program + " check copy.dat";
+    std::string script =
+        program + " export layout.dat > layout.csv && SHEET_IN=" + folder +
+        "/layout.csv SHEET_OUT=" + folder + "/sorted.csv " + office +
+        "'vnd.sun.star.script:Standard.Module1.SortByLength?language=Basic&location=application' "
+        ">/dev/null 2>&1 && " +
+        program + " import sorted.csv copy.dat && " + program + " check copy.dat";
     EXPECT_EQ(shell(folder, script), "status 0\n");
     std::string sorted = read_file(std::filesystem::path(folder) / "sorted.csv");
     // The sort took the parts away from their block: YARD, the shortest, comes first.

@@ -120,7 +120,8 @@ class TmuxTest : public ::testing::Test {
         socket = "railblocks-test-" + std::to_string(getpid());
         std::ofstream(folder / "RAILDATA.DAT", std::ios::binary) << layout;
         std::ofstream(folder / "tmux.conf") << "set -g status off\nset -g remain-on-exit on\n";
-        std::string start = "cd " + folder.string() + " && env " + environment() + "LANG=" + locale() +
+        std::string start = "cd " + folder.string() + " && env " + environment() +
+                            "XDG_STATE_HOME=" + (folder / ".state").string() + " LANG=" + locale() +
                             " LC_ALL=" + locale() + " tmux -u -L " + socket +
                             " -f tmux.conf new-session -d -x " + std::to_string(columns()) + " -y " +
                             std::to_string(rows()) + " -s rb " + command();
@@ -665,7 +666,12 @@ TEST_F(TmuxEditorTest, AClosedTerminalLeavesTheChangesForTheNextStart)
     ASSERT_EQ(std::system(("kill -HUP " + pid).c_str()), 0);
     ASSERT_TRUE(wait_for_exit());
     EXPECT_EQ(data_file(), layout);
-    std::string recovered = read_whole_file(folder / "RAILDATA.DAT.recover");
+    // In the user's own state folder, not beside the data file.
+    EXPECT_FALSE(std::filesystem::exists(folder / "RAILDATA.DAT.recover"));
+    std::map<std::string, std::string> kept = files_in(session_state_folder(folder.string()));
+    ASSERT_EQ(kept.size(), 1U);
+    EXPECT_EQ(kept.begin()->first.rfind("RAILDATA.DAT-", 0), 0U) << kept.begin()->first;
+    std::string recovered = kept.begin()->second;
     std::vector<std::string> lines = lines_of(layout);
     lines[0] = "MAIN  1234.50 FEET 1 40 0 1 1 1 0 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0\r\n";
     lines.pop_back();
@@ -675,13 +681,44 @@ TEST_F(TmuxEditorTest, AClosedTerminalLeavesTheChangesForTheNextStart)
     }
     EXPECT_EQ(recovered, expected);
     tmux("respawn-pane -k -t rb " + command());
-    ASSERT_TRUE(wait_for("holds blocks a run did not save")) << screen();
+    ASSERT_TRUE(wait_for("An earlier run left blocks it did not save: take them (y) or delete them (n)?"))
+        << screen();
     keys("y");
     ASSERT_TRUE(wait_for("4 records  [modified]")) << screen();
-    EXPECT_FALSE(std::filesystem::exists(folder / "RAILDATA.DAT.recover"));
+    // Kept until the blocks are saved.
+    EXPECT_EQ(files_in(session_state_folder(folder.string())).size(), 1U);
     keys("s q");
     ASSERT_TRUE(wait_for_exit());
     EXPECT_EQ(data_file(), recovered);
+    EXPECT_EQ(read_whole_file(folder / "RAILDATA.DAT.bak"), layout);
+    EXPECT_TRUE(files_in(session_state_folder(folder.string())).empty());
+}
+
+TEST_F(TmuxEditorTest, ASaveAfterALinkWasSwappedStillGoesToTheFileOpened)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("q");
+    ASSERT_TRUE(wait_for_exit());
+    std::filesystem::rename(folder / "RAILDATA.DAT", folder / "A.dat");
+    std::ofstream(folder / "B.dat", std::ios::binary) << "";
+    std::filesystem::create_symlink("A.dat", folder / "L.dat");
+    tmux("respawn-pane -k -t rb " + std::string(RAILBLOCKS_BINARY) + " edit L.dat");
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    std::filesystem::remove(folder / "L.dat");
+    std::filesystem::create_symlink("B.dat", folder / "L.dat");
+    keys("G x y");
+    ASSERT_TRUE(wait_for("4 records  [modified]")) << screen();
+    keys("s");
+    ASSERT_TRUE(wait_for("saved")) << screen();
+    keys("G x y");
+    ASSERT_TRUE(wait_for("3 records  [modified]")) << screen();
+    keys("s");
+    ASSERT_TRUE(eventually([&] { return lines_of(read_whole_file(folder / "A.dat")).size() == 3; }))
+        << read_whole_file(folder / "A.dat");
+    keys("q");
+    ASSERT_TRUE(wait_for_exit());
+    EXPECT_EQ(read_whole_file(folder / "B.dat"), "");
+    EXPECT_FALSE(std::filesystem::exists(folder / "B.dat.bak"));
 }
 
 TEST(Editor, WithoutATerminalPointsToTheCommands)

@@ -35,6 +35,8 @@
     if (chdir(folder.c_str()) != 0) {
         _exit(126);
     }
+    // Unsaved work stays inside the session's folder, never in the tester's home.
+    setenv("XDG_STATE_HOME", (folder + "/.state").c_str(), 1);
     for (const auto& [name, value] : options.environment) {
         setenv(name.c_str(), value.c_str(), 1);
     }
@@ -87,6 +89,11 @@ std::string make_session_folder()
         return "";
     }
     return name;
+}
+
+std::string session_state_folder(const std::string& folder)
+{
+    return folder + "/.state/railblocks";
 }
 
 std::map<std::string, std::string> files_in(const std::string& folder)
@@ -221,6 +228,9 @@ session_result run_session(const std::string& input_text, const session_options&
         ADD_FAILURE() << "the session did not end within " << options.timeout_seconds << " s";
     }
     result.files = files_in(folder);
+    if (std::filesystem::is_directory(session_state_folder(folder))) {
+        result.state_files = files_in(session_state_folder(folder));
+    }
     if (options.folder.empty()) {
         std::filesystem::remove_all(folder);
     }

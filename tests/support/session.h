@@ -15,10 +15,10 @@ struct session_options {
     std::vector<std::string> folders;         // empty folders laid before the run
     std::map<std::string, std::string> links; // symbolic links: name -> target
     int timeout_seconds = 10;
-    std::string folder;                    // run in this folder and keep it; empty: a fresh one
-    std::map<std::string, unsigned> modes; // permission bits set on laid files
-    std::vector<std::string> fifos;        // named pipes laid before the run
-    bool stdout_closed = false;            // start with standard output closed
+    std::string folder;                             // run in this folder and keep it; empty: a fresh one
+    std::map<std::string, unsigned> modes;          // permission bits set on laid files
+    std::vector<std::string> fifos;                 // named pipes laid before the run
+    bool stdout_closed = false;                     // start with standard output closed
     std::map<std::string, std::string> environment; // variables set for the run
     // When `wait_for` is set, standard input stays open after `input` until
     // standard output shows `wait_for`; then `then` runs (given the
@@ -34,7 +34,15 @@ struct session_result {
     int status = -1;                          // exit status, or 128 + signal
     double seconds = 0;                       // how long the run took
     std::map<std::string, std::string> files; // regular files left in the folder
+    // Regular files left in the user's state folder (XDG_STATE_HOME, made
+    // for the run inside the session's folder unless the run sets it),
+    // under railblocks/, by name.
+    std::map<std::string, std::string> state_files;
 };
+
+// The state folder a session's runs keep unsaved work in, under `folder`:
+// XDG_STATE_HOME is `folder`/.state for them.
+std::string session_state_folder(const std::string& folder);
 
 // Runs the program with `input` on standard input and returns what it did.
 // A run that outlasts the timeout is killed (status 128 + 9).  The session's
