@@ -16,6 +16,13 @@ static std::uint64_t fnv1a(const void* bytes, std::size_t size, std::uint64_t ha
     return hash;
 }
 
+static std::string hex16(std::uint64_t value)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
 static std::uint64_t version_hash(const file_identity* v)
 {
     const std::int64_t fields[] = {static_cast<std::int64_t>(v->device),
@@ -57,10 +64,18 @@ bool recovery_place_of(const char* path, const file_identity* version, recovery_
         failure->folder = nullptr;
         return false;
     }
-    std::snprintf(place->prefix, sizeof place->prefix, "%s-%016llx-", readable_part(real_path).c_str(),
-                  static_cast<unsigned long long>(fnv1a(real_path, std::strlen(real_path))));
-    std::snprintf(place->name, sizeof place->name, "%s%c%s%016llx.recover", place->folder, PATH_SEPARATOR,
-                  place->prefix, static_cast<unsigned long long>(version_hash(version)));
+    std::string prefix =
+        readable_part(real_path) + "-" + hex16(fnv1a(real_path, std::strlen(real_path))) + "-";
+    std::string name =
+        std::string(place->folder) + PATH_SEPARATOR + prefix + hex16(version_hash(version)) + ".recover";
+    if (name.size() >= sizeof place->name) {
+        failure->action = "cannot be named";
+        failure->reason = "the state folder's name is too long";
+        failure->folder = nullptr;
+        return false;
+    }
+    path_copy(place->prefix, prefix.c_str(), sizeof place->prefix);
+    path_copy(place->name, name.c_str(), sizeof place->name);
     return true;
 }
 
