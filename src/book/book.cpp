@@ -1,12 +1,15 @@
 #include "book/book.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "blocks/relation.h"
 #include "commands/common.h"
 #include "commands/list.h"
 #include "datafile/line_format.h"
+#include "datafile/output_file.h"
 #include "diagram/geometry.h"
 #include "drawing/labelled_drawing.h"
 #include "platform/files.h"
@@ -165,16 +168,23 @@ static std::string track_cell(const block* r, track_kind kind)
     return cell(track_label(kind == TRACK_THROUGH, signal, speed, direction));
 }
 
-static std::string block_section(const block* owner)
+// The section of the block of `role`, its parts as the relation found them.
+static std::string block_section(const record_role& role, const std::vector<record_role>& roles)
 {
+    const block* owner = role.record;
+    const block* parts[SIDE_COUNT];
+    for (int side = 0; side < SIDE_COUNT; ++side) {
+        long place = role.parts[side];
+        parts[side] = place >= 0 ? roles[static_cast<std::size_t>(place)].record : nullptr;
+    }
+    placed_record placed[5];
+    int count = placements_with_parts(owner, parts, placed);
     std::string name = html_text(owner->name);
     std::string out = "<section class=\"block\">\n<h2>Block " + name + "</h2>\n";
-    out += labelled_svg(draw_labelled(owner));
+    out += labelled_svg(draw_labelled_placed(placed, count));
     out += "<table class=\"values\">\n<thead><tr><th>Record</th><th>Length</th><th>Unit</th><th>Through</th>"
            "<th>Cross</th><th>Left-top</th><th>Left-bottom</th><th>Right-top</th><th>Right-bottom</th></tr></"
            "thead>\n<tbody>\n";
-    placed_record placed[5];
-    int count = diagram_placements(owner, placed);
     for (int i = 0; i < count; ++i) {
         const block* r = placed[i].record;
         std::string what =
@@ -189,52 +199,82 @@ static std::string block_section(const block* owner)
     return out + "</tbody>\n</table>\n</section>\n";
 }
 
+bool write_layout_book(const book_sink& sink, const std::string& name, std::time_t modified,
+                       const block* first, const std::vector<file_problem>& problems)
+{
+    std::vector<record_role> roles = roles_of(first);
+    bool written =
+        sink("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Layout book: " +
+             html_of(name) + "</title>\n<style>" + style + "</style>\n</head>\n<body>\n") &&
+        sink(head_of(name, modified, figures_of(first))) && sink(problems_of(problems)) &&
+        sink(table_of(roles));
+    for (std::size_t i = 0; i < roles.size() && written; ++i) {
+        written = roles[i].side >= 0 || sink(block_section(roles[i], roles));
+    }
+    return written && sink("</body>\n</html>\n");
+}
+
 std::string layout_book(const std::string& name, std::time_t modified, const block* first,
                         const std::vector<file_problem>& problems)
 {
-    std::vector<record_role> roles = roles_of(first);
-    std::string out =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Layout book: " +
-        html_of(name) + "</title>\n<style>" + style + "</style>\n</head>\n<body>\n";
-    out += head_of(name, modified, figures_of(first));
-    out += problems_of(problems);
-    out += table_of(roles);
-    for (const record_role& role : roles) {
-        if (role.side < 0) {
-            out += block_section(role.record);
-        }
-    }
-    return out + "</body>\n</html>\n";
+    std::string book;
+    write_layout_book(
+        [&book](const std::string& text) {
+            book += text;
+            return true;
+        },
+        name, modified, first, problems);
+    return book;
+}
+
+// A sink that writes to `stream`; false once a write failed.
+static book_sink stream_sink(std::FILE* stream)
+{
+    return [stream](const std::string& text) {
+        return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::ferror(stream) == 0;
+    };
 }
 
 int book_command(const char* path, const char* out)
 {
     std::vector<file_problem> problems;
     long lines = 0;
-    if (!check_file(path, &problems, &lines)) {
-        return 2;
-    }
     command_file file{};
-    if (!open_command_file(path, false, true, &file)) {
+    if (!check_and_keep(path, &problems, &lines, &file)) {
         return 2;
     }
     file_identity identity{};
-    std::time_t modified =
-        file_identity_of(path, &identity) ? static_cast<std::time_t>(identity.modified_seconds) : 0;
-    std::string book = layout_book(path, modified, file.list, problems);
-    close_command_file(&file);
+    bool from_input = file.from_input;
+    std::time_t modified = !from_input && file_identity_of(path, &identity)
+                               ? static_cast<std::time_t>(identity.modified_seconds)
+                               : 0;
+    std::string name = from_input ? "standard input" : path;
     if (out == nullptr || std::string(out) == "-") {
+        std::string book = layout_book(name, modified, file.list, problems);
+        close_command_file(&file);
         return write_output(book);
     }
-    std::FILE* stream = std::fopen(out, "wb");
+    output_file output{};
+    file_failure failure{};
+    std::FILE* stream =
+        output_begin(out, from_input ? nullptr : &file.file.state.identity, &output, &failure);
     if (stream == nullptr) {
-        tell(shown(out) + " cannot be written");
+        close_command_file(&file);
+        tell(shown(out) + " " + failure.action + ": " + failure.reason);
         return 2;
     }
-    bool written = std::fwrite(book.data(), 1, book.size(), stream) == book.size();
-    written = std::fclose(stream) == 0 && written;
+    // Written as it is made: memory holds one block's section at a time.
+    errno = 0;
+    bool written = write_layout_book(stream_sink(stream), name, modified, file.list, problems);
+    int error = errno != 0 ? errno : EIO;
+    close_command_file(&file);
     if (!written) {
-        tell(shown(out) + " could not be written in full");
+        output_abandon(&output);
+        tell(shown(out) + " cannot be written: " + std::strerror(error) + "; it is left as it was");
+        return 2;
+    }
+    if (!output_finish(&output, &failure)) {
+        tell(shown(out) + " " + failure.action + ": " + failure.reason + "; it is left as it was");
         return 2;
     }
     return 0;

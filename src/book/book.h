@@ -7,6 +7,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,18 @@ struct book_figures {
 // fail, but for memory.
 book_figures figures_of(const block* first);
 
+// Where the book goes, a piece at a time; false when a piece could not be
+// written, which ends the book there.
+using book_sink = std::function<bool(const std::string&)>;
+
+// Writes the book of the list that starts at `first` to `sink` as it is
+// made, so that memory holds one block's section at a time; read from the
+// data file named `name`, last changed at `modified`, with `problems` as
+// `check` finds them.  Returns false when the sink refused a piece.  This
+// function can't fail otherwise, but for memory.
+bool write_layout_book(const book_sink& sink, const std::string& name, std::time_t modified,
+                       const block* first, const std::vector<file_problem>& problems);
+
 // The book of the list that starts at `first`, read from the data file
 // named `name`, last changed at `modified`, with `problems` as `check`
 // finds them.  Every name is escaped for HTML and shown as Latin-1
@@ -42,7 +55,10 @@ std::string layout_book(const std::string& name, std::time_t modified, const blo
 // function can't fail, but for memory.
 std::string html_text(const char* bytes);
 
-// The command: the book of the data file `path`, to `out` (standard output
-// when null or "-").  Returns the exit status: 0, or 2 when the file
-// cannot be read or the book cannot be written (said on standard error).
+// The command: the book of the data file `path` ("-": standard input), to
+// `out` (standard output when null or "-"), written as the data file is
+// saved: never over the data file itself, never through a link, never into
+// anything but a regular file, the old book whole until the new one is.
+// Returns the exit status: 0, or 2 when the file cannot be read or the
+// book cannot be written (said on standard error, with the reason).
 int book_command(const char* path, const char* out);

@@ -131,8 +131,18 @@ static void check_structure(const std::vector<record_role>& roles, const check_s
 
 bool check_file(const char* path, std::vector<file_problem>* problems, long* lines)
 {
-    check_state state{problems, {}};
     command_file file{};
+    if (!check_and_keep(path, problems, lines, &file)) {
+        return false;
+    }
+    close_command_file(&file);
+    return true;
+}
+
+bool check_and_keep(const char* path, std::vector<file_problem>* problems, long* lines, command_file* kept)
+{
+    check_state state{problems, {}};
+    command_file& file = *kept;
     if (!open_command_file(path, false, true, &file, observe_line, &state)) {
         return false;
     }
@@ -149,7 +159,6 @@ bool check_file(const char* path, std::vector<file_problem>* problems, long* lin
     std::stable_sort(problems->begin(), problems->end(),
                      [](const file_problem& a, const file_problem& b) { return a.line < b.line; });
     *lines = loaded.lines;
-    close_command_file(&file);
     return true;
 }
 

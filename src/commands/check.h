@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/common.h"
+
 // One problem: the line of the file it is on (from 1) and what it is.
 struct file_problem {
     long line;
@@ -19,6 +21,12 @@ struct file_problem {
 // number of lines read.  Returns false when the file cannot be read (said
 // on standard error).
 bool check_file(const char* path, std::vector<file_problem>* problems, long* lines);
+
+// The same, and the file is handed to the caller still open and loaded in
+// `*kept` (release it with `close_command_file`), so that a file read once
+// (standard input) serves both.  Returns false, nothing kept, when the
+// file cannot be read.
+bool check_and_keep(const char* path, std::vector<file_problem>* problems, long* lines, command_file* kept);
 
 // The command: writes each problem as "FILE:LINE: message" on standard
 // output and "N problems in M lines" on standard error.  Returns the exit

@@ -53,7 +53,7 @@ static const char usage[] =
     "\n"
     "FILE is the data file, RAILDATA.DAT in the current folder when left out;\n"
     "every command also takes it as -f FILE or --file FILE.  '-' reads it from\n"
-    "standard input for list, check, export and draw.\n"
+    "standard input for list, check, export, draw and book.\n"
     "  -h, --help     show this text\n"
     "  -V, --version  show the version\n";
 
@@ -410,13 +410,19 @@ static int run_book(int argc, char** argv)
     file_argument file;
     std::string out;
     add_file(&app, &file);
-    app.add_option("-o,--output", out, "the HTML file");
+    bool output_given = false;
+    app.add_option("-o,--output", out, "the HTML file")->each([&output_given](const std::string&) {
+        output_given = true;
+    });
     int failed = parse(&app, argc, argv);
     if (failed >= 0) {
         return failed;
     }
-    const char* path = file_path("book", file, false);
-    return path == nullptr ? 2 : book_command(path, out.empty() ? nullptr : out.c_str());
+    if (output_given && out.empty()) {
+        return usage_error("book", "-o needs a file name ('-' for standard output)");
+    }
+    const char* path = file_path("book", file, true);
+    return path == nullptr ? 2 : book_command(path, output_given ? out.c_str() : nullptr);
 }
 
 // -f FILE or --file FILE alone, for set and add, whose FIELD=VALUE words
@@ -583,7 +589,7 @@ bool is_command_name(const char* word)
 
 const char* program_file_argument(int argc, char** argv)
 {
-    if (argc == 3 && is_option(argv[1], "-f", "--file")) {
+    if (argc == 3 && is_option(argv[1], "-f", "--file") && std::strcmp(argv[2], "-") != 0) {
         return argv[2];
     }
     if (argc == 2 && argv[1][0] != '-' && !is_command_name(argv[1])) {
@@ -601,6 +607,10 @@ static int dispatch(int argc, char** argv)
             return usage_error(nullptr, std::string("unexpected argument '") + shown(argv[2]) + "'");
         }
         return answer(command[1] == 'V' || command[2] == 'v' ? "railblocks " RAILBLOCKS_VERSION "\n" : usage);
+    }
+    if (is_option(command, "-f", "--file") && argc == 3 && std::strcmp(argv[2], "-") == 0) {
+        return usage_error(nullptr, "the menu program reads its answers from standard input, so '-' cannot "
+                                    "be its data file");
     }
     if (is_option(command, "-f", "--file")) {
         return usage_error(nullptr, argc == 2 ? std::string(command) + " needs the data file's name"

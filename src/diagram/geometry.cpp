@@ -50,7 +50,7 @@ void track_values(const block* record, track_kind kind, int* signal, int* speed,
     *direction = t->direction;
 }
 
-int diagram_placements(const block* found, placed_record out[5])
+int placements_with_parts(const block* found, const block* const parts[4], placed_record out[5])
 {
     out[0] = {found, -1, 110, 100};
     int count = 1;
@@ -61,17 +61,32 @@ int diagram_placements(const block* found, placed_record out[5])
                   {found->right_part, 110, 200},
                   {found->top_part, 60, 100},
                   {found->bottom_part, 160, 100}};
-    const block* previous = found;
     for (int side = 0; side < 4; ++side) {
         if (sides[side].flag == 0) {
             continue;
         }
-        const block* part = find_block(found->name, previous->next);
-        if (part == nullptr) {
+        if (parts[side] == nullptr) {
             break;
         }
-        out[count++] = {part, side, sides[side].row, sides[side].column};
-        previous = part;
+        out[count++] = {parts[side], side, sides[side].row, sides[side].column};
     }
     return count;
+}
+
+int diagram_placements(const block* found, placed_record out[5])
+{
+    const block* parts[4] = {nullptr, nullptr, nullptr, nullptr};
+    const std::int16_t flags[4] = {found->left_part, found->right_part, found->top_part, found->bottom_part};
+    const block* previous = found;
+    for (int side = 0; side < 4; ++side) {
+        if (flags[side] == 0) {
+            continue;
+        }
+        parts[side] = find_block(found->name, previous->next);
+        if (parts[side] == nullptr) {
+            break;
+        }
+        previous = parts[side];
+    }
+    return placements_with_parts(found, parts, out);
 }

@@ -58,3 +58,8 @@ struct placed_record {
 // at the first side it cannot find, as the Display choice finds them.
 // Fills `out` and returns how many (1 to 5).  This function can't fail.
 int diagram_placements(const block* found, placed_record out[5]);
+
+// The same with the parts already found (`parts[side]`, null for none), as
+// the block-and-part relation finds them, so that no search is made.  This
+// function can't fail.
+int placements_with_parts(const block* found, const block* const parts[4], placed_record out[5]);

@@ -156,12 +156,19 @@ static std::string length_text(const block* record)
 
 labelled_drawing draw_labelled(const block* found)
 {
+    placed_record placed[5];
+    int count = diagram_placements(found, placed);
+    return draw_labelled_placed(placed, count);
+}
+
+labelled_drawing draw_labelled_placed(const placed_record* given, int count)
+{
     labelled_drawing drawing;
-    drawing.name = found->name;
+    drawing.name = given[0].record->name;
     drawing.width = 2 * margin + 300 * DRAWING_SCALE;
     drawing.height = 2 * margin + 160 * DRAWING_SCALE;
     placed_record placed[5];
-    int count = diagram_placements(found, placed);
+    std::copy(given, given + count, placed);
     // The whole picture moves up so that its top, row 35, stands at the margin.
     for (int i = 0; i < count; ++i) {
         placed[i].row -= 35;

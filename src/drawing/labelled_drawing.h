@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "blocks/block.h"
+#include "diagram/geometry.h"
 
 // Drawing units a screen pixel is.
 inline constexpr double DRAWING_SCALE = 4.0;
@@ -44,6 +45,11 @@ std::string track_label(bool through, int signal, int speed, int direction);
 // The labelled drawing of `found` with its structure parts, found as the
 // Display choice finds them.  This function can't fail, but for memory.
 labelled_drawing draw_labelled(const block* found);
+
+// The labelled drawing of the records `placed` (`count` of them, the block
+// first), as `diagram_placements` places them.  This function can't fail,
+// but for memory.
+labelled_drawing draw_labelled_placed(const placed_record* placed, int count);
 
 // The drawing as one standalone SVG document, black on white, no external
 // resources; `title` names it.  This function can't fail, but for memory.

@@ -774,3 +774,81 @@ TEST(Commands, NamesTypedInUtf8AreKeptAsTheDataFilesLatin1)
     session_result twice = run(add("z\xc3\xbcrich"), {{"RAILDATA.DAT", zurich}}, "C.UTF-8");
     EXPECT_EQ(twice.errors, "railblocks: name: 'Z\xc3\xbcRICH' is in use\n");
 }
+
+TEST(Commands, TheBookIsWrittenAsSafelyAsTheDataFile)
+{
+    SKIP_UNDER_LAUNCHER("links, FIFOs and file-size limits");
+    const Files file = {{"RAILDATA.DAT", layout}};
+    auto book = [&](std::vector<std::string> arguments, session_options options = {}) {
+        options.arguments = std::move(arguments);
+        if (options.files.empty()) {
+            options.files = file;
+        }
+        return run_session("", options);
+    };
+    // Never over the data file, whatever name it goes by.
+    session_result itself = book({"book", "RAILDATA.DAT", "-o", "RAILDATA.DAT"});
+    EXPECT_EQ(itself.status, 2);
+    EXPECT_EQ(itself.errors, "railblocks: RAILDATA.DAT cannot be written: it is the data file itself\n");
+    EXPECT_EQ(itself.files, file);
+    session_result other_name = book({"book", "-o", "./RAILDATA.DAT"});
+    EXPECT_EQ(other_name.status, 2);
+    EXPECT_EQ(other_name.files, file);
+    // Never through a link, never into a FIFO (refused at once, never waiting for a reader).
+    session_options link;
+    link.files = {{"RAILDATA.DAT", layout}, {"notes.txt", "mine"}};
+    link.links = {{"book.html", "notes.txt"}};
+    session_result linked = book({"book", "-o", "book.html"}, link);
+    EXPECT_EQ(linked.status, 2);
+    EXPECT_EQ(
+        linked.errors,
+        "railblocks: book.html cannot be written: it is not a regular file (a link, a folder or a device)\n");
+    EXPECT_EQ(linked.files, link.files);
+    session_options fifo;
+    fifo.files = file;
+    fifo.fifos = {"book.html"};
+    session_result piped = book({"book", "-o", "book.html"}, fifo);
+    EXPECT_EQ(piped.status, 2);
+    EXPECT_EQ(piped.files, file);
+    // The system's reason for a folder that is not there; an empty name is no name.
+    session_result nowhere = book({"book", "-o", "missing/book.html"});
+    EXPECT_EQ(nowhere.status, 2);
+    EXPECT_EQ(nowhere.errors, "railblocks: missing/book.html cannot be written: No such file or directory\n");
+    session_result empty = book({"book", "-o", ""});
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_EQ(empty.errors,
+              "railblocks: book: -o needs a file name ('-' for standard output) (try 'railblocks "
+              "help book')\n");
+    // A full disk leaves the old book whole.
+    session_options full;
+    full.files = {{"RAILDATA.DAT", layout}, {"book.html", "the old book"}};
+    full.file_size_limit = 600;
+    session_result cut = book({"book", "-o", "book.html"}, full);
+    EXPECT_EQ(cut.status, 2);
+    EXPECT_EQ(cut.errors, "railblocks: book.html cannot be written: File too large; it is left as it was\n");
+    EXPECT_EQ(cut.files, full.files);
+    // A sound book replaces the old one whole.
+    session_options room;
+    room.files = full.files;
+    session_result made = book({"book", "-o", "book.html"}, room);
+    EXPECT_EQ(made.status, 0) << made.errors;
+    EXPECT_EQ(made.files["book.html"].rfind("<!DOCTYPE html>", 0), 0U);
+}
+
+TEST(Commands, StandardInputIsReadByTheBookAndNeverTheMenusDataFile)
+{
+    session_options input;
+    input.arguments = {"book", "-"};
+    session_result book = run_session(layout, input);
+    EXPECT_EQ(book.status, 0) << book.errors;
+    EXPECT_NE(book.output.find("Layout book: standard input"), std::string::npos);
+    EXPECT_TRUE(book.files.empty());
+    session_options menu;
+    menu.arguments = {"-f", "-"};
+    session_result refused = run_session("", menu);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.errors,
+              "railblocks: the menu program reads its answers from standard input, so '-' cannot "
+              "be its data file (try 'railblocks --help')\n");
+    EXPECT_TRUE(refused.files.empty());
+}

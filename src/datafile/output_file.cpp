@@ -1,0 +1,49 @@
+#include "datafile/output_file.h"
+
+static void refuse(file_failure* failure, const char* reason)
+{
+    failure->action = "cannot be written";
+    failure->reason = reason;
+    failure->folder = nullptr;
+}
+
+std::FILE* output_begin(const char* path, const file_identity* protect, output_file* out,
+                        file_failure* failure)
+{
+    *out = output_file{};
+    if (path[0] == '\0') {
+        refuse(failure, "no file name is given");
+        return nullptr;
+    }
+    file_identity there{};
+    file_entry entry = file_entry_of(path, &there);
+    if (entry == ENTRY_OTHER) {
+        refuse(failure, "it is not a regular file (a link, a folder or a device)");
+        return nullptr;
+    }
+    if (entry == ENTRY_REGULAR && protect != nullptr && there.device == protect->device &&
+        there.inode == protect->inode) {
+        refuse(failure, "it is the data file itself");
+        return nullptr;
+    }
+    if (!file_begin_replace(path, nullptr, &out->replacement, failure, nullptr)) {
+        failure->action = "cannot be written";
+        return nullptr;
+    }
+    return out->replacement.stream;
+}
+
+bool output_finish(output_file* out, file_failure* failure)
+{
+    std::FILE* none = nullptr;
+    if (!file_finish_replace(&out->replacement, nullptr, &none, failure)) {
+        failure->action = "cannot be written";
+        return false;
+    }
+    return true;
+}
+
+void output_abandon(output_file* out)
+{
+    file_abandon_replace(&out->replacement);
+}
