@@ -46,10 +46,10 @@ std::string track_label(bool through, int signal, int speed, int direction);
 // Display choice finds them.  This function can't fail, but for memory.
 labelled_drawing draw_labelled(const block* found);
 
-// The labelled drawing of the records `placed` (`count` of them, the block
+// The labelled drawing of the records `given` (`count` of them, the block
 // first), as `diagram_placements` places them.  This function can't fail,
 // but for memory.
-labelled_drawing draw_labelled_placed(const placed_record* placed, int count);
+labelled_drawing draw_labelled_placed(const placed_record* given, int count);
 
 // The drawing as one standalone SVG document, black on white, no external
 // resources; `title` names it.  This function can't fail, but for memory.
