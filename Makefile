@@ -79,6 +79,7 @@ bench: all
 	python3 bench/load_save.py build/release/railblocks
 	python3 bench/editor.py build/release/railblocks
 	python3 bench/book.py build/release/railblocks
+	python3 bench/scale.py build/release/railblocks
 
 # A Debian package and a tarball of the release build, in build/release.
 package: all
