@@ -4,8 +4,9 @@
 Generates the data file of bench/load_save.py (1,000,000 records unless
 RECORDS says otherwise), then, in tmux, times `railblocks edit` from its
 start to its first screen (the status line shows the count of records),
-and one PgDn from the key to the redrawn table; also the load alone (the
-menu program: Enter, 4, n) for comparison.  Medians of RUNS (default 5)
+one PgDn from the key to the redrawn table, and one edit (x, then y: the
+record under the cursor removed) from the key to the table with one record
+less; also the load alone (the menu program: Enter, 4, n) for comparison.  Medians of RUNS (default 5)
 runs; each move is timed on a file ten times smaller too, to show that it
 does not grow with the file.  Needs tmux and python3.
 
@@ -47,15 +48,23 @@ def one_run(program, folder, records, number):
     started = time.perf_counter()
     # The pane stays after the editor ends, so that its last screen can be read when it fails.
     tmux("new-session", "-d", "-x", "130", "-y", "40", "-s", "bench", "-c", folder,
-         "env LANG=C.UTF-8 %s edit RAILDATA.DAT; echo status $?; sleep 60" % program)
+         "env LANG=C.UTF-8 XDG_STATE_HOME=%s/.state %s edit RAILDATA.DAT; echo status $?; sleep 60"
+         % (folder, program))
     wait(lambda text: ("%d records" % records) in text)
     first_screen = time.perf_counter() - started
     before = screen().split("\n")[2]
     tmux("send-keys", "-t", "bench", "NPage")
     moved = wait(lambda text: text.split("\n")[2] != before)
-    tmux("send-keys", "-t", "bench", "q")
+    tmux("send-keys", "-t", "bench", "x")
+    wait(lambda text: "(y/n)" in text or "(y)" in text)
+    started = time.perf_counter()
+    tmux("send-keys", "-t", "bench", "y")
+    edited = wait(lambda text: ("%d records" % (records - 1)) in text)
+    edited = time.perf_counter() - started
+    tmux("send-keys", "-t", "bench", "q", "d")
+    wait(lambda text: "status 0" in text)  # the editor has let go of the file
     tmux("kill-server")
-    return first_screen, moved
+    return first_screen, moved, edited
 
 
 def measure(program, work, records, runs):
@@ -64,7 +73,8 @@ def measure(program, work, records, runs):
     shutil.copyfile(source, os.path.join(work, "RAILDATA.DAT"))
     loads = [load_save.run([program], b"\n4\nn\n", cwd=work)[0] for _ in range(runs)]
     results = [one_run(program, work, records, number) for number in range(runs)]
-    return load_save.median(loads), load_save.median([r[0] for r in results]), load_save.median([r[1] for r in results])
+    return (load_save.median(loads), load_save.median([r[0] for r in results]),
+            load_save.median([r[1] for r in results]), load_save.median([r[2] for r in results]))
 
 
 def main():
@@ -76,10 +86,10 @@ def main():
     work = tempfile.mkdtemp(prefix="railblocks-bench-editor-")
     try:
         print("editor, medians of %d runs (a 130 x 40 tmux window)" % runs)
-        print("  records   load alone s   first screen s   one PgDn s")
+        print("  records   load alone s   first screen s   one PgDn s   one edit s")
         for count in (records // 10, records):
-            load, first, move = measure(program, work, count, runs)
-            print("  %7d   %12.3f   %14.3f   %10.3f" % (count, load, first, move))
+            load, first, move, edit = measure(program, work, count, runs)
+            print("  %7d   %12.3f   %14.3f   %10.3f   %10.3f" % (count, load, first, move, edit))
     finally:
         tmux("kill-server")
         shutil.rmtree(work)

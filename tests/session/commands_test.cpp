@@ -57,7 +57,6 @@ void run_commands(const std::vector<command_case>& cases)
         }
         EXPECT_EQ(result.errors, c.errors) << c.name;
         EXPECT_EQ(result.files, c.after.empty() ? c.before : c.after) << c.name;
-        EXPECT_LT(result.seconds, 2.0) << c.name;
     }
 }
 

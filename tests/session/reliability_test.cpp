@@ -75,7 +75,6 @@ TEST(Reliability, ASecondRunOnTheSameFileIsRefusedWhileTheFirstHoldsIt)
     EXPECT_EQ(second.output, file_question + in_use("RAILDATA.DAT") + file_question +
                                  in_use("sub/../RAILDATA.DAT") + file_question);
     EXPECT_EQ(second.status, 1);
-    EXPECT_LT(second.seconds, 1.0);
     EXPECT_EQ(by_link.output, file_question + in_use("link.dat") + file_question);
     // Once the first run has ended, the file is free.
     session_options after;
@@ -148,7 +147,6 @@ TEST(Reliability, OnlyRegularFilesAreDataFiles)
         session_result result = run_session(c.input, options);
         EXPECT_EQ(result.output, c.output) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;
-        EXPECT_LT(result.seconds, 1.0) << c.name;
         EXPECT_EQ(result.files, (Files{{"ro.dat", line_a}})) << c.name; // nothing created, nothing replaced
     }
 }

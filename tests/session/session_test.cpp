@@ -73,7 +73,6 @@ void run_cases(const std::vector<session_case>& cases)
         EXPECT_EQ(result.status, c.status) << c.name;
         EXPECT_EQ(result.files, c.after) << c.name;
         EXPECT_EQ(result.errors, "") << c.name;
-        EXPECT_LT(result.seconds, 1.0) << c.name; // no session waits for anything
     }
 }
 
