@@ -68,8 +68,19 @@ static long next_of_name(const std::vector<record_role>& roles, const block* own
 
 std::vector<record_role> roles_of(const block* first)
 {
+    return roles_of_span(first, -1);
+}
+
+std::vector<record_role> roles_of_span(const block* from, long count)
+{
+    long records = 0;
+    for (const block* r = from; r != nullptr && records != count; r = r->next) {
+        ++records;
+    }
     std::vector<record_role> roles;
-    for (const block* r = first; r != nullptr; r = r->next) {
+    roles.reserve(static_cast<std::size_t>(records));
+    const block* r = from;
+    for (long k = 0; k < records; ++k, r = r->next) {
         roles.push_back({r, -1, nullptr, -1, -1, {-1, -1, -1, -1}});
     }
     name_places index;

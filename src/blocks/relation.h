@@ -57,3 +57,8 @@ struct record_role {
 // memory in proportion to the records (and the log of the most records of
 // one name).  This function can't fail, but for memory.
 std::vector<record_role> roles_of(const block* first);
+
+// The same for the `count` records from `from` on (all of them to the end
+// for -1), as if they were a list of their own: places count from `from`.
+// This function can't fail, but for memory.
+std::vector<record_role> roles_of_span(const block* from, long count);

@@ -191,7 +191,8 @@ static answer_kind edit_record(editor_session* session, bool colour)
     return run_form(
         session, title, &record, colour, [&](const std::vector<field_value>& changed, std::string* why) {
             return changed.empty() ||
-                   take_plan(session, plan_set(session->file.list, name.c_str(), side, changed), why);
+                   take_plan(session,
+                             plan_set(session->file.list, name.c_str(), side, changed, &session->roles), why);
         });
 }
 
@@ -204,8 +205,9 @@ static answer_kind add_block(editor_session* session, bool colour)
     }
     return run_form(session, "New block " + shown(name.c_str()), nullptr, colour,
                     [&](const std::vector<field_value>& given, std::string* why) {
-                        return take_plan(session, plan_add_block(session->file.list, name.c_str(), given),
-                                         why);
+                        return take_plan(
+                            session, plan_add_block(session->file.list, name.c_str(), given, &session->roles),
+                            why);
                     });
 }
 
@@ -226,7 +228,8 @@ static answer_kind add_part(editor_session* session, bool colour)
     return run_form(
         session, std::string("New ") + side_name(side) + " structure part of " + shown(name.c_str()), nullptr,
         colour, [&](const std::vector<field_value>& given, std::string* why) {
-            return take_plan(session, plan_add_part(session->file.list, name.c_str(), side, given), why);
+            return take_plan(
+                session, plan_add_part(session->file.list, name.c_str(), side, given, &session->roles), why);
         });
 }
 
@@ -245,8 +248,9 @@ static answer_kind remove_record(editor_session* session, bool colour)
     if (key != 'y') {
         return key < 0 ? ANSWER_ENDED : ANSWER_CANCELLED;
     }
-    session_make(session, side < 0 ? plan_delete(session->file.list, name.c_str())
-                                   : plan_remove_part(session->file.list, name.c_str(), side));
+    session_make(session, side < 0
+                              ? plan_delete(session->file.list, name.c_str(), &session->roles)
+                              : plan_remove_part(session->file.list, name.c_str(), side, &session->roles));
     return ANSWER_TAKEN;
 }
 
@@ -259,7 +263,8 @@ static answer_kind rename_block(editor_session* session, bool colour)
     std::string new_name;
     answer_kind asked = read_text(session, "New name for " + shown(name.c_str()) + ": ", &new_name, colour);
     if (asked == ANSWER_TAKEN) {
-        session_make(session, plan_rename(session->file.list, name.c_str(), new_name.c_str()));
+        session_make(session,
+                     plan_rename(session->file.list, name.c_str(), new_name.c_str(), &session->roles));
     }
     return asked;
 }

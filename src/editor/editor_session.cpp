@@ -1,6 +1,7 @@
 #include "editor/editor_session.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "recovery/recovery.h"
 #include "text/convert.h"
@@ -45,6 +46,106 @@ long session_records(const editor_session* session)
     return static_cast<long>(session->roles.size());
 }
 
+// True when the roles of `count` records from `from` are one block and
+// all of its parts, every flag of it met within them (or none at all), so
+// that nothing outside them takes part in their relation.
+static bool self_contained(const std::vector<record_role>& roles, std::size_t from, std::size_t count)
+{
+    for (std::size_t k = from; k < from + count; ++k) {
+        const record_role& role = roles[k];
+        bool block = role.side < 0;
+        if (block != (k == from) || (block && role.missing_side >= 0) ||
+            (!block && role.owner_index != static_cast<long>(from))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Moves a place at or after `from` by `delta`.
+static void shift(long* place, long from, long delta)
+{
+    *place += *place >= from ? delta : 0;
+}
+
+// Puts the roles of the records an edit made in place of those it took, so
+// that an edit costs time in what it changes: only when both are one block
+// with its parts, self-contained, and no block of the list misses a part
+// (which would look for one past its own records); false otherwise, the
+// roles left for a full refresh.
+// True when the records of `change` keep the relation as it was: as many,
+// each with the same name and side flags as the one it replaces.
+static bool same_relation(const edit& change)
+{
+    if (change.before.size() != change.after.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < change.before.size(); ++k) {
+        const block& a = change.before[k];
+        const block& b = change.after[k];
+        bool flags = a.left_part == b.left_part && a.right_part == b.right_part && a.top_part == b.top_part &&
+                     a.bottom_part == b.bottom_part;
+        if (!flags || std::strcmp(a.name, b.name) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The same roles for the new records of an edit that keeps the relation.
+static void renew_records(editor_session* session, const edit& change)
+{
+    std::vector<record_role>& roles = session->roles;
+    auto at = static_cast<std::size_t>(change.position);
+    const block* record = at == 0 ? session->file.list : roles[at - 1].record->next;
+    for (std::size_t k = at; k < at + change.after.size(); ++k, record = record->next) {
+        roles[k].record = record;
+        for (long part : roles[k].parts) {
+            if (part >= 0) {
+                roles[static_cast<std::size_t>(part)].owner = record;
+            }
+        }
+    }
+}
+
+static bool splice_roles(editor_session* session, const edit& change)
+{
+    std::vector<record_role>& roles = session->roles;
+    auto at = static_cast<std::size_t>(change.position);
+    std::size_t taken = change.before.size();
+    if (at + taken <= roles.size() && same_relation(change)) {
+        renew_records(session, change);
+        return true;
+    }
+    bool missing =
+        std::any_of(roles.begin(), roles.end(), [](const record_role& r) { return r.missing_side >= 0; });
+    if (missing || at + taken > roles.size() || !self_contained(roles, at, taken)) {
+        return false;
+    }
+    const block* start = at == 0 ? session->file.list : roles[at - 1].record->next;
+    std::vector<record_role> made = roles_of_span(start, static_cast<long>(change.after.size()));
+    if (made.size() != change.after.size() || !self_contained(made, 0, made.size())) {
+        return false;
+    }
+    for (record_role& role : made) {
+        shift(&role.owner_index, 0, change.position);
+        for (long& part : role.parts) {
+            part += part >= 0 ? change.position : 0;
+        }
+    }
+    auto delta = static_cast<long>(made.size()) - static_cast<long>(taken);
+    long past = change.position + static_cast<long>(taken);
+    roles.erase(roles.begin() + static_cast<long>(at), roles.begin() + past);
+    roles.insert(roles.begin() + static_cast<long>(at), made.begin(), made.end());
+    for (std::size_t k = at + made.size(); k < roles.size() && delta != 0; ++k) {
+        shift(&roles[k].owner_index, past, delta);
+        for (long& part : roles[k].parts) {
+            shift(&part, past, delta);
+        }
+    }
+    return true;
+}
+
 static bool make(editor_session* session, const edit& change)
 {
     if (!apply_edit(&session->file.list, &session->file.pool, change)) {
@@ -53,7 +154,10 @@ static bool make(editor_session* session, const edit& change)
     }
     session->modified = true;
     session->cursor = change.position;
-    refresh_roles(session);
+    if (!splice_roles(session, change)) {
+        refresh_roles(session);
+    }
+    session_move_to(session, session->cursor);
     return true;
 }
 

@@ -44,9 +44,11 @@ std::string wanted_name(const char* name)
     return word;
 }
 
-static bool span_of(const block* first, const char* name, block_span* span)
+static bool span_of(const block* first, const char* name, block_span* span,
+                    const std::vector<record_role>* known)
 {
-    std::vector<record_role> roles = roles_of(first);
+    std::vector<record_role> made = known == nullptr ? roles_of(first) : std::vector<record_role>{};
+    const std::vector<record_role>& roles = known != nullptr ? *known : made;
     std::string wanted = wanted_name(name);
     for (std::size_t i = 0; i < roles.size(); ++i) {
         if (roles[i].side >= 0 || wanted != roles[i].record->name) {
@@ -192,10 +194,11 @@ static std::string store_values(block* record, const std::vector<field_value>& v
 
 // ---- the edits -----------------------------------------------------------------
 
-edit_plan plan_set(const block* first, const char* name, int side, const std::vector<field_value>& values)
+edit_plan plan_set(const block* first, const char* name, int side, const std::vector<field_value>& values,
+                   const std::vector<record_role>* roles)
 {
     block_span span{};
-    if (!span_of(first, name, &span)) {
+    if (!span_of(first, name, &span, roles)) {
         return refused(no_block(name));
     }
     long place = side < 0 ? span.owner : span.parts[side];
@@ -246,7 +249,8 @@ static std::string new_record(const std::string& name, const std::vector<field_v
     return first_breach(record, 0x3F, typed_texts(values));
 }
 
-edit_plan plan_add_block(const block* first, const char* name, const std::vector<field_value>& values)
+edit_plan plan_add_block(const block* first, const char* name, const std::vector<field_value>& values,
+                         const std::vector<record_role>* roles)
 {
     std::string upper_name;
     std::string why = check_name(name, &upper_name);
@@ -261,18 +265,18 @@ edit_plan plan_add_block(const block* first, const char* name, const std::vector
     if (!why.empty()) {
         return refused(why);
     }
-    long count = 0;
-    for (const block* r = first; r != nullptr; r = r->next) {
+    long count = roles != nullptr ? static_cast<long>(roles->size()) : 0;
+    for (const block* r = roles != nullptr ? nullptr : first; r != nullptr; r = r->next) {
         ++count;
     }
     return planned(count, {}, {record});
 }
 
 edit_plan plan_add_part(const block* first, const char* name, int side,
-                        const std::vector<field_value>& values)
+                        const std::vector<field_value>& values, const std::vector<record_role>* roles)
 {
     block_span span{};
-    if (!span_of(first, name, &span)) {
+    if (!span_of(first, name, &span, roles)) {
         return refused(no_block(name));
     }
     block& owner = span.values[0];
@@ -296,10 +300,11 @@ edit_plan plan_add_part(const block* first, const char* name, int side,
     return planned(span.owner, span.values, after);
 }
 
-edit_plan plan_remove_part(const block* first, const char* name, int side)
+edit_plan plan_remove_part(const block* first, const char* name, int side,
+                           const std::vector<record_role>* roles)
 {
     block_span span{};
-    if (!span_of(first, name, &span)) {
+    if (!span_of(first, name, &span, roles)) {
         return refused(no_block(name));
     }
     if (span.parts[side] < 0) {
@@ -312,10 +317,11 @@ edit_plan plan_remove_part(const block* first, const char* name, int side)
     return planned(span.owner, span.values, after);
 }
 
-edit_plan plan_rename(const block* first, const char* name, const char* new_name)
+edit_plan plan_rename(const block* first, const char* name, const char* new_name,
+                      const std::vector<record_role>* roles)
 {
     block_span span{};
-    if (!span_of(first, name, &span)) {
+    if (!span_of(first, name, &span, roles)) {
         return refused(no_block(name));
     }
     std::string upper_name;
@@ -340,18 +346,19 @@ edit_plan plan_rename(const block* first, const char* name, const char* new_name
     return planned(span.owner, span.values, after);
 }
 
-edit_plan plan_delete(const block* first, const char* name)
+edit_plan plan_delete(const block* first, const char* name, const std::vector<record_role>* roles)
 {
     // Every record of the name goes, as the menu's Delete removes them: one
     // splice from the first to the last, the others kept in it.
+    std::vector<record_role> made = roles == nullptr ? roles_of(first) : std::vector<record_role>{};
+    const std::vector<record_role>& records = roles != nullptr ? *roles : made;
     std::string wanted = wanted_name(name);
-    long place = 0;
     long from = -1;
     long to = -1;
-    for (const block* r = first; r != nullptr; r = r->next, ++place) {
-        if (wanted == r->name) {
-            from = from < 0 ? place : from;
-            to = place;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        if (wanted == records[k].record->name) {
+            from = from < 0 ? static_cast<long>(k) : from;
+            to = static_cast<long>(k);
         }
     }
     if (from < 0) {
@@ -359,11 +366,8 @@ edit_plan plan_delete(const block* first, const char* name)
     }
     std::vector<block> before;
     std::vector<block> after;
-    place = 0;
-    for (const block* r = first; r != nullptr && place <= to; r = r->next, ++place) {
-        if (place < from) {
-            continue;
-        }
+    for (long k = from; k <= to; ++k) {
+        const block* r = records[static_cast<std::size_t>(k)].record;
         before.push_back(*r);
         if (wanted != r->name) {
             after.push_back(*r);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "blocks/block.h"
+#include "blocks/relation.h"
 
 // One change to a list.  Plain values; the links of the records in it mean
 // nothing.
@@ -50,35 +51,42 @@ bool parse_field_value(const std::string& text, field_value* given);
 // `side` is -1 for the block itself or 0 to 3 (left, right, top, bottom)
 // for its structure part of that side.  Each looks at the list that starts
 // at `first` and plans the change, which `apply_edit` then makes; nothing
-// changes here.  These functions can't fail, but for memory.
+// changes here.  `roles`, when not null, is `roles_of(first)` as the
+// caller keeps it, so that no plan works it out again.  These functions
+// can't fail, but for memory.
 //
 // Setting checks each value by the rules the dialogues apply, and the
 // tracks it touches as a whole: `cross_exists=0` clears its three values,
 // `through_signal=1` (CTC) sets the direction to 0.
-edit_plan plan_set(const block* first, const char* name, int side, const std::vector<field_value>& values);
+edit_plan plan_set(const block* first, const char* name, int side, const std::vector<field_value>& values,
+                   const std::vector<record_role>* roles = nullptr);
 
 // A new block at the end of the list: length, unit, through_signal and
 // through_speed required, through_direction under ABS, every other field
 // 0 unless given.  A name already in use is refused.
-edit_plan plan_add_block(const block* first, const char* name, const std::vector<field_value>& values);
+edit_plan plan_add_block(const block* first, const char* name, const std::vector<field_value>& values,
+                         const std::vector<record_role>* roles = nullptr);
 
 // A structure part on the free side `side` of the block, in its place,
 // with the same fields required as for a block; the block's flag and the
 // part's back flag are set.
 edit_plan plan_add_part(const block* first, const char* name, int side,
-                        const std::vector<field_value>& values);
+                        const std::vector<field_value>& values,
+                        const std::vector<record_role>* roles = nullptr);
 
 // Removes the block's part of `side` and clears the block's flag.
-edit_plan plan_remove_part(const block* first, const char* name, int side);
+edit_plan plan_remove_part(const block* first, const char* name, int side,
+                           const std::vector<record_role>* roles = nullptr);
 
 // Gives the block and its parts the name `new_name`, which no record may
 // have already.
-edit_plan plan_rename(const block* first, const char* name, const char* new_name);
+edit_plan plan_rename(const block* first, const char* name, const char* new_name,
+                      const std::vector<record_role>* roles = nullptr);
 
 // Removes every record named as the block is, as the menu's Delete does:
 // the block, its parts, and any other record of the name.  Refused when no
 // block has the name.
-edit_plan plan_delete(const block* first, const char* name);
+edit_plan plan_delete(const block* first, const char* name, const std::vector<record_role>* roles = nullptr);
 
 // The edit that undoes `change`.  This function can't fail, but for memory.
 edit inverse_of(const edit& change);

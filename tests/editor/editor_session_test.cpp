@@ -1,0 +1,120 @@
+// The editor's model without a terminal: after every edit, undo and redo,
+// the roles it keeps (spliced where an edit allows it) are those the
+// relation gives the whole list afresh, on sound and on odd layouts.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "editor/editor_session.h"
+#include "support/folder.h"
+
+namespace {
+
+const std::string zeros20 = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+const std::string main_with_parts = "MAIN  1234.50 FEET 1 40 0 1 0 0 1" + zeros20 +
+                                    "MAIN   500.00 METER 0 25 3 0 1 0 0" + zeros20 +
+                                    "MAIN   500.00 METER 0 25 3 0 0 1 0" + zeros20;
+const std::string yard = "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20;
+// A part standing apart from its block, a flag without its part, a second block of a name.
+const std::string odd = "SPUR   150.00 FEET 0 15 3 1 0 0 0" + zeros20 + yard +
+                        "SPUR   300.00 FEET 1 30 0 0 1 0 0" + zeros20 + "WEST   150.00 FEET 0 15 3 0 1 0 0" +
+                        zeros20 + "YARD   120.00 FEET 0 15 3 0 0 0 0" + zeros20;
+
+std::vector<field_value> values(const std::vector<std::string>& texts)
+{
+    std::vector<field_value> out;
+    for (const std::string& text : texts) {
+        field_value given;
+        EXPECT_TRUE(parse_field_value(text, &given));
+        out.push_back(given);
+    }
+    return out;
+}
+
+void expect_roles_as_made_afresh(const editor_session& session, const std::string& step)
+{
+    std::vector<record_role> fresh = roles_of(session.file.list);
+    ASSERT_EQ(session.roles.size(), fresh.size()) << step;
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+        const record_role& kept = session.roles[k];
+        EXPECT_EQ(kept.record, fresh[k].record) << step << ", record " << k;
+        EXPECT_EQ(kept.side, fresh[k].side) << step << ", record " << k;
+        EXPECT_EQ(kept.owner, fresh[k].owner) << step << ", record " << k;
+        EXPECT_EQ(kept.missing_side, fresh[k].missing_side) << step << ", record " << k;
+        EXPECT_EQ(kept.owner_index, fresh[k].owner_index) << step << ", record " << k;
+        for (int side = 0; side < SIDE_COUNT; ++side) {
+            EXPECT_EQ(kept.parts[side], fresh[k].parts[side])
+                << step << ", record " << k << ", side " << side;
+        }
+    }
+}
+
+} // namespace
+
+TEST(EditorSession, TheRolesKeptAfterEveryEditAreThoseOfTheWholeList)
+{
+    using planner = std::function<edit_plan(const editor_session&)>;
+    const std::vector<std::pair<const char*, planner>> steps = {
+        {"a block's speed",
+         [](const editor_session& s) {
+             return plan_set(s.file.list, "main", -1, values({"through_speed=45"}), &s.roles);
+         }},
+        {"a part's speed",
+         [](const editor_session& s) {
+             return plan_set(s.file.list, "main", 0, values({"through_speed=20"}), &s.roles);
+         }},
+        {"a part added between two",
+         [](const editor_session& s) {
+             return plan_add_part(
+                 s.file.list, "main", 2,
+                 values({"length=300", "unit=FEET", "through_signal=CTC", "through_speed=30"}), &s.roles);
+         }},
+        {"a part removed",
+         [](const editor_session& s) { return plan_remove_part(s.file.list, "main", 0, &s.roles); }},
+        {"a rename",
+         [](const editor_session& s) { return plan_rename(s.file.list, "main", "trunk", &s.roles); }},
+        {"a block added",
+         [](const editor_session& s) {
+             return plan_add_block(
+                 s.file.list, "depot",
+                 values({"length=120", "unit=FEET", "through_signal=CTC", "through_speed=5"}), &s.roles);
+         }},
+        {"a part of the new block",
+         [](const editor_session& s) {
+             return plan_add_part(
+                 s.file.list, "depot", 1,
+                 values({"length=120", "unit=FEET", "through_signal=CTC", "through_speed=5"}), &s.roles);
+         }},
+        {"a rename onto an odd name",
+         [](const editor_session& s) { return plan_rename(s.file.list, "yard", "east", &s.roles); }},
+        {"a delete of a name used twice",
+         [](const editor_session& s) { return plan_delete(s.file.list, "spur", &s.roles); }},
+        {"a delete", [](const editor_session& s) { return plan_delete(s.file.list, "trunk", &s.roles); }},
+    };
+    for (const std::string& layout : {main_with_parts + yard, odd + main_with_parts, main_with_parts + odd}) {
+        std::filesystem::path folder = make_temporary_folder("editor-session-");
+        std::string path = (folder / "layout.dat").string();
+        std::ofstream(path, std::ios::binary) << layout;
+        editor_session session{};
+        ASSERT_TRUE(session_open(&session, path.c_str()));
+        for (const auto& [name, plan] : steps) {
+            edit_plan planned = plan(session);
+            if (!planned.done) {
+                continue; // a step the layout has no block for
+            }
+            ASSERT_TRUE(session_make(&session, planned)) << name << ": " << session.message;
+            expect_roles_as_made_afresh(session, name);
+        }
+        while (session_undo(&session)) {
+            expect_roles_as_made_afresh(session, "an undo");
+        }
+        while (session_redo(&session)) {
+            expect_roles_as_made_afresh(session, "a redo");
+        }
+        session_close(&session);
+        std::filesystem::remove_all(folder);
+    }
+}
