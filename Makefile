@@ -20,7 +20,7 @@ export CXX
 SOURCES = $(shell find src tests fuzz -name '*.cpp' -o -name '*.h' | sort)
 PROGRAM_SOURCES = $(shell find src -name '*.cpp' -not -path 'src/platform/windows/*' | sort)
 
-.PHONY: all run test check install dist lint format fuzz tsan bench package windows clean
+.PHONY: all run test check install dist lint format fuzz tsan bench mutate package windows clean
 
 all:
 	@scripts/need build
@@ -80,6 +80,13 @@ bench: all
 	python3 bench/editor.py build/release/railblocks
 	python3 bench/book.py build/release/railblocks
 	python3 bench/scale.py build/release/railblocks
+
+# Faults planted at random in src/ and the share the suite catches (not in
+# CI: it builds and runs the suite once a fault).  N faults, SEED to repeat.
+N ?= 100
+mutate:
+	@scripts/need test
+	python3 scripts/mutate $(N)
 
 # A Debian package and a tarball of the release build, in build/release.
 package: all
