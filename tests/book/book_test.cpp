@@ -7,6 +7,7 @@
 #include "book/book.h"
 #include "support/lists.h"
 #include "support/memory_file.h"
+#include "text/markup.h"
 
 namespace {
 
@@ -71,4 +72,13 @@ TEST(Book, TheHeadGivesTheLayoutsFigures)
     EXPECT_NE(html.find("<tr><th>Through tracks</th><td>2 CTC, 2 ABS</td></tr>"), std::string::npos);
     EXPECT_NE(html.find("<tr><th>Speed limits</th><td>10 to 55 mph</td></tr>"), std::string::npos);
     EXPECT_EQ(html.find("class=\"problems\""), std::string::npos); // a sound file has none
+    // CTC and ABS counted apart, so that no swap of the two passes.
+    block* more = load_bytes(&pool, layout + "SPUR   150.00 FEET 1 30 0" + zeros20);
+    EXPECT_EQ(figures_of(more).ctc, 3);
+    EXPECT_EQ(figures_of(more).abs, 2);
+}
+
+TEST(Book, MarkupIsEscapedWithEveryEntity)
+{
+    EXPECT_EQ(markup_escaped("<a href=\"x\">&'</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&#39;&lt;/a&gt;");
 }

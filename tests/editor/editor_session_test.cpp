@@ -118,3 +118,40 @@ TEST(EditorSession, TheRolesKeptAfterEveryEditAreThoseOfTheWholeList)
         std::filesystem::remove_all(folder);
     }
 }
+
+TEST(EditorSession, UndoRedoCursorAndFindKeepTheirPromises)
+{
+    std::filesystem::path folder = make_temporary_folder("editor-session-");
+    std::string path = (folder / "layout.dat").string();
+    std::ofstream(path, std::ios::binary) << main_with_parts + yard;
+    editor_session session{};
+    ASSERT_TRUE(session_open(&session, path.c_str()));
+    EXPECT_FALSE(session.modified);
+    // A new edit after an undo clears what could be redone.
+    ASSERT_TRUE(
+        session_make(&session, plan_set(session.file.list, "yard", -1, values({"through_speed=20"}))));
+    EXPECT_TRUE(session.modified);
+    ASSERT_TRUE(session_undo(&session));
+    ASSERT_TRUE(
+        session_make(&session, plan_set(session.file.list, "yard", -1, values({"through_speed=30"}))));
+    EXPECT_FALSE(session_redo(&session));
+    EXPECT_EQ(session.message, "nothing to redo");
+    // The cursor stays on a record.
+    session_move_to(&session, 99);
+    EXPECT_EQ(session.cursor, session_records(&session) - 1);
+    session_move_to(&session, -5);
+    EXPECT_EQ(session.cursor, 0);
+    // A search finds the next match after the cursor, wrapping round, and the one under it when it is the
+    // only one.
+    EXPECT_TRUE(session_find(&session, "mai"));
+    EXPECT_EQ(session.cursor, 1);
+    session_move_to(&session, 3);
+    EXPECT_TRUE(session_find(&session, "yard"));
+    EXPECT_EQ(session.cursor, 3);
+    EXPECT_TRUE(session_find(&session, "yard"));
+    EXPECT_EQ(session.cursor, 3);
+    EXPECT_FALSE(session_find(&session, "spur"));
+    EXPECT_EQ(session_block_name(&session, 2), "MAIN");
+    session_close(&session);
+    std::filesystem::remove_all(folder);
+}
