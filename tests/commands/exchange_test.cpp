@@ -269,6 +269,8 @@ TEST(Import, ReportsRefusedJson)
         {"a missing column", with("\"through_speed\":30,", ""), "in.csv:1: through_speed: is required\n"},
         {"an unknown column", with("\"through_speed\":30,", "\"through_speed\":30,\"colour\":1,"),
          "in.csv:1: colour: is no column of a data file\n"},
+        {"a name of four bytes of UTF-8", with("\"A\"", "\"\xf0\x9f\x9a\x82\""),
+         "in.csv:1: name: holds a character beyond Latin-1\n"},
         {"a name beyond Latin-1", with("\"A\"", "\"\xe2\x82\xac\""),
          "in.csv:1: name: holds a character beyond Latin-1\n"},
         {"the largest unsigned 64-bit integer",

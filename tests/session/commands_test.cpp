@@ -769,6 +769,12 @@ TEST(Commands, NamesTypedInUtf8AreKeptAsTheDataFilesLatin1)
     EXPECT_EQ(lodz.errors, "railblocks: name: '\xc5\x81\xc3\xb3"
                            "d\xc5\xba' holds a character beyond Latin-1, which a data file cannot hold\n");
     EXPECT_EQ(lodz.files, Files{});
+    session_result renamed_far = run({"rename", "z\xc3\xbcrich",
+                                      "\xc5\x81\xc3\xb3"
+                                      "d\xc5\xba"},
+                                     {{"RAILDATA.DAT", zurich}}, "C.UTF-8");
+    EXPECT_EQ(renamed_far.status, 1);
+    EXPECT_EQ(renamed_far.files["RAILDATA.DAT"], zurich);
     // A refusal quotes a typed name whole, never a broken byte.
     session_result twice = run(add("z\xc3\xbcrich"), {{"RAILDATA.DAT", zurich}}, "C.UTF-8");
     EXPECT_EQ(twice.errors, "railblocks: name: 'Z\xc3\xbcRICH' is in use\n");

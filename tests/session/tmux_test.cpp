@@ -665,6 +665,8 @@ TEST_F(TmuxEditorTest, AClosedTerminalLeavesTheChangesForTheNextStart)
     std::string pid = tmux("display-message -p -t rb '#{pane_pid}'");
     ASSERT_EQ(std::system(("kill -HUP " + pid).c_str()), 0);
     ASSERT_TRUE(wait_for_exit());
+    // Ended as the hang-up ends a program, once its work is kept.
+    EXPECT_EQ(tmux("display-message -p -t rb '#{pane_dead_status}#{pane_dead_signal}'"), "1\n");
     EXPECT_EQ(data_file(), layout);
     // In the user's own state folder, not beside the data file.
     EXPECT_FALSE(std::filesystem::exists(folder / "RAILDATA.DAT.recover"));
@@ -728,6 +730,11 @@ TEST(Editor, WithoutATerminalPointsToTheCommands)
     EXPECT_EQ(output,
               "railblocks: edit needs a terminal; scripts change a data file with set, add, remove, rename "
               "and delete (try 'railblocks help set')\nstatus 2\n");
+    // An option the editor does not take is the command line's fault, not a file's name.
+    EXPECT_EQ(
+        shell_output(std::string(RAILBLOCKS_BINARY) + " edit --bogus </dev/null 2>&1; echo \"status $?\""),
+        "railblocks: edit: The following argument was not expected: --bogus (try 'railblocks help edit')\n"
+        "status 2\n");
 }
 
 TEST_F(TmuxCLocaleTest, DrawOnATerminalFollowsItsCharacterSet)
