@@ -154,6 +154,29 @@ TEST(SharedFolder, OtherNamesOfTheFileAreToldToKeepTheOldVersion)
                            "this save.\n"),
         std::string::npos)
         << result.output;
+    // So do the commands.
+    fs::create_hard_link(at / "RAILDATA.DAT", at / "second.dat");
+    session_options set;
+    set.folder = folder;
+    set.arguments = {"set", "a", "through_speed=45"};
+    session_result edited = run_session("", set);
+    EXPECT_EQ(edited.status, 0);
+    EXPECT_EQ(edited.errors,
+              "railblocks: RAILDATA.DAT has other names (hard links), which keep its old contents\n");
+    fs::create_hard_link(at / "RAILDATA.DAT", at / "third.dat");
+    session_options import;
+    import.folder = folder;
+    import.arguments = {"import", "in.csv"};
+    std::ofstream(at / "in.csv", std::ios::binary) << csv_header
+                                                   << "A,150,FEET,1,30,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
+                                                      "0,0,0,0,0,0\r\n";
+    session_result imported = run_session("", import);
+    EXPECT_EQ(imported.status, 0);
+    EXPECT_NE(
+        imported.errors.find("railblocks: RAILDATA.DAT has other names (hard links), which keep its old "
+                             "contents\n"),
+        std::string::npos)
+        << imported.errors;
     fs::remove_all(folder);
 }
 

@@ -510,6 +510,19 @@ namespace {
 
 const std::string zeros20 = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
 
+// The rows of a captured screen.
+std::vector<std::string> lines_of_screen(const std::string& text)
+{
+    std::vector<std::string> rows;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end;
+        rows.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return rows;
+}
+
 // The lines of `text`, CR LF ended.
 std::vector<std::string> lines_of(const std::string& text)
 {
@@ -694,6 +707,23 @@ TEST_F(TmuxEditorTest, AClosedTerminalLeavesTheChangesForTheNextStart)
     EXPECT_EQ(data_file(), recovered);
     EXPECT_EQ(read_whole_file(folder / "RAILDATA.DAT.bak"), layout);
     EXPECT_TRUE(files_in(session_state_folder(folder.string())).empty());
+}
+
+TEST_F(TmuxEditorTest, TheCursorTheStatusAndTheFormStandOut)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    std::vector<std::string> rows = lines_of_screen(screen(true));
+    ASSERT_GE(rows.size(), 3U);
+    EXPECT_EQ(rows[0].rfind("\x1b[37m\x1b[44m RAILDATA.DAT", 0), 0U) << rows[0];   // white on blue
+    EXPECT_NE(rows[2].find("\x1b[30m\x1b[46mMAIN"), std::string::npos) << rows[2]; // black on cyan
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Block MAIN")) << screen();
+    std::string form = screen(true);
+    EXPECT_NE(form.find("\x1b[1m\x1b[39m\x1b[49mBlock MAIN"), std::string::npos) << form; // bold
+    // The values stand in their own column.
+    EXPECT_EQ(row_starting("  unit"), "  unit                        FEET");
+    keys("Escape q");
+    EXPECT_TRUE(wait_for_exit());
 }
 
 TEST_F(TmuxEditorTest, ASaveAfterALinkWasSwappedStillGoesToTheFileOpened)
