@@ -154,6 +154,9 @@ TEST(Import, ReadsCsvAsUtf8OrAsLatin1)
     std::string errors;
     EXPECT_EQ(import_text(one_row("\xe2\x82\xac"), false, &errors), "<refused>");
     EXPECT_EQ(errors, "in.csv:2: name: holds a character beyond Latin-1\n");
+    // Four bytes of UTF-8 are one character too, so the text is UTF-8 and the name is refused.
+    EXPECT_EQ(import_text(one_row("\xf0\x9f\x9a\x82"), false, &errors), "<refused>");
+    EXPECT_EQ(errors, "in.csv:2: name: holds a character beyond Latin-1\n");
 }
 
 TEST(Import, TakesTheColumnsInAnyOrderAndLoneLineFeeds)
