@@ -51,6 +51,7 @@ dist:
 
 # Prints only what it finds; fails when it finds anything.
 lint:
+	@scripts/need lint
 	@cmake --preset sanitize -DCMAKE_CXX_COMPILER=$(CXX) >/dev/null
 	@clang-format --dry-run --Werror $(SOURCES)
 	@set -o pipefail; clang-tidy -p build/sanitize --quiet --extra-arg=-Wno-unknown-warning-option $(PROGRAM_SOURCES) 2>&1 \
@@ -62,6 +63,7 @@ format:
 # The data file's reader (its parallel path too, whose threshold the fuzz
 # build lowers), then import's CSV and JSON readers, FUZZ_SECONDS each.
 fuzz:
+	@scripts/need fuzz
 	cmake --preset fuzz
 	cmake --build --preset fuzz --target fuzz_datafile fuzz_import -j $(JOBS)
 	mkdir -p build/fuzz/corpus build/fuzz/import-corpus
@@ -76,6 +78,7 @@ tsan:
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/alloc_tests
 
 bench: all
+	@scripts/need bench
 	python3 bench/load_save.py build/release/railblocks
 	python3 bench/editor.py build/release/railblocks
 	python3 bench/book.py build/release/railblocks
@@ -90,12 +93,14 @@ mutate:
 
 # A Debian package and a tarball of the release build, in build/release.
 package: all
+	@scripts/need package
 	cd build/release && cpack
 
 # The Windows build, cross-built with MinGW-w64, and its tests under Wine:
 # the unit tests built for Windows, the session tests of this machine run
 # against railblocks.exe, and a .zip of the program.
 windows:
+	@scripts/need windows
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
 	cmake --preset sanitize -DCMAKE_CXX_COMPILER=$(CXX) >/dev/null
