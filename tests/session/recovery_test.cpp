@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/session.h"
 #include "support/transcripts.h"
@@ -194,5 +195,29 @@ TEST(MenuRecovery, ARecoveryThatLostLinesSaysSoWhenTaken)
               std::string::npos)
         << taken.output;
     EXPECT_EQ(taken.state_files.size(), 1U);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(MenuRecovery, ARecoveryOfAnotherUserIsNeverReadOrRemoved)
+{
+    SKIP_UNDER_LAUNCHER("owners of files");
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "making a file of another user needs root";
+    }
+    std::string folder = make_session_folder();
+    std::ofstream(std::filesystem::path(folder) / "RAILDATA.DAT", std::ios::binary) << line_a;
+    std::string name = recovery_name(install_b_then(folder, SIGTERM));
+    ASSERT_FALSE(name.empty());
+    std::string path = session_state_folder(folder) + "/" + name;
+    ASSERT_EQ(chown(path.c_str(), 4242, 4242), 0); // as if a second user had put it there
+    session_options next;
+    next.folder = folder;
+    session_result run = run_session("\ny\n\n4\nn\n", next);
+    EXPECT_NE(run.output.find("\n\aError: The recovery file '" + path +
+                              "' cannot be read: it belongs to another user; it is left as it is.\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.files["RAILDATA.DAT"], line_a);
+    EXPECT_TRUE(std::filesystem::exists(path));
     std::filesystem::remove_all(folder);
 }
