@@ -177,6 +177,24 @@ TEST(AllocationFailure, ALoadCutShortKeepsWhatItReadAndSaysSo)
     EXPECT_EQ(list_names(first), (std::vector<std::string>{"R0", "R1", "R2"}));
 }
 
+TEST(AllocationFailure, ALoadOfHandEditedLinesCutShortSaysSoToo)
+{
+    test_pool pool;
+    pool.largest = 1;
+    std::string file = numbered_records(5, " 100 FEET");
+    for (char& c : file) {
+        c = c == ' ' ? '\t' : c; // no line of the usual shape: each is read word by word
+    }
+    block* first = nullptr;
+    load_report report{};
+    report.complete = 1;
+    fail_allocation(4, false);
+    std::string output = converse("", [&] { first = load_bytes(&pool, file, &report); });
+    stop_failing();
+    EXPECT_EQ(report.complete, 0);
+    EXPECT_EQ(list_names(first), (std::vector<std::string>{"R0", "R1", "R2"}));
+}
+
 TEST(AllocationFailure, ALargeLoadCutShortKeepsTheLinesBeforeInOrder)
 {
     // Large enough to be read side by side where there are processors for it.

@@ -914,3 +914,19 @@ TEST(Commands, NamesAndOptionsMeanWhatTheySay)
          {}},
     });
 }
+
+TEST(Commands, ABackupThatCannotBeKeptStopsTheSave)
+{
+    SKIP_UNDER_LAUNCHER("a folder in the backup's place");
+    // import keeps a file that held records as .bak: a folder there cannot be replaced by it.
+    session_options options;
+    options.arguments = {"import", "in.csv"};
+    options.files = {{"in.csv", csv}, {"RAILDATA.DAT", main_line}};
+    options.folders = {"RAILDATA.DAT.bak/inside"};
+    session_result result = run_session("", options);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.errors.find("could not be kept as a backup, so it was not saved over"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(result.files, (Files{{"in.csv", csv}, {"RAILDATA.DAT", main_line}}));
+}
