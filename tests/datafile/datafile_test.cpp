@@ -120,6 +120,15 @@ TEST(ScanLine, LeavesFieldsItDoesNotReachAsTheyWere)
     EXPECT_EQ(r.through_speed, 42);
 }
 
+TEST(ScanLine, DropsCarriageReturnsWhereverTheyStand)
+{
+    block r{};
+    EXPECT_EQ(scan_line("MA\rIN 1\r\r50 FE\rET\r\n", &r), 3);
+    EXPECT_STREQ(r.name, "MAIN");
+    EXPECT_EQ(r.length, 150.0F);
+    EXPECT_STREQ(r.unit, "FEET");
+}
+
 TEST(ScanLine, ReportsWhatKeptALineFromBeingReadAsItStands)
 {
     const std::string full = "A 100 FEET" + zeros27;
