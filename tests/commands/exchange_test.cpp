@@ -10,6 +10,7 @@
 #include "support/lists.h"
 #include "support/memory_file.h"
 #include "support/transcripts.h"
+#include "text/convert.h"
 
 using namespace std::string_literals;
 
@@ -466,6 +467,13 @@ TEST(Import, ReadsTabSeparatedTablesWithSomeOfTheColumns)
     const std::string saved = "MAIN  1234.50 FEET 1 40 0 0 0 0 0 1 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
                               "YARD   150.00 FEET 1 15 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
     EXPECT_EQ(import_as(tsv, import_format::TSV, field_reading::TYPED), saved);
+    // Lines ended by a line feed alone, as VisiData writes them, and no line end at the very end.
+    std::string lf = tsv;
+    for (std::size_t at = lf.find("\r\n"); at != std::string::npos; at = lf.find("\r\n", at)) {
+        lf.erase(at, 1);
+    }
+    EXPECT_EQ(import_as(lf, import_format::TSV, field_reading::TYPED), saved);
+    EXPECT_EQ(import_as(lf.substr(0, lf.size() - 1), import_format::TSV, field_reading::TYPED), saved);
     EXPECT_EQ(import_format_of("", "layout.tsv", "name,length"), import_format::TSV);
     EXPECT_EQ(import_format_of("", "layout.txt", tsv), import_format::TSV);
     EXPECT_EQ(import_format_of("", "layout.txt", "name,length\r\n\tA"), import_format::CSV);
@@ -483,4 +491,16 @@ TEST(Export, EscapesEveryControlCharacterInJson)
     EXPECT_NE(json.find("\"name\":\"A\\u001b]2;x\\u0007\\u009b\\u007f\""), std::string::npos) << json;
     // Still lossless.
     EXPECT_EQ(import_held(json, true), save_bytes(list));
+}
+
+TEST(Import, SuggestsOnlyANameWithinAFewEdits)
+{
+    const std::vector<std::string> names = {"length", "through_speed", "role"};
+    EXPECT_EQ(did_you_mean("lenght", names), " (did you mean 'length'?)");
+    EXPECT_EQ(did_you_mean("THRU_SPEED", names), " (did you mean 'through_speed'?)");
+    EXPECT_EQ(did_you_mean("ro", names), " (did you mean 'role'?)");
+    // Contained in a name, but four edits away: no guess.
+    EXPECT_EQ(did_you_mean("sp", {"zzzzsp"}), "");
+    EXPECT_EQ(did_you_mean("colour", names), "");
+    EXPECT_EQ(did_you_mean(std::string(100, 'x'), names), "");
 }

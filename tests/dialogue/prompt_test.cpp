@@ -116,6 +116,14 @@ TEST(ReadLine, KeepsTheFirst127CharactersAndDropsTheRestOfTheLine)
     EXPECT_EQ(first, std::string(127, 'x'));
     EXPECT_EQ(second, line127); // its line feed is dropped, not read as an empty line
     EXPECT_EQ(third, "last");   // a last line without a line feed still counts
+    // 127 characters and a carriage return before the feed: the line is whole, not overlong.
+    int status = 0;
+    converse(line127 + "\r\n", [&] {
+        status = read_line(buffer);
+        first = buffer;
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(first, line127);
 }
 
 TEST(ReadInt, AcceptsOnlyNumbersWithinTheBounds)

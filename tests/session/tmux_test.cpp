@@ -597,6 +597,8 @@ TEST_F(TmuxEditorTest, APartsSpeedIsEditedAWrongValueRefusedUndoneRedoneAndSaved
     }
     ASSERT_TRUE(wait_for_file(expected)) << data_file();
     ASSERT_TRUE(wait_for("saved RAILDATA.DAT")) << screen();
+    EXPECT_EQ(row_starting("saved RAILDATA.DAT"),
+              "saved RAILDATA.DAT"); // the message line starts at its edge
     keys("q");
     EXPECT_TRUE(wait_for_exit());
 }
