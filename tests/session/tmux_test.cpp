@@ -722,9 +722,23 @@ TEST_F(TmuxEditorTest, TheCursorTheStatusAndTheFormStandOut)
     ASSERT_TRUE(wait_for("Block MAIN")) << screen();
     std::string form = screen(true);
     EXPECT_NE(form.find("\x1b[1m\x1b[39m\x1b[49mBlock MAIN"), std::string::npos) << form; // bold
+    std::vector<std::string> form_rows = lines_of_screen(form);
+    ASSERT_GE(form_rows.size(), 4U);
+    EXPECT_EQ(form_rows[3].find("\x1b[1m"), std::string::npos) << form_rows[3]; // the title alone
     // The values stand in their own column.
     EXPECT_EQ(row_starting("  unit"), "  unit                        FEET");
     keys("Escape q");
+    EXPECT_TRUE(wait_for_exit());
+}
+
+TEST_F(TmuxEditorTest, AMissingFileOpensAsAnEmptyLayout)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("q");
+    ASSERT_TRUE(wait_for_exit());
+    tmux("respawn-pane -k -t rb " + std::string(RAILBLOCKS_BINARY) + " edit new.dat");
+    ASSERT_TRUE(wait_for("new.dat  0 records")) << screen();
+    keys("q");
     EXPECT_TRUE(wait_for_exit());
 }
 
