@@ -443,6 +443,16 @@ TEST(Import, TakesWhatAPersonTypesAndRefusesWhatTheMenuCouldNeverMake)
         {"two parts of one side",
          columns + "\r\nSPUR,150,F,CTC,30,,\r\nSPUR,200,F,CTC,20,,left\r\nSPUR,250,F,CTC,20,,left\r\n",
          "<refused>", "in.csv:4: role: 'left' is a second left structure part of 'SPUR'\n"},
+        {"a part's flags that point elsewhere",
+         "name,length,unit,through_signal,through_speed,left_part,right_part,role\r\nSPUR,150,F,CTC,30,1,0,"
+         "\r\n"
+         "SPUR,200,F,CTC,20,1,0,left\r\n",
+         "<refused>",
+         "in.csv:3: left_part: '1' disagrees with the rows: a left structure part points back at its block "
+         "by "
+         "right_part alone\nin.csv:3: right_part: '0' disagrees with the rows: a left structure part points "
+         "back "
+         "at its block by right_part alone\n"},
         {"a role that is none", columns + "\r\nSPUR,150,F,CTC,30,,middle\r\n", "<refused>",
          "in.csv:2: role: 'middle' is not empty, left, right, top or bottom\n"},
         {"a name used by two blocks", columns + "\r\nSPUR,150,F,CTC,30,,\r\nspur,200,F,CTC,20,,\r\n",

@@ -421,6 +421,15 @@ TEST_F(TmuxShellTest, CtrlZRestoresTheTerminalAndFgRedrawsThePicture)
     keys("fg Enter");
     ASSERT_TRUE(wait_for("Line diagram of block -> MAIN"));
     expect_picture(cells_when_drawn(), braille_cell);
+    // And again: the second Ctrl-Z is caught as the first was.
+    tmux("clear-history -t rb");
+    keys("C-z");
+    ASSERT_TRUE(eventually([&] {
+        std::string text = screen(true);
+        return text.find("Stopped") != std::string::npos && !has_braille(text);
+    })) << screen();
+    keys("fg Enter");
+    ASSERT_TRUE(wait_for("Line diagram of block -> MAIN"));
     ASSERT_TRUE(leave_to_shell());
     EXPECT_EQ(read_whole_file(folder / "RAILDATA.DAT"), layout);
 }
