@@ -879,6 +879,25 @@ TEST(Commands, NamesAndOptionsMeanWhatTheySay)
          "",
          "railblocks: none.dat cannot be read: No such file or directory\n",
          {}},
+        {"after -- an option is a file's name",
+         {"list", "--", "--help"},
+         file,
+         "",
+         2,
+         "",
+         "railblocks: --help cannot be read: No such file or directory\n",
+         {}},
+        {"import --as-is keeps an odd file as it is held",
+         {"import", "--as-is", "odd.csv", "odd.dat"},
+         {{"odd.csv",
+           csv_header + "yard,50.00,\"feet\",1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"}},
+         "",
+         0,
+         "",
+         "",
+         {{"odd.csv",
+           csv_header + "yard,50.00,\"feet\",1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"},
+          {"odd.dat", "yard    50.00 feet 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"}}},
         {"labels go with an SVG",
          {"draw", "main", "--labels"},
          file,
@@ -913,6 +932,19 @@ TEST(Commands, NamesAndOptionsMeanWhatTheySay)
          "railblocks: name: 'MA?IN' holds a NUL or Ctrl-Z byte, which a data file cannot hold\n",
          {}},
     });
+}
+
+TEST(Commands, AFolderGivenAsTheDataFileIsLeftAlone)
+{
+    session_options options;
+    options.arguments = {"list", "sub"};
+    options.folders = {"sub"};
+    options.folder = make_session_folder();
+    session_result result = run_session("", options);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.errors, "railblocks: sub cannot be read: Is a directory\n");
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(options.folder) / "sub"));
+    std::filesystem::remove_all(options.folder);
 }
 
 TEST(Commands, ABackupThatCannotBeKeptStopsTheSave)
