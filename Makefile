@@ -72,8 +72,8 @@ fuzz:
 
 # The loader's threads under ThreadSanitizer: its tests, and those of memory running out.
 tsan:
-	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(CXX) -DRAILBLOCKS_TSAN=ON -DRAILBLOCKS_WERROR=ON >/dev/null
-	cmake --build build/tsan --target unit_tests alloc_tests -j $(JOBS)
+	cmake --preset tsan -DCMAKE_CXX_COMPILER=$(CXX) >/dev/null
+	cmake --build --preset tsan --target unit_tests alloc_tests -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/unit_tests --gtest_filter='LoadBlocks.*:ScanUsualLine.*'
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/alloc_tests
 
