@@ -30,6 +30,7 @@ bool session_open(editor_session* session, const char* path)
     session->cursor = 0;
     session->top = 0;
     session->modified = false;
+    session->saved_depth = 0;
     refresh_roles(session);
     place_recovery(session);
     return true;
@@ -152,13 +153,18 @@ static bool make(editor_session* session, const edit& change)
         session->message = "out of memory: nothing was changed";
         return false;
     }
-    session->modified = true;
     session->cursor = change.position;
     if (!splice_roles(session, change)) {
         refresh_roles(session);
     }
     session_move_to(session, session->cursor);
     return true;
+}
+
+// Whether the records are the file's again, by the depth of the undo history.
+static void note_depth(editor_session* session)
+{
+    session->modified = static_cast<long>(session->undo.size()) != session->saved_depth;
 }
 
 bool session_make(editor_session* session, const edit_plan& plan)
@@ -170,8 +176,12 @@ bool session_make(editor_session* session, const edit_plan& plan)
     if (!make(session, plan.change)) {
         return false;
     }
+    if (static_cast<long>(session->undo.size()) < session->saved_depth) {
+        session->saved_depth = -1; // the records as saved stood among the edits a new one drops
+    }
     session->undo.push_back(plan.change);
     session->redo.clear();
+    note_depth(session);
     return true;
 }
 
@@ -186,6 +196,7 @@ bool session_undo(editor_session* session)
     }
     session->redo.push_back(session->undo.back());
     session->undo.pop_back();
+    note_depth(session);
     return true;
 }
 
@@ -200,6 +211,7 @@ bool session_redo(editor_session* session)
     }
     session->undo.push_back(session->redo.back());
     session->redo.pop_back();
+    note_depth(session);
     return true;
 }
 
@@ -214,6 +226,7 @@ bool session_save(editor_session* session)
         return false;
     }
     session->modified = false;
+    session->saved_depth = static_cast<long>(session->undo.size());
     session->message = "saved " + shown(path);
     if (outcome.backup_kept) {
         session->message += "; the version before is kept as " + shown(outcome.backup);
@@ -291,6 +304,7 @@ bool session_take_recovery(editor_session* session, const std::string& name)
     session->undo.clear();
     session->redo.clear();
     session->modified = true;
+    session->saved_depth = -1; // no undo leads back to the file's records
     session->cursor = 0;
     refresh_roles(session);
     session->message = "the recovered blocks are unsaved changes now";

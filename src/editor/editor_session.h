@@ -20,7 +20,8 @@ struct editor_session {
     std::vector<edit> redo;         // undone edits, the last undone last
     long cursor;                    // the record under the cursor, from 0
     long top;                       // the first record shown
-    bool modified;                  // changes since the load or the last save
+    bool modified;                  // the records differ from the file's as loaded or saved last
+    long saved_depth;               // the count of `undo` at which they were the file's; -1 once out of reach
     std::string message;            // one line for the user, shown until the next key
     std::string search;             // the last name searched for
     recovery_place recovery;        // where unsaved work would go, for the version loaded or saved last
@@ -44,8 +45,9 @@ long session_records(const editor_session* session);
 // plan's refusal, or memory).
 bool session_make(editor_session* session, const edit_plan& plan);
 
-// Undoes the last edit, or redoes the last undone one.  Returns false with
-// a message when there is none.
+// Undoes the last edit, or redoes the last undone one; undoing back to the
+// records as saved leaves the session unmodified.  Returns false with a
+// message when there is none.
 bool session_undo(editor_session* session);
 bool session_redo(editor_session* session);
 

@@ -141,9 +141,11 @@ void draw_editor(const editor_session* session, const form_view* form, const std
     }
     attr_t look = colour ? static_cast<attr_t>(COLOR_PAIR(2)) : A_REVERSE;
     attr_on(look, nullptr);
-    std::string status = " " + shown(session->path.c_str()) + "  " +
-                         std::to_string(session_records(session)) + " records" +
-                         (session->modified ? "  [modified]" : "");
+    long records = session_records(session);
+    std::string status =
+        " " + shown(session->path.c_str()) + "  " + std::to_string(records) + " records" +
+        (session->modified ? "  [modified]" : "") +
+        (records > 0 ? "  row " + std::to_string(session->cursor + 1) + "/" + std::to_string(records) : "");
     status.resize(static_cast<std::size_t>(columns), ' ');
     put_line(0, 0, status, columns);
     attr_off(look, nullptr);

@@ -136,6 +136,23 @@ TEST(EditorSession, UndoRedoCursorAndFindKeepTheirPromises)
         session_make(&session, plan_set(session.file.list, "yard", -1, values({"through_speed=30"}))));
     EXPECT_FALSE(session_redo(&session));
     EXPECT_EQ(session.message, "nothing to redo");
+    // Undoing back to the records as loaded leaves nothing unsaved; a redo does again.
+    ASSERT_TRUE(session_undo(&session));
+    EXPECT_FALSE(session.modified);
+    ASSERT_TRUE(session_redo(&session));
+    EXPECT_TRUE(session.modified);
+    ASSERT_TRUE(session_save(&session)) << session.message;
+    EXPECT_FALSE(session.modified);
+    ASSERT_TRUE(session_undo(&session));
+    EXPECT_TRUE(session.modified); // the file now holds the edit undone here
+    ASSERT_TRUE(session_redo(&session));
+    EXPECT_FALSE(session.modified);
+    // A new edit after undoing past the save leaves the saved records out of reach.
+    ASSERT_TRUE(session_undo(&session));
+    ASSERT_TRUE(
+        session_make(&session, plan_set(session.file.list, "yard", -1, values({"through_speed=35"}))));
+    ASSERT_TRUE(session_undo(&session));
+    EXPECT_TRUE(session.modified);
     // The cursor stays on a record.
     session_move_to(&session, 99);
     EXPECT_EQ(session.cursor, session_records(&session) - 1);

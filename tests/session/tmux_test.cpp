@@ -595,6 +595,9 @@ TEST_F(TmuxEditorTest, APartsSpeedIsEditedAWrongValueRefusedUndoneRedoneAndSaved
     EXPECT_NE(screen().find("[modified]"), std::string::npos);
     keys("u");
     ASSERT_TRUE(wait_for_row("  left part", "ABS 25 mph")) << screen();
+    // Back to the records as loaded: nothing is unsaved, and the status tells the cursor's row.
+    EXPECT_EQ(screen().find("[modified]"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("5 records  row 2/5"), std::string::npos) << screen();
     keys("C-r");
     ASSERT_TRUE(wait_for_row("  left part", "ABS 45 mph")) << screen();
     keys("s");
@@ -690,7 +693,12 @@ TEST_F(TmuxEditorTest, AClosedTerminalLeavesTheChangesForTheNextStart)
     ASSERT_EQ(std::system(("kill -HUP " + pid).c_str()), 0);
     ASSERT_TRUE(wait_for_exit());
     // Ended as the hang-up ends a program, once its work is kept.
-    EXPECT_EQ(tmux("display-message -p -t rb '#{pane_dead_status}#{pane_dead_signal}'"), "1\n");
+    std::string ending;
+    EXPECT_TRUE(eventually([&] {
+        ending = tmux("display-message -p -t rb '#{pane_dead_status}#{pane_dead_signal}'");
+        return ending != "\n"; // tmux tells how a pane ended a moment after it is dead
+    }));
+    EXPECT_EQ(ending, "1\n");
     EXPECT_EQ(data_file(), layout);
     // In the user's own state folder, not beside the data file.
     EXPECT_FALSE(std::filesystem::exists(folder / "RAILDATA.DAT.recover"));
