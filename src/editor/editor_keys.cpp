@@ -7,6 +7,7 @@
 #include "editor/editor_view.h"
 #include "platform/console.h"
 #include "recovery/recovery.h"
+#include "text/latin1.h"
 
 namespace {
 
@@ -217,10 +218,25 @@ static answer_kind add_part(editor_session* session, bool colour)
         return ANSWER_CANCELLED;
     }
     std::string name = session_block_name(session, session->cursor);
+    // Only the free sides are offered: a side with its flag set takes no second part.
+    const record_role& row = session->roles[static_cast<std::size_t>(session->cursor)];
+    const block* owner = row.owner != nullptr ? row.owner : row.record;
+    std::string offered;
+    std::string keys;
+    for (int side = 0; side < SIDE_COUNT; ++side) {
+        if (side_flag(owner, side) == 0) {
+            offered += std::string(offered.empty() ? "" : ", ") + "(" + side_name(side)[0] + ")" +
+                       (side_name(side) + 1);
+            keys += side_name(side)[0];
+        }
+    }
+    if (keys.empty()) {
+        session->message = shown_latin1(name.c_str()) + " has a structure part on every side";
+        return ANSWER_CANCELLED;
+    }
     int key = ask_key(session,
-                      "Structure part of " + shown(name.c_str()) +
-                          " on which side: (l)eft, (r)ight, (t)op, (b)ottom? ",
-                      "lrtb", colour);
+                      "Structure part of " + shown_latin1(name.c_str()) + " on which side: " + offered + "? ",
+                      keys, colour);
     if (key <= 0) {
         return key < 0 ? ANSWER_ENDED : ANSWER_CANCELLED;
     }

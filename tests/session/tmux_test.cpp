@@ -618,13 +618,17 @@ TEST_F(TmuxEditorTest, APartsSpeedIsEditedAWrongValueRefusedUndoneRedoneAndSaved
 TEST_F(TmuxEditorTest, APartIsRemovedAndAddedABlockAddedAndFound)
 {
     ASSERT_TRUE(wait_for("5 records")) << screen();
+    // MAIN has a part on every side: no form is opened to be refused after it is filled in.
+    keys("p");
+    ASSERT_TRUE(wait_for("MAIN has a structure part on every side")) << screen();
     keys("j j j x");
     ASSERT_TRUE(wait_for("Remove the top structure part of MAIN? (y/n)")) << screen();
     keys("y");
     ASSERT_TRUE(wait_for("4 records")) << screen();
     keys("g p");
-    ASSERT_TRUE(wait_for("on which side")) << screen();
-    keys("t");
+    // Only the free side is offered.
+    ASSERT_TRUE(wait_for("Structure part of MAIN on which side: (t)op?")) << screen();
+    keys("l t");
     ASSERT_TRUE(wait_for("New top structure part of MAIN")) << screen();
     keys("3 0 0 Tab F E E T Tab C T C Tab 3 0 Enter");
     ASSERT_TRUE(wait_for("5 records")) << screen();
