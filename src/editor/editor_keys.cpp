@@ -285,15 +285,27 @@ static answer_kind rename_block(editor_session* session, bool colour)
     return asked;
 }
 
+// Finds the next record whose name holds `text`, and says when the search
+// went round past the last record to the first.
+static void find_next(editor_session* session, const std::string& text)
+{
+    long from = session->cursor;
+    if (!session_find(session, text)) {
+        session->message = "no name holds '" + shown(text.c_str()) + "'";
+    } else if (session->cursor <= from) {
+        session->message = "the search went round to the top";
+    }
+}
+
 static answer_kind find_name(editor_session* session, bool colour)
 {
     std::string text;
     answer_kind asked = read_text(session, "/", &text, colour);
+    // Enter alone finds the last name again, as in less and vim.
+    text = text.empty() ? session->search : text;
     if (asked == ANSWER_TAKEN && !text.empty()) {
         session->search = text;
-        if (!session_find(session, text)) {
-            session->message = "no name holds '" + shown(text.c_str()) + "'";
-        }
+        find_next(session, text);
     }
     return asked;
 }
@@ -377,9 +389,10 @@ static answer_kind carry_out(editor_session* session, int key, bool colour)
     case '/':
         return find_name(session, colour) == ANSWER_ENDED ? ANSWER_ENDED : ANSWER_TAKEN;
     case 'n':
-        if (session->search.empty() || !session_find(session, session->search)) {
-            session->message =
-                session->search.empty() ? "nothing to find: / finds a name" : "no other name holds it";
+        if (session->search.empty()) {
+            session->message = "nothing to find: / finds a name";
+        } else {
+            find_next(session, session->search);
         }
         break;
     case 'u':

@@ -636,7 +636,12 @@ TEST_F(TmuxEditorTest, APartIsRemovedAndAddedABlockAddedAndFound)
     ASSERT_TRUE(wait_for("Name of the new block:")) << screen();
     keys("y a r d Enter 1 5 0 Tab F E E T Tab A B S Tab 1 5 Tab 3 Enter");
     ASSERT_TRUE(wait_for("6 records")) << screen();
-    keys("g / y a r Enter Enter");
+    keys("g / y a r Enter");
+    ASSERT_TRUE(wait_for("row 6/6")) << screen();
+    // Enter alone finds the same name again; the only one, so the search goes round.
+    keys("/ Enter");
+    ASSERT_TRUE(wait_for("the search went round to the top")) << screen();
+    keys("Enter");
     ASSERT_TRUE(wait_for("Block YARD")) << screen();
     keys("Escape s");
     std::vector<std::string> lines = lines_of(layout);
