@@ -455,6 +455,9 @@ TEST(Import, TakesWhatAPersonTypesAndRefusesWhatTheMenuCouldNeverMake)
          "right_part alone\nin.csv:3: right_part: '0' disagrees with the rows: a left structure part points "
          "back "
          "at its block by right_part alone\n"},
+        {"a side flag that is no flag",
+         "name,length,unit,through_signal,through_speed,bottom_part\r\nSPUR,150,F,CTC,30,2\r\n", "<refused>",
+         "in.csv:2: bottom_part: '2' is not yes, no, 1 or 0\n"},
         {"a role that is none", columns + "\r\nSPUR,150,F,CTC,30,,middle\r\n", "<refused>",
          "in.csv:2: role: 'middle' is not empty, left, right, top or bottom\n"},
         {"a name used by two blocks", columns + "\r\nSPUR,150,F,CTC,30,,\r\nspur,200,F,CTC,20,,\r\n",
