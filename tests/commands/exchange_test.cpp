@@ -517,5 +517,8 @@ TEST(Import, SuggestsOnlyANameWithinAFewEdits)
     // Contained in a name, but four edits away: no guess.
     EXPECT_EQ(did_you_mean("sp", {"zzzzsp"}), "");
     EXPECT_EQ(did_you_mean("colour", names), "");
+    // Twelve characters, six of them wrong: too far to guess (a third of its length is the most).
+    EXPECT_EQ(did_you_mean("abcdefXXXXXX", {"abcdefghijkl"}), "");
+    EXPECT_EQ(did_you_mean("abcdefghiXXX", {"abcdefghijkl"}), " (did you mean 'abcdefghijkl'?)");
     EXPECT_EQ(did_you_mean(std::string(100, 'x'), names), "");
 }

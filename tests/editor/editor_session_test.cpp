@@ -172,3 +172,13 @@ TEST(EditorSession, UndoRedoCursorAndFindKeepTheirPromises)
     session_close(&session);
     std::filesystem::remove_all(folder);
 }
+
+TEST(EditorSession, AFolderIsNoDataFile)
+{
+    std::filesystem::path folder = make_temporary_folder("editor-session-");
+    editor_session session{};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(session_open(&session, folder.string().c_str()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be read"), std::string::npos);
+    std::filesystem::remove_all(folder);
+}

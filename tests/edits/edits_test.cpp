@@ -296,6 +296,16 @@ TEST(Edits, DeleteRemovesEveryRecordOfTheNameAsTheMenuDoes)
     EXPECT_EQ(save_bytes(first), twice);
 }
 
+TEST(Edits, ASideWhoseFlagIsSetTakesNoPartEvenWithoutOne)
+{
+    test_pool pool;
+    block* first = load_bytes(&pool, "YARD   150.00 FEET 0 15 3 1 0 0 0" + zeros20);
+    edit_plan plan = plan_add_part(
+        first, "yard", 0, values({"length=120", "unit=FEET", "through_signal=CTC", "through_speed=5"}));
+    EXPECT_FALSE(plan.done);
+    EXPECT_EQ(plan.refusal, "block 'YARD' has a left structure part");
+}
+
 TEST(Edits, AnEditThatDoesNotFitTheListChangesNothing)
 {
     test_pool pool;
