@@ -20,6 +20,14 @@ inline int side_flag_field(int side)
     return 6 + side;
 }
 
+// The side whose flag column `field` is, or -1 for any other column.  This
+// function can't fail.
+inline int side_of_flag_field(int field)
+{
+    return field >= side_flag_field(0) && field < side_flag_field(0) + SIDE_COUNT ? field - side_flag_field(0)
+                                                                                  : -1;
+}
+
 // The side a part's back flag points at: left and right, top and bottom
 // swapped.  This function can't fail.
 inline int opposite_side(int side)

@@ -168,16 +168,32 @@ static bool direction_value(int track, const std::string& text, long long* value
     return false;
 }
 
+// True for the columns that are yes or no: the side flags and the exists columns.
+static bool is_yes_no_field(int field)
+{
+    return track_of_field(field) < 0 || is_exists_field(field);
+}
+
+// True for the direction column of a track.
+static bool is_direction_field(int field)
+{
+    int track = track_of_field(field);
+    return track >= 0 && field == track_signal_field(track) + 2;
+}
+
+static const char* const yes_no_rule = "is not yes, no, 1 or 0";
+static const char* const signal_rule = "is not CTC, ABS, 1 or 0";
+
 // The rule a typed integer of `field` must keep, alone: "" when `value`
 // keeps it.  A side track's values may be 0, for a track that is not there.
 static std::string typed_integer_rule(int field, long long value)
 {
     int track = track_of_field(field);
-    if (track < 0 || is_exists_field(field)) {
-        return value == 0 || value == 1 ? "" : "is not yes, no, 1 or 0";
+    if (is_yes_no_field(field)) {
+        return value == 0 || value == 1 ? "" : yes_no_rule;
     }
     if (is_signal_field(field)) {
-        return value == 0 || value == 1 ? "" : "is not CTC, ABS, 1 or 0";
+        return value == 0 || value == 1 ? "" : signal_rule;
     }
     bool absent_value = track > 0 && value == 0;
     if (field == track_signal_field(track) + 1) {
@@ -199,11 +215,10 @@ static std::string integer_of(int field, const std::string& text, field_reading 
     }
     int track = track_of_field(field);
     bool words = reading == field_reading::TYPED;
-    if (words && (track < 0 || is_exists_field(field)) && yes_no_value(text, value)) {
+    if (words && is_yes_no_field(field) && yes_no_value(text, value)) {
         return "";
     }
-    if (words && track >= 0 && field == track_signal_field(track) + 2 &&
-        direction_value(track, text, value)) {
+    if (words && is_direction_field(field) && direction_value(track, text, value)) {
         return "";
     }
     bool huge = false;
@@ -215,12 +230,12 @@ static std::string integer_of(int field, const std::string& text, field_reading 
                      : "does not fit 16 bits";
     }
     if (is_signal_field(field)) {
-        return "is not CTC, ABS, 1 or 0";
+        return signal_rule;
     }
-    if (words && (track < 0 || is_exists_field(field))) {
-        return "is not yes, no, 1 or 0";
+    if (words && is_yes_no_field(field)) {
+        return yes_no_rule;
     }
-    if (words && track >= 0 && field == track_signal_field(track) + 2) {
+    if (words && is_direction_field(field)) {
         return "is not " + directions_told(track) + " or 0";
     }
     return "is not an integer";

@@ -114,9 +114,8 @@ bool read_csv_rows(const std::string& text, bool tab_separated, import_rows* row
         bool readable = true;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             int column = columns[i];
-            bool text_column = column == 0 || column == 2 || column == ROLE_FIELD;
             std::string cell = fields[i];
-            if (text_column && !text_cell(rows, row, column, fields[i], utf8, &cell)) {
+            if (is_text_column(column) && !text_cell(rows, row, column, fields[i], utf8, &cell)) {
                 readable = false;
             }
             cells.push_back({column, cell});

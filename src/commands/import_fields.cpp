@@ -79,7 +79,7 @@ static void judge_typed(import_rows* rows, long row, const block& record,
                         const std::vector<const std::string*>& typed)
 {
     for (const rule_breach& breach : record_breaches(&record)) {
-        if (breach.field >= side_flag_field(0) && breach.field <= side_flag_field(SIDE_COUNT - 1)) {
+        if (side_of_flag_field(breach.field) >= 0) {
             continue; // a side's flag follows the parts, judged when they are placed
         }
         const std::string* text = typed[static_cast<std::size_t>(breach.field)];
@@ -110,8 +110,9 @@ void take_row(import_rows* rows, long row, const std::vector<import_cell>& cells
         if (!rule.empty()) {
             import_fault(&rows->faults, row, field_name(cell.column), quoted_value(cell.text) + " " + rule);
         }
-        if (cell.column >= side_flag_field(0) && cell.column < side_flag_field(0) + SIDE_COUNT) {
-            taken.flags_given |= 1U << static_cast<unsigned>(cell.column - side_flag_field(0));
+        int side = side_of_flag_field(cell.column);
+        if (side >= 0) {
+            taken.flags_given |= 1U << static_cast<unsigned>(side);
         }
     }
     for (int field : required_fields) {

@@ -18,6 +18,13 @@ inline constexpr const char* ROLE_COLUMN = "role";
 inline constexpr int ROLE_FIELD = 30;
 inline constexpr int IMPORT_COLUMN_COUNT = 31;
 
+// True for the columns that hold text (the name, the unit and the role),
+// which CSV and JSON carry as UTF-8.  This function can't fail.
+inline bool is_text_column(int column)
+{
+    return column == 0 || column == 2 || column == ROLE_FIELD;
+}
+
 // The column named `name` (a field, or ROLE_FIELD), or -1.  This function
 // can't fail.
 int import_column_of(const std::string& name);

@@ -60,7 +60,7 @@ static void take_cell(json_rows* r, const std::string& text, bool is_string)
     if (r->column < 0) {
         return; // an unknown key, noted when it was read
     }
-    bool text_column = r->column == 0 || r->column == 2 || r->column == ROLE_FIELD;
+    bool text_column = is_text_column(r->column);
     if (text_column && !is_string) {
         row_fault(r, r->key, "is not a string");
         return;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "blocks/fields.h"
 #include "blocks/relation.h"
 #include "commands/import_fields.h"
 #include "text/convert.h"
@@ -93,12 +94,13 @@ static void derive_flags(import_rows* rows, const assignment& a)
                 r.side < 0 ? a.parts[i][static_cast<std::size_t>(side)] >= 0 : side == opposite_side(r.side);
             bool given = (r.flags_given & (1U << static_cast<unsigned>(side))) != 0;
             if (given && (side_flag(&r.values, side) != 0) != set) {
-                std::string what = r.side < 0 ? std::string(set ? "a " : "no ") + side_name(side) +
-                                                    " structure part of it is among the rows"
-                                              : std::string("a ") + side_name(r.side) +
-                                                    " structure part points back at its block by " +
-                                                    side_name(opposite_side(r.side)) + "_part alone";
-                import_fault(&rows->faults, r.row, side_name(side) + std::string("_part"),
+                std::string what = r.side < 0
+                                       ? std::string(set ? "a " : "no ") + side_name(side) +
+                                             " structure part of it is among the rows"
+                                       : std::string("a ") + side_name(r.side) +
+                                             " structure part points back at its block by " +
+                                             field_name(side_flag_field(opposite_side(r.side))) + " alone";
+                import_fault(&rows->faults, r.row, field_name(side_flag_field(side)),
                              "'" + std::to_string(side_flag(&r.values, side)) +
                                  "' disagrees with the rows: " + what);
             }
@@ -158,8 +160,7 @@ static void judge_layout(import_rows* rows, const std::vector<long>& order)
                              ")");
         }
         if (roles[k].missing_side >= 0) {
-            std::string flag = side_name(roles[k].missing_side) + std::string("_part");
-            import_fault(&rows->faults, r.row, flag,
+            import_fault(&rows->faults, r.row, field_name(side_flag_field(roles[k].missing_side)),
                          "'1' is set, but no structure part of that name follows");
         }
     }

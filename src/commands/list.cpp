@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "blocks/fields.h"
+#include "blocks/rules.h"
 #include "commands/common.h"
 #include "datafile/line_format.h"
 #include "datafile/line_scan.h"
@@ -18,18 +19,11 @@ using row = std::vector<std::string>;
 
 } // namespace
 
-static std::string direction_words(int direction, const char* one, const char* two)
+// A direction's words on `track`, or its code for one the rules have no words for.
+static std::string direction_text(int track, int direction)
 {
-    if (direction == 1) {
-        return one;
-    }
-    if (direction == 2) {
-        return two;
-    }
-    if (direction == 3) {
-        return "both directions";
-    }
-    return "direction " + std::to_string(direction);
+    const char* words = direction_words(track, direction);
+    return words != nullptr ? words : "direction " + std::to_string(direction);
 }
 
 static std::string through_track(const block* r)
@@ -39,7 +33,7 @@ static std::string through_track(const block* r)
                                                 : "signal " + std::to_string(r->through_signal);
     text += " " + std::to_string(r->through_speed) + " mph";
     if (r->through_signal != 1 || r->through_direction != 0) {
-        text += ", " + direction_words(r->through_direction, "left to right", "right to left");
+        text += ", " + direction_text(0, r->through_direction);
     }
     return text;
 }

@@ -5,14 +5,6 @@
 
 #include "dialogue/prompt.h"
 
-static void put_quoted(const char* text, const char* suffix = "")
-{
-    std::fputc('\'', stdout);
-    put_shown(text);
-    std::fputs(suffix, stdout);
-    std::fputc('\'', stdout);
-}
-
 static void put_file_error(const char* name, const file_failure* failure, const char* tail = "")
 {
     std::fputs("\n\aError: The data file ", stdout);

@@ -81,6 +81,14 @@ void put_shown(const char* text)
     put_shown_on(stdout, text);
 }
 
+void put_quoted(const char* text, const char* suffix)
+{
+    std::fputc('\'', stdout);
+    put_shown(text);
+    std::fputs(suffix, stdout);
+    std::fputc('\'', stdout);
+}
+
 // Writes the prompt, unless input has already ended, and reads the answer.
 static int ask(const char* prompt, char* line)
 {

@@ -46,6 +46,10 @@ void put_shown(const char* text);
 // The same on `stream`.  This function can't fail.
 void put_shown_on(std::FILE* stream, const char* text);
 
+// Writes `text` and then `suffix` on standard output in apostrophes, shown
+// as `put_shown` shows it.  This function can't fail.
+void put_quoted(const char* text, const char* suffix = "");
+
 // The pause's text, "\nPlease press the Enter key to continue.." and its
 // line feed.
 inline constexpr const char* PAUSE_TEXT = "\nPlease press the Enter key to continue..\n";

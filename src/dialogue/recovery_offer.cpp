@@ -5,13 +5,6 @@
 
 #include "dialogue/prompt.h"
 
-static void put_quoted(const char* text)
-{
-    std::fputc('\'', stdout);
-    put_shown(text);
-    std::fputc('\'', stdout);
-}
-
 // A recovery of another version of the data file: named, never offered.
 static void tell_other_version(const std::string& name)
 {

@@ -93,12 +93,19 @@ static bool same_relation(const edit& change)
     return true;
 }
 
+// The record now at place `at` of the list, found from the one before it,
+// which an edit at `at` leaves where it was.
+static const block* record_from(const editor_session* session, std::size_t at)
+{
+    return at == 0 ? session->file.list : session->roles[at - 1].record->next;
+}
+
 // The same roles for the new records of an edit that keeps the relation.
 static void renew_records(editor_session* session, const edit& change)
 {
     std::vector<record_role>& roles = session->roles;
     auto at = static_cast<std::size_t>(change.position);
-    const block* record = at == 0 ? session->file.list : roles[at - 1].record->next;
+    const block* record = record_from(session, at);
     for (std::size_t k = at; k < at + change.after.size(); ++k, record = record->next) {
         roles[k].record = record;
         for (long part : roles[k].parts) {
@@ -123,7 +130,7 @@ static bool splice_roles(editor_session* session, const edit& change)
     if (missing || at + taken > roles.size() || !self_contained(roles, at, taken)) {
         return false;
     }
-    const block* start = at == 0 ? session->file.list : roles[at - 1].record->next;
+    const block* start = record_from(session, at);
     std::vector<record_role> made = roles_of_span(start, static_cast<long>(change.after.size()));
     if (made.size() != change.after.size() || !self_contained(made, 0, made.size())) {
         return false;

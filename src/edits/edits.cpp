@@ -44,11 +44,23 @@ std::string wanted_name(const char* name)
     return word;
 }
 
+// The roles the caller keeps, or, when it keeps none, those worked out
+// into `made`.
+static const std::vector<record_role>& roles_known(const block* first, const std::vector<record_role>* known,
+                                                   std::vector<record_role>* made)
+{
+    if (known != nullptr) {
+        return *known;
+    }
+    *made = roles_of(first);
+    return *made;
+}
+
 static bool span_of(const block* first, const char* name, block_span* span,
                     const std::vector<record_role>* known)
 {
-    std::vector<record_role> made = known == nullptr ? roles_of(first) : std::vector<record_role>{};
-    const std::vector<record_role>& roles = known != nullptr ? *known : made;
+    std::vector<record_role> made;
+    const std::vector<record_role>& roles = roles_known(first, known, &made);
     std::string wanted = wanted_name(name);
     for (std::size_t i = 0; i < roles.size(); ++i) {
         if (roles[i].side >= 0 || wanted != roles[i].record->name) {
@@ -350,8 +362,8 @@ edit_plan plan_delete(const block* first, const char* name, const std::vector<re
 {
     // Every record of the name goes, as the menu's Delete removes them: one
     // splice from the first to the last, the others kept in it.
-    std::vector<record_role> made = roles == nullptr ? roles_of(first) : std::vector<record_role>{};
-    const std::vector<record_role>& records = roles != nullptr ? *roles : made;
+    std::vector<record_role> made;
+    const std::vector<record_role>& records = roles_known(first, roles, &made);
     std::string wanted = wanted_name(name);
     long from = -1;
     long to = -1;

@@ -31,16 +31,22 @@ std::string read_file(const std::filesystem::path& path)
 
 } // namespace
 
+// Skips the calling test when LibreOffice is not there, or fails it when
+// RAILBLOCKS_REQUIRE_LIBREOFFICE says it must be.
+#define SKIP_WITHOUT_LIBREOFFICE()                                                                           \
+    do {                                                                                                     \
+        SKIP_UNDER_LAUNCHER("LibreOffice runs on this machine");                                             \
+        if (std::system("command -v soffice >/dev/null 2>&1") != 0) {                                        \
+            if (std::getenv("RAILBLOCKS_REQUIRE_LIBREOFFICE") != nullptr) {                                  \
+                FAIL() << "soffice is not installed, and RAILBLOCKS_REQUIRE_LIBREOFFICE is set";             \
+            }                                                                                                \
+            GTEST_SKIP() << "LibreOffice (soffice) is not installed";                                        \
+        }                                                                                                    \
+    } while (false)
+
 TEST(Spreadsheet, ARoundTripThroughLibreOfficeGivesTheSameDataFile)
 {
-    SKIP_UNDER_LAUNCHER("LibreOffice runs on this machine");
-    bool required = std::getenv("RAILBLOCKS_REQUIRE_LIBREOFFICE") != nullptr;
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
-        if (required) {
-            FAIL() << "soffice is not installed, and RAILBLOCKS_REQUIRE_LIBREOFFICE is set";
-        }
-        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-    }
+    SKIP_WITHOUT_LIBREOFFICE();
     std::string folder = make_session_folder();
     const std::string zeros = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
     const std::string layout = "007   150.00 FEET 1 30 0" + zeros + "1E3   150.00 FEET 1 30 0" + zeros +
@@ -106,14 +112,7 @@ const char* const sort_macro =
 
 TEST(Spreadsheet, RowsSortedByLengthInLibreOfficeImportBackToTheSameLayout)
 {
-    SKIP_UNDER_LAUNCHER("LibreOffice runs on this machine");
-    bool required = std::getenv("RAILBLOCKS_REQUIRE_LIBREOFFICE") != nullptr;
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
-        if (required) {
-            FAIL() << "soffice is not installed, and RAILBLOCKS_REQUIRE_LIBREOFFICE is set";
-        }
-        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-    }
+    SKIP_WITHOUT_LIBREOFFICE();
     std::string folder = make_session_folder();
     std::filesystem::copy_file(std::filesystem::path(RAILBLOCKS_SOURCE_DIR) / "docs" / "layout.dat",
                                std::filesystem::path(folder) / "layout.dat");

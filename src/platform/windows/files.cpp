@@ -4,6 +4,7 @@
 
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/windows/wide_names.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,22 +15,7 @@
 #include <sys/types.h>
 #include <windows.h>
 
-// ---- names ------------------------------------------------------------------
-
-static std::wstring widen(const char* text)
-{
-    for (UINT page : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
-        DWORD flags = page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
-        int length = MultiByteToWideChar(page, flags, text, -1, nullptr, 0);
-        if (length > 0) {
-            std::wstring wide(static_cast<std::size_t>(length), L'\0');
-            MultiByteToWideChar(page, flags, text, -1, wide.data(), length);
-            wide.resize(static_cast<std::size_t>(length - 1));
-            return wide;
-        }
-    }
-    return {};
-}
+// ---- failures ---------------------------------------------------------------
 
 // The words of the C library for the usual errors, so that messages read
 // as on other systems; the system's own for the rest.
@@ -95,7 +81,7 @@ static bool identity_of_handle(HANDLE handle, file_identity* identity, unsigned*
 
 file_entry file_entry_of(const char* path, file_identity* identity)
 {
-    std::wstring wide = widen(path);
+    std::wstring wide = windows_wide(path);
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return ENTRY_NONE;
@@ -106,7 +92,7 @@ file_entry file_entry_of(const char* path, file_identity* identity)
 
 bool file_identity_of(const char* path, file_identity* identity)
 {
-    std::wstring wide = widen(path);
+    std::wstring wide = windows_wide(path);
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return false;
@@ -127,7 +113,7 @@ bool file_identity_of(const char* path, file_identity* identity)
 file_kind file_kind_of(const char* path)
 {
     struct _stat64 info {};
-    if (_wstat64(widen(path).c_str(), &info) != 0) {
+    if (_wstat64(windows_wide(path).c_str(), &info) != 0) {
         return FILE_KIND_NONE;
     }
     if ((info.st_mode & _S_IFMT) == _S_IFREG) {
@@ -164,7 +150,7 @@ static std::FILE* refuse(HANDLE handle, const std::wstring& path, bool created, 
 std::FILE* file_open_data(const char* path, bool create, file_state* state, file_failure* failure)
 {
     *state = file_state{};
-    std::wstring wide = widen(path);
+    std::wstring wide = windows_wide(path);
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         fail(failure, "cannot be read", std::strerror(EISDIR));
@@ -244,7 +230,7 @@ bool file_begin_replace(const char* path, const file_state* loaded, file_replace
         *steps = save_steps{};
     }
     path_copy(r->target, path, FILE_PATH_SIZE);
-    DWORD attributes = GetFileAttributesW(widen(path).c_str());
+    DWORD attributes = GetFileAttributesW(windows_wide(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         fail(failure, "could not be saved", std::strerror(EISDIR)); // no file can be moved over a folder
         return false;
@@ -255,8 +241,8 @@ bool file_begin_replace(const char* path, const file_state* loaded, file_replace
     for (int attempt = 0; attempt < 16 && handle == INVALID_HANDLE_VALUE; ++attempt) {
         // A fresh random name each try, so that no other run's file is ever touched.
         file_temporary_name(r->target, "new", process_random(), r->temporary);
-        handle = CreateFileW(widen(r->temporary).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        handle = CreateFileW(windows_wide(r->temporary).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
             break;
         }
@@ -298,24 +284,24 @@ void file_abandon_replace(file_replacement* r)
     r->stream = nullptr;
     r->fd = -1;
     r->handle = nullptr;
-    DeleteFileW(widen(r->temporary).c_str()); // gone already when it was to be deleted on close
+    DeleteFileW(windows_wide(r->temporary).c_str()); // gone already when it was to be deleted on close
     release(r);
 }
 
 // Keeps the file `target` as `backup`, byte for byte.
 static bool keep_backup(const char* target, const char* backup)
 {
-    std::wstring from = widen(target);
+    std::wstring from = windows_wide(target);
     if (GetFileAttributesW(from.c_str()) == INVALID_FILE_ATTRIBUTES) {
         return true; // nothing there to keep
     }
     char staging[FILE_PATH_SIZE];
     file_temporary_name(backup, "bak", process_random(), staging);
-    std::wstring staged = widen(staging);
+    std::wstring staged = windows_wide(staging);
     if (CopyFileW(from.c_str(), staged.c_str(), TRUE) == 0) {
         return false;
     }
-    if (MoveFileExW(staged.c_str(), widen(backup).c_str(),
+    if (MoveFileExW(staged.c_str(), windows_wide(backup).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
         DeleteFileW(staged.c_str());
         return false;
@@ -325,7 +311,7 @@ static bool keep_backup(const char* target, const char* backup)
 
 static bool move_over(const file_replacement* r)
 {
-    return MoveFileExW(widen(r->temporary).c_str(), widen(r->target).c_str(),
+    return MoveFileExW(windows_wide(r->temporary).c_str(), windows_wide(r->target).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
@@ -390,7 +376,7 @@ bool file_finish_replace(file_replacement* r, const char* backup, std::FILE** he
     r->handle = nullptr;
     if (!move_into_place(r, held)) {
         DWORD error = GetLastError();
-        DeleteFileW(widen(r->temporary).c_str());
+        DeleteFileW(windows_wide(r->temporary).c_str());
         release(r);
         fail(failure, "could not be saved", reason_of(error));
         return false;

@@ -11,33 +11,7 @@
 #include <windows.h>
 
 #include "platform/paths.h"
-
-static std::wstring wide_of(const char* text)
-{
-    for (UINT page : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
-        DWORD flags = page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
-        int length = MultiByteToWideChar(page, flags, text, -1, nullptr, 0);
-        if (length > 0) {
-            std::wstring wide(static_cast<std::size_t>(length), L'\0');
-            MultiByteToWideChar(page, flags, text, -1, wide.data(), length);
-            wide.resize(static_cast<std::size_t>(length - 1));
-            return wide;
-        }
-    }
-    return {};
-}
-
-static std::string narrow_of(const std::wstring& wide)
-{
-    int length = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) {
-        return {};
-    }
-    std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, text.data(), length, nullptr, nullptr);
-    text.resize(static_cast<std::size_t>(length - 1));
-    return text;
-}
+#include "platform/windows/wide_names.h"
 
 static void fail(file_failure* failure, const char* action, const char* reason)
 {
@@ -55,7 +29,7 @@ bool file_state_folder(char* out, file_failure* failure)
         return false;
     }
     std::wstring folder = std::wstring(local) + L"\\railblocks";
-    path_copy(out, narrow_of(folder).c_str(), FILE_PATH_SIZE);
+    path_copy(out, windows_narrow(folder).c_str(), FILE_PATH_SIZE);
     if (CreateDirectoryW(folder.c_str(), nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
         fail(failure, "cannot be made", std::strerror(EACCES));
         return false;
@@ -72,11 +46,11 @@ bool file_state_folder(char* out, file_failure* failure)
 bool file_real_path(const char* path, char* out)
 {
     wchar_t full[MAX_PATH * 4];
-    DWORD length = GetFullPathNameW(wide_of(path).c_str(), MAX_PATH * 4, full, nullptr);
+    DWORD length = GetFullPathNameW(windows_wide(path).c_str(), MAX_PATH * 4, full, nullptr);
     if (length == 0 || length >= MAX_PATH * 4) {
         return false;
     }
-    path_copy(out, narrow_of(full).c_str(), FILE_PATH_SIZE);
+    path_copy(out, windows_narrow(full).c_str(), FILE_PATH_SIZE);
     return true;
 }
 
@@ -88,7 +62,7 @@ void file_private_state(file_state* state)
 
 std::FILE* file_open_private(const char* path, std::int64_t largest, file_failure* failure)
 {
-    std::wstring wide = wide_of(path);
+    std::wstring wide = windows_wide(path);
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) == 0) {
         fail(failure, "cannot be read", std::strerror(ENOENT));
@@ -113,14 +87,14 @@ std::FILE* file_open_private(const char* path, std::int64_t largest, file_failur
 std::vector<std::string> file_names_starting(const char* folder, const char* prefix)
 {
     std::vector<std::string> names;
-    std::wstring pattern = wide_of(folder) + L"\\" + wide_of(prefix) + L"*";
+    std::wstring pattern = windows_wide(folder) + L"\\" + windows_wide(prefix) + L"*";
     WIN32_FIND_DATAW found{};
     HANDLE search = FindFirstFileW(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         return names;
     }
     do {
-        names.push_back(narrow_of(found.cFileName));
+        names.push_back(windows_narrow(found.cFileName));
     } while (FindNextFileW(search, &found) != 0);
     FindClose(search);
     std::sort(names.begin(), names.end());
