@@ -2,7 +2,8 @@
 """Editor benchmark for railblocks.
 
 Generates the data file of bench/load_save.py (1,000,000 records unless
-RECORDS says otherwise), then, in tmux, times `railblocks edit` from its
+RECORDS says otherwise, every block named as no other, as railblocks' own
+edits keep a layout), then, in tmux, times `railblocks edit` from its
 start to its first screen (the status line shows the count of records),
 one PgDn from the key to the redrawn table, and one edit (x, then y: the
 record under the cursor removed) from the key to the table with one record
@@ -69,7 +70,7 @@ def one_run(program, folder, records, number):
 
 def measure(program, work, records, runs):
     source = os.path.join(work, "source.dat")
-    load_save.generate(source, records)
+    load_save.generate(source, records, unique=True)
     shutil.copyfile(source, os.path.join(work, "RAILDATA.DAT"))
     loads = [load_save.run([program], b"\n4\nn\n", cwd=work)[0] for _ in range(runs)]
     results = [one_run(program, work, records, number) for number in range(runs)]

@@ -52,12 +52,16 @@ def record(rng, name, flags):
     return "%s %8.2f %s %s\r\n" % (name, length, unit, " ".join(str(f) for f in fields))
 
 
-def generate(path, count):
+def generate(path, count, unique=False):
+    """Writes `count` records: blocks, some with parts; with `unique`, every
+    block's name is its own, as in a layout kept by railblocks' edits."""
     rng = random.Random(1991)
     written = 0
     with open(path, "w", newline="") as out:
         while written < count:
             name = (rng.choice(WORDS) + str(rng.randint(0, 999)))[:11]
+            if unique:
+                name = rng.choice(WORDS)[:4] + str(written)
             sides = [1 if rng.random() < 0.3 else 0 for _ in range(4)]
             sides = sides[: max(0, min(4, count - written - 1))] + [0] * (4 - max(0, min(4, count - written - 1)))
             out.write(record(rng, name, sides))

@@ -182,19 +182,21 @@ static answer_kind edit_record(editor_session* session, bool colour)
     if (session_records(session) == 0) {
         return ANSWER_CANCELLED;
     }
-    const record_role& role = session->roles[static_cast<std::size_t>(session->cursor)];
+    record_role role = index_role(session->index, session->cursor);
     std::string name = session_block_name(session, session->cursor);
+    long place = session_block_place(session, session->cursor);
     int side = role.side;
     std::string title =
         side < 0 ? "Block " + shown(name.c_str())
                  : std::string("The ") + side_name(side) + " structure part of " + shown(name.c_str());
     block record = *role.record;
-    return run_form(
-        session, title, &record, colour, [&](const std::vector<field_value>& changed, std::string* why) {
-            return changed.empty() ||
-                   take_plan(session,
-                             plan_set(session->file.list, name.c_str(), side, changed, &session->roles), why);
-        });
+    return run_form(session, title, &record, colour,
+                    [&](const std::vector<field_value>& changed, std::string* why) {
+                        return changed.empty() || take_plan(session,
+                                                            plan_set(session->file.list, name.c_str(), side,
+                                                                     changed, &session->index, place),
+                                                            why);
+                    });
 }
 
 static answer_kind add_block(editor_session* session, bool colour)
@@ -207,7 +209,7 @@ static answer_kind add_block(editor_session* session, bool colour)
     return run_form(session, "New block " + shown(name.c_str()), nullptr, colour,
                     [&](const std::vector<field_value>& given, std::string* why) {
                         return take_plan(
-                            session, plan_add_block(session->file.list, name.c_str(), given, &session->roles),
+                            session, plan_add_block(session->file.list, name.c_str(), given, &session->index),
                             why);
                     });
 }
@@ -219,8 +221,9 @@ static answer_kind add_part(editor_session* session, bool colour)
     }
     std::string name = session_block_name(session, session->cursor);
     // Only the free sides are offered: a side with its flag set takes no second part.
-    const record_role& row = session->roles[static_cast<std::size_t>(session->cursor)];
+    record_role row = index_role(session->index, session->cursor);
     const block* owner = row.owner != nullptr ? row.owner : row.record;
+    long place = session_block_place(session, session->cursor);
     std::string offered;
     std::string keys;
     for (int side = 0; side < SIDE_COUNT; ++side) {
@@ -245,7 +248,8 @@ static answer_kind add_part(editor_session* session, bool colour)
         session, std::string("New ") + side_name(side) + " structure part of " + shown(name.c_str()), nullptr,
         colour, [&](const std::vector<field_value>& given, std::string* why) {
             return take_plan(
-                session, plan_add_part(session->file.list, name.c_str(), side, given, &session->roles), why);
+                session, plan_add_part(session->file.list, name.c_str(), side, given, &session->index, place),
+                why);
         });
 }
 
@@ -254,8 +258,9 @@ static answer_kind remove_record(editor_session* session, bool colour)
     if (session_records(session) == 0) {
         return ANSWER_CANCELLED;
     }
-    const record_role& role = session->roles[static_cast<std::size_t>(session->cursor)];
+    record_role role = index_role(session->index, session->cursor);
     std::string name = session_block_name(session, session->cursor);
+    long place = session_block_place(session, session->cursor);
     int side = role.side;
     std::string what =
         side < 0 ? "block " + shown(name.c_str()) + " with its structure parts"
@@ -264,9 +269,9 @@ static answer_kind remove_record(editor_session* session, bool colour)
     if (key != 'y') {
         return key < 0 ? ANSWER_ENDED : ANSWER_CANCELLED;
     }
-    session_make(session, side < 0
-                              ? plan_delete(session->file.list, name.c_str(), &session->roles)
-                              : plan_remove_part(session->file.list, name.c_str(), side, &session->roles));
+    session_make(session,
+                 side < 0 ? plan_delete(session->file.list, name.c_str(), &session->index, place)
+                          : plan_remove_part(session->file.list, name.c_str(), side, &session->index, place));
     return ANSWER_TAKEN;
 }
 
@@ -276,11 +281,12 @@ static answer_kind rename_block(editor_session* session, bool colour)
         return ANSWER_CANCELLED;
     }
     std::string name = session_block_name(session, session->cursor);
+    long place = session_block_place(session, session->cursor);
     std::string new_name;
     answer_kind asked = read_text(session, "New name for " + shown(name.c_str()) + ": ", &new_name, colour);
     if (asked == ANSWER_TAKEN) {
         session_make(session,
-                     plan_rename(session->file.list, name.c_str(), new_name.c_str(), &session->roles));
+                     plan_rename(session->file.list, name.c_str(), new_name.c_str(), &session->index, place));
     }
     return asked;
 }

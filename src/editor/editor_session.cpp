@@ -6,9 +6,9 @@
 #include "recovery/recovery.h"
 #include "text/convert.h"
 
-static void refresh_roles(editor_session* session)
+static void refresh_index(editor_session* session)
 {
-    session->roles = roles_of(session->file.list);
+    session->index = index_list(session->file.list);
     session_move_to(session, session->cursor);
 }
 
@@ -31,7 +31,7 @@ bool session_open(editor_session* session, const char* path)
     session->top = 0;
     session->modified = false;
     session->saved_depth = 0;
-    refresh_roles(session);
+    refresh_index(session);
     place_recovery(session);
     return true;
 }
@@ -39,131 +39,33 @@ bool session_open(editor_session* session, const char* path)
 void session_close(editor_session* session)
 {
     close_command_file(&session->file);
-    session->roles.clear();
+    session->index = list_index{};
 }
 
 long session_records(const editor_session* session)
 {
-    return static_cast<long>(session->roles.size());
+    return index_count(session->index);
 }
 
-// True when the roles of `count` records from `from` are one block and
-// all of its parts, every flag of it met within them (or none at all), so
-// that nothing outside them takes part in their relation.
-static bool self_contained(const std::vector<record_role>& roles, std::size_t from, std::size_t count)
+// The record right before the place of `change`, which it leaves where it
+// was; the session owns the records its index looks at.
+static block* record_before(editor_session* session, const edit& change)
 {
-    for (std::size_t k = from; k < from + count; ++k) {
-        const record_role& role = roles[k];
-        bool block = role.side < 0;
-        if (block != (k == from) || (block && role.missing_side >= 0) ||
-            (!block && role.owner_index != static_cast<long>(from))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Moves a place at or after `from` by `delta`.
-static void shift(long* place, long from, long delta)
-{
-    *place += *place >= from ? delta : 0;
-}
-
-// Puts the roles of the records an edit made in place of those it took, so
-// that an edit costs time in what it changes: only when both are one block
-// with its parts, self-contained, and no block of the list misses a part
-// (which would look for one past its own records); false otherwise, the
-// roles left for a full refresh.
-// True when the records of `change` keep the relation as it was: as many,
-// each with the same name and side flags as the one it replaces.
-static bool same_relation(const edit& change)
-{
-    if (change.before.size() != change.after.size()) {
-        return false;
-    }
-    for (std::size_t k = 0; k < change.before.size(); ++k) {
-        const block& a = change.before[k];
-        const block& b = change.after[k];
-        bool flags = a.left_part == b.left_part && a.right_part == b.right_part && a.top_part == b.top_part &&
-                     a.bottom_part == b.bottom_part;
-        if (!flags || std::strcmp(a.name, b.name) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The record now at place `at` of the list, found from the one before it,
-// which an edit at `at` leaves where it was.
-static const block* record_from(const editor_session* session, std::size_t at)
-{
-    return at == 0 ? session->file.list : session->roles[at - 1].record->next;
-}
-
-// The same roles for the new records of an edit that keeps the relation.
-static void renew_records(editor_session* session, const edit& change)
-{
-    std::vector<record_role>& roles = session->roles;
-    auto at = static_cast<std::size_t>(change.position);
-    const block* record = record_from(session, at);
-    for (std::size_t k = at; k < at + change.after.size(); ++k, record = record->next) {
-        roles[k].record = record;
-        for (long part : roles[k].parts) {
-            if (part >= 0) {
-                roles[static_cast<std::size_t>(part)].owner = record;
-            }
-        }
-    }
-}
-
-static bool splice_roles(editor_session* session, const edit& change)
-{
-    std::vector<record_role>& roles = session->roles;
-    auto at = static_cast<std::size_t>(change.position);
-    std::size_t taken = change.before.size();
-    if (at + taken <= roles.size() && same_relation(change)) {
-        renew_records(session, change);
-        return true;
-    }
-    bool missing =
-        std::any_of(roles.begin(), roles.end(), [](const record_role& r) { return r.missing_side >= 0; });
-    if (missing || at + taken > roles.size() || !self_contained(roles, at, taken)) {
-        return false;
-    }
-    const block* start = record_from(session, at);
-    std::vector<record_role> made = roles_of_span(start, static_cast<long>(change.after.size()));
-    if (made.size() != change.after.size() || !self_contained(made, 0, made.size())) {
-        return false;
-    }
-    for (record_role& role : made) {
-        shift(&role.owner_index, 0, change.position);
-        for (long& part : role.parts) {
-            part += part >= 0 ? change.position : 0;
-        }
-    }
-    auto delta = static_cast<long>(made.size()) - static_cast<long>(taken);
-    long past = change.position + static_cast<long>(taken);
-    roles.erase(roles.begin() + static_cast<long>(at), roles.begin() + past);
-    roles.insert(roles.begin() + static_cast<long>(at), made.begin(), made.end());
-    for (std::size_t k = at + made.size(); k < roles.size() && delta != 0; ++k) {
-        shift(&roles[k].owner_index, past, delta);
-        for (long& part : roles[k].parts) {
-            shift(&part, past, delta);
-        }
-    }
-    return true;
+    return change.position > 0 ? const_cast<block*>(index_role(session->index, change.position - 1).record)
+                               : nullptr;
 }
 
 static bool make(editor_session* session, const edit& change)
 {
-    if (!apply_edit(&session->file.list, &session->file.pool, change)) {
+    bool made =
+        change.position <= session_records(session) &&
+        apply_edit_after(&session->file.list, &session->file.pool, change, record_before(session, change));
+    if (!made) {
         session->message = "out of memory: nothing was changed";
         return false;
     }
+    index_follow(&session->index, session->file.list, change);
     session->cursor = change.position;
-    if (!splice_roles(session, change)) {
-        refresh_roles(session);
-    }
     session_move_to(session, session->cursor);
     return true;
 }
@@ -268,8 +170,17 @@ std::string session_block_name(const editor_session* session, long row)
     if (row < 0 || row >= session_records(session)) {
         return "";
     }
-    const record_role& role = session->roles[static_cast<std::size_t>(row)];
+    record_role role = index_role(session->index, row);
     return role.owner != nullptr ? role.owner->name : role.record->name;
+}
+
+long session_block_place(const editor_session* session, long row)
+{
+    if (row < 0 || row >= session_records(session)) {
+        return -1;
+    }
+    record_role role = index_role(session->index, row);
+    return role.side < 0 ? row : role.owner_index;
 }
 
 bool session_find(editor_session* session, const std::string& text)
@@ -278,7 +189,7 @@ bool session_find(editor_session* session, const std::string& text)
     std::string wanted = ascii_upper_text(text);
     for (long step = 1; step <= count; ++step) {
         long row = (session->cursor + step) % count;
-        if (ascii_upper_text(session->roles[static_cast<std::size_t>(row)].record->name).find(wanted) !=
+        if (ascii_upper_text(index_role(session->index, row).record->name).find(wanted) !=
             std::string::npos) {
             session->cursor = row;
             return true;
@@ -313,7 +224,7 @@ bool session_take_recovery(editor_session* session, const std::string& name)
     session->modified = true;
     session->saved_depth = -1; // no undo leads back to the file's records
     session->cursor = 0;
-    refresh_roles(session);
+    refresh_index(session);
     session->message = "the recovered blocks are unsaved changes now";
     if (!load_is_faithful(&report)) {
         session->message += "; " + std::to_string(report.lines_lost) +

@@ -10,24 +10,25 @@
 #include "blocks/relation.h"
 #include "commands/common.h"
 #include "edits/edits.h"
+#include "edits/list_index.h"
 #include "recovery/recovery.h"
 
 struct editor_session {
-    std::string path;               // the data file as given
-    command_file file;              // loaded and locked from start to end
-    std::vector<record_role> roles; // every record's role, in list order
-    std::vector<edit> undo;         // made edits, the last last
-    std::vector<edit> redo;         // undone edits, the last undone last
-    long cursor;                    // the record under the cursor, from 0
-    long top;                       // the first record shown
-    bool modified;                  // the records differ from the file's as loaded or saved last
-    long saved_depth;               // the count of `undo` at which they were the file's; -1 once out of reach
-    std::string message;            // one line for the user, shown until the next key
-    std::string search;             // the last name searched for
-    recovery_place recovery;        // where unsaved work would go, for the version loaded or saved last
-    bool recovery_placed;           // `recovery` could be found
-    file_failure recovery_failure;  // else why not
-    std::string taken_recovery;     // the recovery taken, removed once its blocks are saved
+    std::string path;              // the data file as given
+    command_file file;             // loaded and locked from start to end
+    list_index index;              // every record's role, and the names in use
+    std::vector<edit> undo;        // made edits, the last last
+    std::vector<edit> redo;        // undone edits, the last undone last
+    long cursor;                   // the record under the cursor, from 0
+    long top;                      // the first record shown
+    bool modified;                 // the records differ from the file's as loaded or saved last
+    long saved_depth;              // the count of `undo` at which they were the file's; -1 once out of reach
+    std::string message;           // one line for the user, shown until the next key
+    std::string search;            // the last name searched for
+    recovery_place recovery;       // where unsaved work would go, for the version loaded or saved last
+    bool recovery_placed;          // `recovery` could be found
+    file_failure recovery_failure; // else why not
+    std::string taken_recovery;    // the recovery taken, removed once its blocks are saved
 };
 
 // Opens and loads `path` for the editor (created when missing), under the
@@ -64,6 +65,11 @@ void session_move_to(editor_session* session, long row);
 // The name of the block the record `row` belongs to: its own for a block,
 // its block's for a part.  This function can't fail, but for memory.
 std::string session_block_name(const editor_session* session, long row);
+
+// The place of the block the record `row` belongs to: `row` itself for a
+// block, its block's for a part; -1 for no record.  This function can't
+// fail.
+long session_block_place(const editor_session* session, long row);
 
 // Moves the cursor to the next record after it whose name holds `text`
 // (in any case), wrapping round.  Returns false when none has.

@@ -63,7 +63,7 @@ static void draw_diagram_pane(const editor_session* session, int row, int column
     if (cursor < 0 || cursor >= session_records(session)) {
         return;
     }
-    const record_role& role = session->roles[static_cast<std::size_t>(cursor)];
+    record_role role = index_role(session->index, cursor);
     const block* owner = role.owner != nullptr ? role.owner : role.record;
     // The same picture the Display choice draws, from the same drawing code.
     auto picture = std::make_unique<video_frame>(); // 64 KiB, drawn anew for every frame of the screen
@@ -94,7 +94,7 @@ static void draw_table(const editor_session* session, int first_row, int rows, i
         bool here = record == session->cursor;
         attr_t look = here ? (colour ? static_cast<attr_t>(COLOR_PAIR(1)) : A_REVERSE) : A_NORMAL;
         attr_on(look, nullptr);
-        std::string line = table_line(table_row(session->roles[static_cast<std::size_t>(record)]));
+        std::string line = table_line(table_row(index_role(session->index, record)));
         line.resize(static_cast<std::size_t>(width), ' ');
         put_line(first_row + 1 + i, 0, line, width);
         attr_off(look, nullptr);

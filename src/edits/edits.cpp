@@ -9,6 +9,7 @@
 #include "blocks/fields.h"
 #include "blocks/relation.h"
 #include "blocks/rules.h"
+#include "edits/list_index.h"
 #include "text/convert.h"
 #include "text/latin1.h"
 
@@ -44,50 +45,57 @@ std::string wanted_name(const char* name)
     return word;
 }
 
-// The roles the caller keeps, or, when it keeps none, those worked out
-// into `made`.
-static const std::vector<record_role>& roles_known(const block* first, const std::vector<record_role>* known,
-                                                   std::vector<record_role>* made)
+// The index the caller keeps, or, when it keeps none, one made into
+// `made`.
+static const list_index& index_known(const block* first, const list_index* known, list_index* made)
 {
     if (known != nullptr) {
         return *known;
     }
-    *made = roles_of(first);
+    *made = index_list(first);
     return *made;
 }
 
-static bool span_of(const block* first, const char* name, block_span* span,
-                    const std::vector<record_role>* known)
+// The place of the first block named `wanted`, or -1.
+static long first_block_named(const list_index& index, const std::string& wanted)
 {
-    std::vector<record_role> made;
-    const std::vector<record_role>& roles = roles_known(first, known, &made);
-    std::string wanted = wanted_name(name);
-    for (std::size_t i = 0; i < roles.size(); ++i) {
-        if (roles[i].side >= 0 || wanted != roles[i].record->name) {
-            continue;
+    for (long place = 0; place < index_count(index); ++place) {
+        record_role role = index_role(index, place);
+        if (role.side < 0 && wanted == role.record->name) {
+            return place;
         }
-        span->owner = static_cast<long>(i);
-        span->end = span->owner + 1;
-        for (int side = 0; side < SIDE_COUNT; ++side) {
-            span->parts[side] = roles[i].parts[side];
-            span->end = std::max(span->end, span->parts[side] + 1);
-        }
-        for (long k = span->owner; k < span->end; ++k) {
-            span->values.push_back(*roles[static_cast<std::size_t>(k)].record);
-        }
-        return true;
     }
-    return false;
+    return -1;
 }
 
-static bool name_in_use(const block* first, const std::string& name)
+// The block `name` at `place`, or the first of that name when `place` is
+// -1, with its parts.  False when there is no such block.
+static bool span_of(const list_index& index, const char* name, long place, block_span* span)
 {
-    for (const block* r = first; r != nullptr; r = r->next) {
-        if (name == r->name) {
-            return true;
-        }
+    std::string wanted = wanted_name(name);
+    long owner = place >= 0 ? place : first_block_named(index, wanted);
+    if (owner < 0 || owner >= index_count(index)) {
+        return false;
     }
-    return false;
+    record_role role = index_role(index, owner);
+    if (role.side >= 0 || wanted != role.record->name) {
+        return false;
+    }
+    span->owner = owner;
+    span->end = owner + 1;
+    for (int side = 0; side < SIDE_COUNT; ++side) {
+        span->parts[side] = role.parts[side];
+        span->end = std::max(span->end, span->parts[side] + 1);
+    }
+    for (long k = span->owner; k < span->end; ++k) {
+        span->values.push_back(*index_role(index, k).record);
+    }
+    return true;
+}
+
+static bool name_in_use(const list_index& index, const std::string& name)
+{
+    return index_name_count(index, name) > 0;
 }
 
 static edit_plan refused(const std::string& why)
@@ -207,18 +215,19 @@ static std::string store_values(block* record, const std::vector<field_value>& v
 // ---- the edits -----------------------------------------------------------------
 
 edit_plan plan_set(const block* first, const char* name, int side, const std::vector<field_value>& values,
-                   const std::vector<record_role>* roles)
+                   const list_index* known, long place)
 {
+    list_index made;
     block_span span{};
-    if (!span_of(first, name, &span, roles)) {
+    if (!span_of(index_known(first, known, &made), name, place, &span)) {
         return refused(no_block(name));
     }
-    long place = side < 0 ? span.owner : span.parts[side];
-    if (place < 0) {
+    long target = side < 0 ? span.owner : span.parts[side];
+    if (target < 0) {
         return refused("block " + quoted_value(wanted_name(name)) + " has no " + side_name(side) +
                        " structure part");
     }
-    block record = span.values[static_cast<std::size_t>(place - span.owner)];
+    block record = span.values[static_cast<std::size_t>(target - span.owner)];
     std::vector<bool> given;
     unsigned tracks = 0;
     std::string why = store_values(&record, values, &given, &tracks);
@@ -226,7 +235,7 @@ edit_plan plan_set(const block* first, const char* name, int side, const std::ve
     if (!why.empty()) {
         return refused(why);
     }
-    return planned(place, {span.values[static_cast<std::size_t>(place - span.owner)]}, {record});
+    return planned(target, {span.values[static_cast<std::size_t>(target - span.owner)]}, {record});
 }
 
 // Checks a new name as the name question takes it; kept in capitals.
@@ -262,14 +271,16 @@ static std::string new_record(const std::string& name, const std::vector<field_v
 }
 
 edit_plan plan_add_block(const block* first, const char* name, const std::vector<field_value>& values,
-                         const std::vector<record_role>* roles)
+                         const list_index* known)
 {
+    list_index made;
+    const list_index& index = index_known(first, known, &made);
     std::string upper_name;
     std::string why = check_name(name, &upper_name);
     if (!why.empty()) {
         return refused(why);
     }
-    if (name_in_use(first, upper_name)) {
+    if (name_in_use(index, upper_name)) {
         return refused("name: " + quoted_value(upper_name) + " is in use");
     }
     block record{};
@@ -277,18 +288,15 @@ edit_plan plan_add_block(const block* first, const char* name, const std::vector
     if (!why.empty()) {
         return refused(why);
     }
-    long count = roles != nullptr ? static_cast<long>(roles->size()) : 0;
-    for (const block* r = roles != nullptr ? nullptr : first; r != nullptr; r = r->next) {
-        ++count;
-    }
-    return planned(count, {}, {record});
+    return planned(index_count(index), {}, {record});
 }
 
 edit_plan plan_add_part(const block* first, const char* name, int side,
-                        const std::vector<field_value>& values, const std::vector<record_role>* roles)
+                        const std::vector<field_value>& values, const list_index* known, long place)
 {
+    list_index made;
     block_span span{};
-    if (!span_of(first, name, &span, roles)) {
+    if (!span_of(index_known(first, known, &made), name, place, &span)) {
         return refused(no_block(name));
     }
     block& owner = span.values[0];
@@ -312,11 +320,12 @@ edit_plan plan_add_part(const block* first, const char* name, int side,
     return planned(span.owner, span.values, after);
 }
 
-edit_plan plan_remove_part(const block* first, const char* name, int side,
-                           const std::vector<record_role>* roles)
+edit_plan plan_remove_part(const block* first, const char* name, int side, const list_index* known,
+                           long place)
 {
+    list_index made;
     block_span span{};
-    if (!span_of(first, name, &span, roles)) {
+    if (!span_of(index_known(first, known, &made), name, place, &span)) {
         return refused(no_block(name));
     }
     if (span.parts[side] < 0) {
@@ -329,11 +338,13 @@ edit_plan plan_remove_part(const block* first, const char* name, int side,
     return planned(span.owner, span.values, after);
 }
 
-edit_plan plan_rename(const block* first, const char* name, const char* new_name,
-                      const std::vector<record_role>* roles)
+edit_plan plan_rename(const block* first, const char* name, const char* new_name, const list_index* known,
+                      long place)
 {
+    list_index made;
+    const list_index& index = index_known(first, known, &made);
     block_span span{};
-    if (!span_of(first, name, &span, roles)) {
+    if (!span_of(index, name, place, &span)) {
         return refused(no_block(name));
     }
     std::string upper_name;
@@ -341,12 +352,12 @@ edit_plan plan_rename(const block* first, const char* name, const char* new_name
     if (!why.empty()) {
         return refused(why);
     }
-    if (name_in_use(first, upper_name)) {
+    if (name_in_use(index, upper_name)) {
         return refused("name: " + quoted_value(upper_name) + " is in use");
     }
     std::vector<block> after = span.values;
-    auto rename = [&](long place) {
-        block& r = after[static_cast<std::size_t>(place - span.owner)];
+    auto rename = [&](long at) {
+        block& r = after[static_cast<std::size_t>(at - span.owner)];
         std::memcpy(r.name, upper_name.c_str(), upper_name.size() + 1);
     };
     rename(span.owner);
@@ -358,28 +369,47 @@ edit_plan plan_rename(const block* first, const char* name, const char* new_name
     return planned(span.owner, span.values, after);
 }
 
-edit_plan plan_delete(const block* first, const char* name, const std::vector<record_role>* roles)
+// The places of the first and the last record named `wanted`: within the
+// span of the block at `place` when every record of the name is there,
+// else found by a walk of the whole list.  False when none is.
+static bool name_reach(const list_index& index, const std::string& wanted, long place, long* from, long* to)
+{
+    block_span span{};
+    if (place >= 0 && span_of(index, wanted.c_str(), place, &span)) {
+        auto named = std::count_if(span.values.begin(), span.values.end(),
+                                   [&](const block& r) { return wanted == r.name; });
+        if (named == index_name_count(index, wanted)) {
+            *from = span.owner;
+            *to = span.end - 1;
+            return true;
+        }
+    }
+    *from = -1;
+    for (long k = 0; k < index_count(index); ++k) {
+        if (wanted == index_role(index, k).record->name) {
+            *from = *from < 0 ? k : *from;
+            *to = k;
+        }
+    }
+    return *from >= 0;
+}
+
+edit_plan plan_delete(const block* first, const char* name, const list_index* known, long place)
 {
     // Every record of the name goes, as the menu's Delete removes them: one
     // splice from the first to the last, the others kept in it.
-    std::vector<record_role> made;
-    const std::vector<record_role>& records = roles_known(first, roles, &made);
+    list_index made;
+    const list_index& index = index_known(first, known, &made);
     std::string wanted = wanted_name(name);
     long from = -1;
     long to = -1;
-    for (std::size_t k = 0; k < records.size(); ++k) {
-        if (wanted == records[k].record->name) {
-            from = from < 0 ? static_cast<long>(k) : from;
-            to = static_cast<long>(k);
-        }
-    }
-    if (from < 0) {
+    if (!name_reach(index, wanted, place, &from, &to)) {
         return refused(no_block(name)); // the first record of a name is always a block
     }
     std::vector<block> before;
     std::vector<block> after;
     for (long k = from; k <= to; ++k) {
-        const block* r = records[static_cast<std::size_t>(k)].record;
+        const block* r = index_role(index, k).record;
         before.push_back(*r);
         if (wanted != r->name) {
             after.push_back(*r);
@@ -412,7 +442,6 @@ static bool same_values(const block& a, const block& b)
 
 bool apply_edit(block** first, block_pool* pool, const edit& change)
 {
-    // The record before the splice, and the first record it drops.
     block* before = nullptr;
     block* at = *first;
     for (long k = 0; k < change.position; ++k) {
@@ -422,6 +451,13 @@ bool apply_edit(block** first, block_pool* pool, const edit& change)
         before = at;
         at = at->next;
     }
+    return apply_edit_after(first, pool, change, before);
+}
+
+bool apply_edit_after(block** first, block_pool* pool, const edit& change, block* before)
+{
+    // The first record the splice drops, and the one behind the last.
+    block* at = before != nullptr ? before->next : *first;
     block* after = at;
     for (const block& expected : change.before) {
         if (after == nullptr || !same_values(*after, expected)) {

@@ -46,47 +46,53 @@ struct field_value {
 // or nothing before it.  This function can't fail otherwise.
 bool parse_field_value(const std::string& text, field_value* given);
 
+struct list_index;
+
 // The edits.  `name` is matched as the menu matches it (the word as the
 // name question keeps it, upper-cased, the first block of that name);
-// `side` is -1 for the block itself or 0 to 3 (left, right, top, bottom)
-// for its structure part of that side.  Each looks at the list that starts
-// at `first` and plans the change, which `apply_edit` then makes; nothing
-// changes here.  `roles`, when not null, is `roles_of(first)` as the
-// caller keeps it, so that no plan works it out again.  These functions
-// can't fail, but for memory.
+// `place`, when not -1, is the place of the block meant, which must bear
+// that name (a list may hold two blocks of one name); `side` is -1 for
+// the block itself or 0 to 3 (left, right, top, bottom) for its structure
+// part of that side.  Each looks at the list that starts at `first` and
+// plans the change, which `apply_edit` then makes; nothing changes here.
+// `index`, when not null, is the list's index as the caller keeps it
+// (list_index.h), so that a plan looks at the records it changes only;
+// without it a plan indexes the list first.  These functions can't fail,
+// but for memory.
 //
 // Setting checks each value by the rules the dialogues apply, and the
 // tracks it touches as a whole: `cross_exists=0` clears its three values,
 // `through_signal=1` (CTC) sets the direction to 0.
 edit_plan plan_set(const block* first, const char* name, int side, const std::vector<field_value>& values,
-                   const std::vector<record_role>* roles = nullptr);
+                   const list_index* index = nullptr, long place = -1);
 
 // A new block at the end of the list: length, unit, through_signal and
 // through_speed required, through_direction under ABS, every other field
 // 0 unless given.  A name already in use is refused.
 edit_plan plan_add_block(const block* first, const char* name, const std::vector<field_value>& values,
-                         const std::vector<record_role>* roles = nullptr);
+                         const list_index* index = nullptr);
 
 // A structure part on the free side `side` of the block, in its place,
 // with the same fields required as for a block; the block's flag and the
 // part's back flag are set.
 edit_plan plan_add_part(const block* first, const char* name, int side,
-                        const std::vector<field_value>& values,
-                        const std::vector<record_role>* roles = nullptr);
+                        const std::vector<field_value>& values, const list_index* index = nullptr,
+                        long place = -1);
 
 // Removes the block's part of `side` and clears the block's flag.
-edit_plan plan_remove_part(const block* first, const char* name, int side,
-                           const std::vector<record_role>* roles = nullptr);
+edit_plan plan_remove_part(const block* first, const char* name, int side, const list_index* index = nullptr,
+                           long place = -1);
 
 // Gives the block and its parts the name `new_name`, which no record may
 // have already.
 edit_plan plan_rename(const block* first, const char* name, const char* new_name,
-                      const std::vector<record_role>* roles = nullptr);
+                      const list_index* index = nullptr, long place = -1);
 
 // Removes every record named as the block is, as the menu's Delete does:
 // the block, its parts, and any other record of the name.  Refused when no
 // block has the name.
-edit_plan plan_delete(const block* first, const char* name, const std::vector<record_role>* roles = nullptr);
+edit_plan plan_delete(const block* first, const char* name, const list_index* index = nullptr,
+                      long place = -1);
 
 // The edit that undoes `change`.  This function can't fail, but for memory.
 edit inverse_of(const edit& change);
@@ -96,6 +102,10 @@ edit inverse_of(const edit& change);
 // list as it was, when memory runs out or the list does not hold the
 // records `change.before` where it expects them.
 bool apply_edit(block** first, block_pool* pool, const edit& change);
+
+// The same, for a caller that knows `before`, the record right before the
+// change's place (null when the place is 0), so that nothing walks there.
+bool apply_edit_after(block** first, block_pool* pool, const edit& change, block* before);
 
 // The name an edit looks for when `name` is typed: the word as the name
 // question keeps it, upper-cased.  This function can't fail, but for

@@ -595,7 +595,13 @@ TEST_F(DataFileTest, AskFileNameJudgesTheFirstCharacter)
         {"blocks.txt\n", "blocks.txt", 0},
         {"_x\n", "_x", 0},
         {"1.dat\n", "1.dat", 0},
-        {"data file \n", "data file ", 0}, // taken as typed, blanks and all
+        {"a.dat\n", "a.dat", 0},
+        {std::string(127, 'x') + "\n",
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+         0},
+        {std::string(128, 'x') + "\n\nok\n", "ok", 1}, // one character too many would name another file
+        {"data file \n", "data file ", 0},             // taken as typed, blanks and all
         {" data\n\nok\n", "ok", 1},
         {"-data\nxdata\n", "data", 1}, // the pause takes the x
         {"\xe9t\xe9\nx\n", "RAILDATA.DAT ", 1},

@@ -37,9 +37,9 @@ std::vector<field_value> values(const std::vector<std::string>& texts)
 void expect_roles_as_made_afresh(const editor_session& session, const std::string& step)
 {
     std::vector<record_role> fresh = roles_of(session.file.list);
-    ASSERT_EQ(session.roles.size(), fresh.size()) << step;
+    ASSERT_EQ(index_count(session.index), static_cast<long>(fresh.size())) << step;
     for (std::size_t k = 0; k < fresh.size(); ++k) {
-        const record_role& kept = session.roles[k];
+        record_role kept = index_role(session.index, static_cast<long>(k));
         EXPECT_EQ(kept.record, fresh[k].record) << step << ", record " << k;
         EXPECT_EQ(kept.side, fresh[k].side) << step << ", record " << k;
         EXPECT_EQ(kept.owner, fresh[k].owner) << step << ", record " << k;
@@ -60,39 +60,39 @@ TEST(EditorSession, TheRolesKeptAfterEveryEditAreThoseOfTheWholeList)
     const std::vector<std::pair<const char*, planner>> steps = {
         {"a block's speed",
          [](const editor_session& s) {
-             return plan_set(s.file.list, "main", -1, values({"through_speed=45"}), &s.roles);
+             return plan_set(s.file.list, "main", -1, values({"through_speed=45"}), &s.index);
          }},
         {"a part's speed",
          [](const editor_session& s) {
-             return plan_set(s.file.list, "main", 0, values({"through_speed=20"}), &s.roles);
+             return plan_set(s.file.list, "main", 0, values({"through_speed=20"}), &s.index);
          }},
         {"a part added between two",
          [](const editor_session& s) {
              return plan_add_part(
                  s.file.list, "main", 2,
-                 values({"length=300", "unit=FEET", "through_signal=CTC", "through_speed=30"}), &s.roles);
+                 values({"length=300", "unit=FEET", "through_signal=CTC", "through_speed=30"}), &s.index);
          }},
         {"a part removed",
-         [](const editor_session& s) { return plan_remove_part(s.file.list, "main", 0, &s.roles); }},
+         [](const editor_session& s) { return plan_remove_part(s.file.list, "main", 0, &s.index); }},
         {"a rename",
-         [](const editor_session& s) { return plan_rename(s.file.list, "main", "trunk", &s.roles); }},
+         [](const editor_session& s) { return plan_rename(s.file.list, "main", "trunk", &s.index); }},
         {"a block added",
          [](const editor_session& s) {
              return plan_add_block(
                  s.file.list, "depot",
-                 values({"length=120", "unit=FEET", "through_signal=CTC", "through_speed=5"}), &s.roles);
+                 values({"length=120", "unit=FEET", "through_signal=CTC", "through_speed=5"}), &s.index);
          }},
         {"a part of the new block",
          [](const editor_session& s) {
              return plan_add_part(
                  s.file.list, "depot", 1,
-                 values({"length=120", "unit=FEET", "through_signal=CTC", "through_speed=5"}), &s.roles);
+                 values({"length=120", "unit=FEET", "through_signal=CTC", "through_speed=5"}), &s.index);
          }},
         {"a rename onto an odd name",
-         [](const editor_session& s) { return plan_rename(s.file.list, "yard", "east", &s.roles); }},
+         [](const editor_session& s) { return plan_rename(s.file.list, "yard", "east", &s.index); }},
         {"a delete of a name used twice",
-         [](const editor_session& s) { return plan_delete(s.file.list, "spur", &s.roles); }},
-        {"a delete", [](const editor_session& s) { return plan_delete(s.file.list, "trunk", &s.roles); }},
+         [](const editor_session& s) { return plan_delete(s.file.list, "spur", &s.index); }},
+        {"a delete", [](const editor_session& s) { return plan_delete(s.file.list, "trunk", &s.index); }},
     };
     for (const std::string& layout : {main_with_parts + yard, odd + main_with_parts, main_with_parts + odd}) {
         std::filesystem::path folder = make_temporary_folder("editor-session-");

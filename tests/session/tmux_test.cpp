@@ -634,7 +634,8 @@ TEST_F(TmuxEditorTest, APartIsRemovedAndAddedABlockAddedAndFound)
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("a");
     ASSERT_TRUE(wait_for("Name of the new block:")) << screen();
-    keys("y a r d Enter 1 5 0 Tab F E E T Tab A B S Tab 1 5 Tab 3 Enter");
+    // A Backspace on nothing typed yet is no character of the name.
+    keys("BSpace y a r d Enter 1 5 0 Tab F E E T Tab A B S Tab 1 5 Tab 3 Enter");
     ASSERT_TRUE(wait_for("6 records")) << screen();
     keys("g / y a r Enter");
     ASSERT_TRUE(wait_for("row 6/6")) << screen();
@@ -744,6 +745,15 @@ TEST_F(TmuxEditorTest, TheCursorTheStatusAndTheFormStandOut)
     ASSERT_GE(rows.size(), 3U);
     EXPECT_EQ(rows[0].rfind("\x1b[37m\x1b[44m RAILDATA.DAT", 0), 0U) << rows[0];   // white on blue
     EXPECT_NE(rows[2].find("\x1b[30m\x1b[46mMAIN"), std::string::npos) << rows[2]; // black on cyan
+    // Only the key help is dim, in the next frame too.
+    keys("j");
+    ASSERT_TRUE(wait_for("row 2/5")) << screen();
+    std::vector<std::string> next = lines_of_screen(screen(true));
+    for (std::size_t k = 0; k + 1 < next.size(); ++k) {
+        EXPECT_EQ(next[k].find("\x1b[2m"), std::string::npos) << "row " << k << ": " << next[k];
+    }
+    keys("k");
+    ASSERT_TRUE(wait_for("row 1/5")) << screen();
     keys("Enter");
     ASSERT_TRUE(wait_for("Block MAIN")) << screen();
     std::string form = screen(true);
@@ -793,6 +803,50 @@ TEST_F(TmuxEditorTest, ASaveAfterALinkWasSwappedStillGoesToTheFileOpened)
     ASSERT_TRUE(wait_for_exit());
     EXPECT_EQ(read_whole_file(folder / "B.dat"), "");
     EXPECT_FALSE(std::filesystem::exists(folder / "B.dat.bak"));
+}
+
+TEST_F(TmuxEditorTest, TwoBlocksOfOneNameAreEditedEachInItsOwnRow)
+{
+    // A hand-made file may name two blocks alike: an edit goes to the one under the cursor.
+    const std::string yard = "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20;
+    const std::string spur = "SPUR   150.00 FEET 0 15 3 0 0 0 0" + zeros20;
+    const std::string second = "YARD   120.00 FEET 0 15 3 0 0 0 0" + zeros20;
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("q");
+    ASSERT_TRUE(wait_for_exit());
+    std::ofstream(folder / "RAILDATA.DAT", std::ios::binary) << yard + spur + second;
+    tmux("respawn-pane -k -t rb");
+    ASSERT_TRUE(wait_for("3 records")) << screen();
+    keys("G Enter");
+    ASSERT_TRUE(wait_for("Block YARD")) << screen();
+    keys("Down Down Down BSpace BSpace 4 5 Enter");
+    ASSERT_TRUE(wait_for("[modified]")) << screen();
+    keys("s");
+    ASSERT_TRUE(wait_for_file(yard + spur + "YARD   120.00 FEET 0 45 3 0 0 0 0" + zeros20)) << data_file();
+    keys("x y");
+    ASSERT_TRUE(wait_for("1 records")) << screen(); // every record of the name goes, as the menu's Delete
+    keys("q d");
+    EXPECT_TRUE(wait_for_exit());
+}
+
+TEST_F(TmuxEditorTest, AFormSendsOnlyTheValuesChanged)
+{
+    // A hand-made speed beyond the rules stays as it is while another field is edited.
+    const std::string main = "MAIN  1234.50 FEET 1 99 0 0 0 0 0" + zeros20;
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("q");
+    ASSERT_TRUE(wait_for_exit());
+    std::ofstream(folder / "RAILDATA.DAT", std::ios::binary) << main;
+    tmux("respawn-pane -k -t rb");
+    ASSERT_TRUE(wait_for("1 records")) << screen();
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Block MAIN")) << screen();
+    keys("BSpace BSpace BSpace BSpace BSpace BSpace BSpace 1 5 0 0 Enter");
+    ASSERT_TRUE(wait_for("[modified]")) << screen();
+    keys("s");
+    ASSERT_TRUE(wait_for_file("MAIN  1500.00 FEET 1 99 0 0 0 0 0" + zeros20)) << data_file() << screen();
+    keys("q");
+    EXPECT_TRUE(wait_for_exit());
 }
 
 TEST(Editor, WithoutATerminalPointsToTheCommands)

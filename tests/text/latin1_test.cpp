@@ -1,0 +1,28 @@
+// Telling UTF-8 from Latin-1: what import and the typed names rely on to
+// keep a name's bytes as meant.
+#include <gtest/gtest.h>
+#include <string>
+
+#include "text/latin1.h"
+
+TEST(Latin1, TellsUtf8FromOtherBytes)
+{
+    const struct {
+        std::string text;
+        bool utf8;
+    } cases[] = {
+        {"MAIN", true},
+        {"Z\xc3\xbcRICH", true},     // ü in UTF-8
+        {"\xe2\x82\xac", true},      // the euro sign, three bytes
+        {"\xf0\x9f\x9a\x82", true},  // a locomotive, four bytes
+        {"Z\xfcRICH", false},        // ü in Latin-1
+        {"\xff", false},             // ÿ in Latin-1: no UTF-8 sequence begins with it
+        {"\xc0\xaf", false},         // an overlong slash
+        {"\xf5\x80\x80\x80", false}, // past the last code point
+        {"\xc3", false},             // a sequence cut short
+        {"\x80", false},             // a continuation byte alone
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_utf8(c.text), c.utf8) << c.text;
+    }
+}
