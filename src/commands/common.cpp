@@ -16,6 +16,23 @@ void tell(const std::string& message)
     std::fprintf(stderr, "railblocks: %s\n", message.c_str());
 }
 
+int tell_save(const char* path, int saved, const save_outcome& outcome)
+{
+    if (saved == 0) {
+        tell(outcome.refusal != nullptr ? shown(path) + " " + outcome.refusal + ", so it is left unchanged"
+                                        : shown(path) + " " + outcome.failure.action + ": " +
+                                              outcome.failure.reason + "; it is left as it was");
+        return 2;
+    }
+    if (outcome.backup_kept) {
+        tell("the old contents of " + shown(path) + " are kept as " + shown(outcome.backup));
+    }
+    if (outcome.other_names > 0) {
+        tell(shown(path) + " has other names (hard links), which keep its old contents");
+    }
+    return 0;
+}
+
 int write_output(const std::string& text)
 {
     errno = 0;

@@ -43,6 +43,13 @@ void close_command_file(command_file* file);
 // This function can't fail.
 void tell(const std::string& message);
 
+// Says on standard error how a command's save of `path` went, `saved`
+// being what the save returned: why the file is left as it was, or the
+// old contents kept as a backup and the other names that keep them.
+// Returns the exit status: 2 for a failed save, else 0.  This function
+// can't fail.
+int tell_save(const char* path, int saved, const save_outcome& outcome);
+
 // Writes `text` to standard output and flushes it, with whatever was
 // written there before.  Returns the exit status: 0, also when the reader
 // of a pipe has closed it (as `head` does once it has read enough), or 2

@@ -23,17 +23,5 @@ int edit_command(const char* path, bool create, const edit_planner& plan)
     save_outcome outcome{};
     int saved = save_blocks_quietly(path, &file.file, file.list, &outcome);
     close_command_file(&file);
-    if (saved == 0) {
-        tell(outcome.refusal != nullptr ? shown(path) + " " + outcome.refusal + ", so it is left unchanged"
-                                        : shown(path) + " " + outcome.failure.action + ": " +
-                                              outcome.failure.reason + "; it is left as it was");
-        return 2;
-    }
-    if (outcome.backup_kept) {
-        tell("the old contents of " + shown(path) + " are kept as " + shown(outcome.backup));
-    }
-    if (outcome.other_names > 0) {
-        tell(shown(path) + " has other names (hard links), which keep its old contents");
-    }
-    return 0;
+    return tell_save(path, saved, outcome);
 }

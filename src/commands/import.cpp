@@ -190,17 +190,8 @@ int import_command(const char* input, const char* path, const std::string& forma
     free_pool(&pool);
     if (saved == 0) {
         remove_if_created(&file);
-        tell(outcome.refusal != nullptr ? shown(path) + " " + outcome.refusal + ", so it is left unchanged"
-                                        : shown(path) + " " + outcome.failure.action + ": " +
-                                              outcome.failure.reason + "; it is left as it was");
-        return 2;
+    } else {
+        close_command_file(&file);
     }
-    close_command_file(&file);
-    if (outcome.backup_kept) {
-        tell("the old contents of " + shown(path) + " are kept as " + shown(outcome.backup));
-    }
-    if (outcome.other_names > 0) {
-        tell(shown(path) + " has other names (hard links), which keep its old contents");
-    }
-    return 0;
+    return tell_save(path, saved, outcome);
 }
