@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/exchange.h"
+#include "services/exchange.h"
 #include "support/lists.h"
 
 static void fail(const char* what, const std::string& a, const std::string& b)

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "blocks/relation.h"
-#include "commands/common.h"
-#include "commands/list.h"
+#include "services/common.h"
+#include "services/list.h"
 #include "datafile/line_format.h"
 #include "datafile/output_file.h"
 #include "diagram/geometry.h"

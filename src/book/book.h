@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "blocks/block.h"
-#include "commands/check.h"
+#include "services/check.h"
 
 // The figures of the book's head.
 struct book_figures {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "book/book.h"
-#include "commands/check.h"
-#include "commands/common.h"
+#include "services/check.h"
+#include "services/common.h"
 #include "commands/draw.h"
 #include "commands/edit_commands.h"
-#include "commands/exchange.h"
-#include "commands/list.h"
+#include "services/exchange.h"
+#include "services/list.h"
 #include "dialogue/prompt.h"
 #include "platform/console.h"
 #include "platform/files.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "commands/common.h"
+#include "services/common.h"
 #include "diagram/diagram.h"
 #include "dialogue/prompt.h"
 #include "drawing/labelled_drawing.h"

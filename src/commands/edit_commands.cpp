@@ -1,6 +1,6 @@
 #include "commands/edit_commands.h"
 
-#include "commands/common.h"
+#include "services/common.h"
 #include "datafile/datafile.h"
 
 int edit_command(const char* path, bool create, const edit_planner& plan)

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "blocks/relation.h"
-#include "commands/common.h"
+#include "services/common.h"
 #include "edits/edits.h"
 #include "edits/list_index.h"
 #include "recovery/recovery.h"

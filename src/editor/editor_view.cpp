@@ -4,7 +4,7 @@
 #include <curses.h>
 #include <memory>
 
-#include "commands/list.h"
+#include "services/list.h"
 #include "diagram/diagram.h"
 #include "platform/terminal.h"
 #include "text/latin1.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/check.h"
+#include "services/check.h"
 #include "edits/edits.h"
 #include "support/folder.h"
 #include "support/lists.h"

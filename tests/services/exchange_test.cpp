@@ -1,11 +1,11 @@
-#include "commands/exchange.h"
+#include "services/exchange.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "commands/csv.h"
+#include "services/csv.h"
 #include "support/console.h"
 #include "support/lists.h"
 #include "support/memory_file.h"

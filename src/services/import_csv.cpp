@@ -1,8 +1,8 @@
 // The rows of a CSV or TSV table.
 #include <vector>
 
-#include "commands/csv.h"
-#include "commands/import_fields.h"
+#include "services/csv.h"
+#include "services/import_fields.h"
 #include "text/convert.h"
 #include "text/latin1.h"
 

@@ -1,4 +1,4 @@
-#include "commands/check.h"
+#include "services/check.h"
 
 #include <gtest/gtest.h>
 #include <string>

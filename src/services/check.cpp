@@ -1,4 +1,4 @@
-#include "commands/check.h"
+#include "services/check.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "blocks/rules.h"
-#include "commands/common.h"
+#include "services/common.h"
 #include "datafile/datafile.h"
 #include "datafile/line_format.h"
 #include "text/latin1.h"

@@ -1,4 +1,4 @@
-#include "commands/common.h"
+#include "services/common.h"
 
 #include <cerrno>
 #include <cstring>

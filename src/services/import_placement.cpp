@@ -6,7 +6,7 @@
 
 #include "blocks/fields.h"
 #include "blocks/relation.h"
-#include "commands/import_fields.h"
+#include "services/import_fields.h"
 #include "text/convert.h"
 #include "text/latin1.h"
 

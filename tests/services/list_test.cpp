@@ -1,4 +1,4 @@
-#include "commands/list.h"
+#include "services/list.h"
 
 #include <cstdio>
 #include <cstdlib>

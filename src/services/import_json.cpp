@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/import_fields.h"
+#include "services/import_fields.h"
 #include "text/convert.h"
 #include "text/latin1.h"
 

@@ -1,4 +1,4 @@
-#include "commands/exchange.h"
+#include "services/exchange.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,8 +8,8 @@
 #include <sstream>
 #include <vector>
 
-#include "commands/common.h"
-#include "commands/import_fields.h"
+#include "services/common.h"
+#include "services/import_fields.h"
 #include "datafile/datafile.h"
 #include "platform/files.h"
 #include "text/convert.h"

@@ -1,4 +1,4 @@
-#include "commands/exchange.h"
+#include "services/exchange.h"
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -6,9 +6,9 @@
 
 #include "blocks/fields.h"
 #include "blocks/relation.h"
-#include "commands/common.h"
-#include "commands/csv.h"
-#include "commands/import_fields.h"
+#include "services/common.h"
+#include "services/csv.h"
+#include "services/import_fields.h"
 #include "datafile/line_format.h"
 #include "platform/console.h"
 #include "text/latin1.h"

@@ -1,4 +1,4 @@
-#include "commands/list.h"
+#include "services/list.h"
 
 #include <algorithm>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "blocks/fields.h"
 #include "blocks/rules.h"
-#include "commands/common.h"
+#include "services/common.h"
 #include "datafile/line_format.h"
 #include "datafile/line_scan.h"
 #include "datafile/usual_line.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/common.h"
+#include "services/common.h"
 
 // One problem: the line of the file it is on (from 1) and what it is.
 struct file_problem {

@@ -1,4 +1,4 @@
-#include "commands/import_fields.h"
+#include "services/import_fields.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "commands/csv.h"
+#include "services/csv.h"
 
 // A reader of its own, not a library: the format is this small, and the
 // Windows build then needs nothing compiled beyond the program itself.
