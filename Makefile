@@ -54,6 +54,7 @@ lint:
 	@scripts/need lint
 	@cmake --preset sanitize -DCMAKE_CXX_COMPILER=$(CXX) >/dev/null
 	@clang-format --dry-run --Werror $(SOURCES)
+	@python3 scripts/layers -q
 	@set -o pipefail; clang-tidy -p build/sanitize --quiet --extra-arg=-Wno-unknown-warning-option $(PROGRAM_SOURCES) 2>&1 \
 		| { grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$$' || true; }
 
