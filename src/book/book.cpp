@@ -6,20 +6,15 @@
 #include <cstring>
 
 #include "blocks/relation.h"
-#include "services/common.h"
-#include "services/list.h"
 #include "datafile/line_format.h"
 #include "datafile/output_file.h"
 #include "diagram/geometry.h"
 #include "drawing/labelled_drawing.h"
 #include "platform/files.h"
+#include "services/common.h"
+#include "services/list.h"
 #include "text/convert.h"
 #include "text/markup.h"
-
-std::string html_text(const char* bytes)
-{
-    return markup_escaped(shown_latin1(bytes));
-}
 
 // Text of the system's or of a message (a file name, a problem) in HTML.
 static std::string html_of(const std::string& text)
@@ -179,7 +174,7 @@ static std::string block_section(const record_role& role, const std::vector<reco
     }
     placed_record placed[5];
     int count = placements_with_parts(owner, parts, placed);
-    std::string name = html_text(owner->name);
+    std::string name = markup_of_record_text(owner->name);
     std::string out = "<section class=\"block\">\n<h2>Block " + name + "</h2>\n";
     out += labelled_svg(draw_labelled_placed(placed, count));
     out += "<table class=\"values\">\n<thead><tr><th>Record</th><th>Length</th><th>Unit</th><th>Through</th>"
@@ -189,7 +184,8 @@ static std::string block_section(const record_role& role, const std::vector<reco
         const block* r = placed[i].record;
         std::string what =
             placed[i].side < 0 ? "block " + name : std::string(side_name(placed[i].side)) + " part";
-        out += "<tr>" + cell(what) + "<td class=\"n\">" + length_of(r) + "</td>" + cell(html_text(r->unit));
+        out += "<tr>" + cell(what) + "<td class=\"n\">" + length_of(r) + "</td>" +
+               cell(markup_of_record_text(r->unit));
         for (track_kind kind : {TRACK_THROUGH, TRACK_CROSS, TRACK_LEFT_TO_TOP, TRACK_LEFT_TO_BOTTOM,
                                 TRACK_RIGHT_TO_TOP, TRACK_RIGHT_TO_BOTTOM}) {
             out += track_cell(r, kind);

@@ -50,11 +50,6 @@ bool write_layout_book(const book_sink& sink, const std::string& name, std::time
 std::string layout_book(const std::string& name, std::time_t modified, const block* first,
                         const std::vector<file_problem>& problems);
 
-// Text made safe in HTML: control characters as '?', each byte the Latin-1
-// character of its number, and <, >, &, " and ' as entities.  This
-// function can't fail, but for memory.
-std::string html_text(const char* bytes);
-
 // The command: the book of the data file `path` ("-": standard input), to
 // `out` (standard output when null or "-"), written as the data file is
 // saved: never over the data file itself, never through a link, never into

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "book/book.h"
-#include "services/check.h"
-#include "services/common.h"
 #include "commands/draw.h"
 #include "commands/edit_commands.h"
-#include "services/exchange.h"
-#include "services/list.h"
 #include "dialogue/prompt.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "services/check.h"
+#include "services/common.h"
+#include "services/exchange.h"
+#include "services/list.h"
 #include "text/latin1.h"
 
 namespace {

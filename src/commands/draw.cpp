@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "services/common.h"
 #include "diagram/diagram.h"
 #include "dialogue/prompt.h"
 #include "drawing/labelled_drawing.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "services/common.h"
+#include "text/markup.h"
 
 std::string picture_text(const video_frame* frame, bool fine, bool ascii)
 {
@@ -41,31 +42,9 @@ std::string picture_text(const video_frame* frame, bool fine, bool ascii)
     return text;
 }
 
-// Text for the document: XML's special characters escaped, control
-// characters and bytes beyond ASCII as '?'.
-static std::string xml_text(const std::string& text)
-{
-    std::string out;
-    for (char ch : shown(text.c_str())) {
-        auto c = static_cast<unsigned char>(ch);
-        if (ch == '<') {
-            out += "&lt;";
-        } else if (ch == '>') {
-            out += "&gt;";
-        } else if (ch == '&') {
-            out += "&amp;";
-        } else if (ch == '"') {
-            out += "&quot;";
-        } else {
-            out += c < 0x80 ? ch : '?';
-        }
-    }
-    return out;
-}
-
 std::string picture_svg(const video_frame* frame, const char* name)
 {
-    std::string title = xml_text(name);
+    std::string title = markup_of_record_text(name);
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 320 200\" width=\"160mm\" "
                       "height=\"100mm\" shape-rendering=\"crispEdges\">\n"

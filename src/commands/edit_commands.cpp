@@ -1,7 +1,7 @@
 #include "commands/edit_commands.h"
 
-#include "services/common.h"
 #include "datafile/datafile.h"
+#include "services/common.h"
 
 int edit_command(const char* path, bool create, const edit_planner& plan)
 {

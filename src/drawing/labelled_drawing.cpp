@@ -217,7 +217,7 @@ static std::string number(double value)
 
 std::string labelled_svg(const labelled_drawing& drawing)
 {
-    std::string title = markup_escaped(shown_latin1(drawing.name.c_str()));
+    std::string title = markup_of_record_text(drawing.name.c_str());
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + number(drawing.width) +
                       " " + number(drawing.height) + "\" width=\"170mm\" height=\"" +
                       number(170.0 * drawing.height / drawing.width) + "mm\">\n<title>Block " + title +

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "blocks/relation.h"
-#include "services/common.h"
 #include "edits/edits.h"
 #include "edits/list_index.h"
 #include "recovery/recovery.h"
+#include "services/common.h"
 
 struct editor_session {
     std::string path;              // the data file as given

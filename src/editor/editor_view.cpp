@@ -4,9 +4,9 @@
 #include <curses.h>
 #include <memory>
 
-#include "services/list.h"
 #include "diagram/diagram.h"
 #include "platform/terminal.h"
+#include "services/list.h"
 #include "text/latin1.h"
 
 // The table's columns, as wide as the widest value each can hold.

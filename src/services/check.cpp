@@ -6,9 +6,9 @@
 #include <unordered_map>
 
 #include "blocks/rules.h"
-#include "services/common.h"
 #include "datafile/datafile.h"
 #include "datafile/line_format.h"
+#include "services/common.h"
 #include "text/latin1.h"
 
 namespace {

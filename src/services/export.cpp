@@ -6,11 +6,11 @@
 
 #include "blocks/fields.h"
 #include "blocks/relation.h"
+#include "datafile/line_format.h"
+#include "platform/console.h"
 #include "services/common.h"
 #include "services/csv.h"
 #include "services/import_fields.h"
-#include "datafile/line_format.h"
-#include "platform/console.h"
 #include "text/latin1.h"
 
 using ordered_json = nlohmann::ordered_json;

@@ -8,10 +8,10 @@
 #include <sstream>
 #include <vector>
 
-#include "services/common.h"
-#include "services/import_fields.h"
 #include "datafile/datafile.h"
 #include "platform/files.h"
+#include "services/common.h"
+#include "services/import_fields.h"
 #include "text/convert.h"
 
 // Gives every record of the list that starts at `first` back to `pool`.

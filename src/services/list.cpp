@@ -6,11 +6,11 @@
 
 #include "blocks/fields.h"
 #include "blocks/rules.h"
-#include "services/common.h"
 #include "datafile/line_format.h"
 #include "datafile/line_scan.h"
 #include "datafile/usual_line.h"
 #include "platform/console.h"
+#include "services/common.h"
 #include "text/latin1.h"
 
 namespace {

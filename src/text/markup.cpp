@@ -26,3 +26,8 @@ std::string markup_escaped(const std::string& text)
     }
     return out;
 }
+
+std::string markup_of_record_text(const char* bytes)
+{
+    return markup_escaped(shown_latin1(bytes));
+}

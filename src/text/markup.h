@@ -9,3 +9,8 @@
 // `text` with <, >, &, " and ' as their entities.  This function can't
 // fail, but for memory.
 std::string markup_escaped(const std::string& text);
+
+// A record's text (Latin-1 bytes, as a data file holds a name) for a
+// document: control characters as '?', in UTF-8, escaped.  This function
+// can't fail, but for memory.
+std::string markup_of_record_text(const char* bytes);

@@ -1,4 +1,5 @@
 #include "commands/draw.h"
+#include "drawing/labelled_drawing.h"
 
 #include <algorithm>
 #include <cstring>
@@ -77,6 +78,11 @@ TEST(Draw, TheSvgRectanglesCoverExactlyTheLitPixels)
         0U);
     EXPECT_NE(svg.find("<title>Block MAIN&lt;&amp;&gt;</title>"), std::string::npos);
     EXPECT_NE(svg.find(">Line diagram of block -&gt; MAIN&lt;&amp;&gt;</text>"), std::string::npos);
+    // A name of Latin-1 bytes is titled in UTF-8, in the labelled drawing alike.
+    std::memcpy(list->name, "Z\xdcRICH", 7);
+    const std::string title = "<title>Block Z\xc3\x9cRICH</title>";
+    EXPECT_NE(picture_svg(drawn.get(), list->name).find(title), std::string::npos);
+    EXPECT_NE(labelled_svg(draw_labelled(list)).find(title), std::string::npos);
     std::vector<std::vector<int>> covered(SCREEN_ROWS, std::vector<int>(SCREEN_COLUMNS, 0));
     std::regex rect("<rect x=\"(\\d+)\" y=\"(\\d+)\" width=\"(\\d+)\" height=\"1\"/>");
     int rectangles = 0;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "services/check.h"
 #include "edits/edits.h"
+#include "services/check.h"
 #include "support/folder.h"
 #include "support/lists.h"
 #include "support/memory_file.h"
