@@ -179,22 +179,21 @@ static bool take_plan(editor_session* session, const edit_plan& plan, std::strin
 
 static answer_kind edit_record(editor_session* session, bool colour)
 {
-    if (session_records(session) == 0) {
+    cursor_target at{};
+    if (!session_target(session, &at)) {
         return ANSWER_CANCELLED;
     }
-    record_role role = index_role(session->index, session->cursor);
-    std::string name = session_block_name(session, session->cursor);
-    long place = session_block_place(session, session->cursor);
-    int side = role.side;
+    const std::string& name = at.name;
+    int side = at.side;
     std::string title =
         side < 0 ? "Block " + shown(name.c_str())
                  : std::string("The ") + side_name(side) + " structure part of " + shown(name.c_str());
-    block record = *role.record;
+    block record = *at.record;
     return run_form(session, title, &record, colour,
                     [&](const std::vector<field_value>& changed, std::string* why) {
                         return changed.empty() || take_plan(session,
                                                             plan_set(session->file.list, name.c_str(), side,
-                                                                     changed, &session->index, place),
+                                                                     changed, &session->index, at.place),
                                                             why);
                     });
 }
@@ -216,18 +215,16 @@ static answer_kind add_block(editor_session* session, bool colour)
 
 static answer_kind add_part(editor_session* session, bool colour)
 {
-    if (session_records(session) == 0) {
+    cursor_target at{};
+    if (!session_target(session, &at)) {
         return ANSWER_CANCELLED;
     }
-    std::string name = session_block_name(session, session->cursor);
+    const std::string& name = at.name;
     // Only the free sides are offered: a side with its flag set takes no second part.
-    record_role row = index_role(session->index, session->cursor);
-    const block* owner = row.owner != nullptr ? row.owner : row.record;
-    long place = session_block_place(session, session->cursor);
     std::string offered;
     std::string keys;
     for (int side = 0; side < SIDE_COUNT; ++side) {
-        if (side_flag(owner, side) == 0) {
+        if (side_flag(at.owner, side) == 0) {
             offered += std::string(offered.empty() ? "" : ", ") + "(" + side_name(side)[0] + ")" +
                        (side_name(side) + 1);
             keys += side_name(side)[0];
@@ -248,20 +245,19 @@ static answer_kind add_part(editor_session* session, bool colour)
         session, std::string("New ") + side_name(side) + " structure part of " + shown(name.c_str()), nullptr,
         colour, [&](const std::vector<field_value>& given, std::string* why) {
             return take_plan(
-                session, plan_add_part(session->file.list, name.c_str(), side, given, &session->index, place),
-                why);
+                session,
+                plan_add_part(session->file.list, name.c_str(), side, given, &session->index, at.place), why);
         });
 }
 
 static answer_kind remove_record(editor_session* session, bool colour)
 {
-    if (session_records(session) == 0) {
+    cursor_target at{};
+    if (!session_target(session, &at)) {
         return ANSWER_CANCELLED;
     }
-    record_role role = index_role(session->index, session->cursor);
-    std::string name = session_block_name(session, session->cursor);
-    long place = session_block_place(session, session->cursor);
-    int side = role.side;
+    const std::string& name = at.name;
+    int side = at.side;
     std::string what =
         side < 0 ? "block " + shown(name.c_str()) + " with its structure parts"
                  : std::string("the ") + side_name(side) + " structure part of " + shown(name.c_str());
@@ -269,24 +265,24 @@ static answer_kind remove_record(editor_session* session, bool colour)
     if (key != 'y') {
         return key < 0 ? ANSWER_ENDED : ANSWER_CANCELLED;
     }
-    session_make(session,
-                 side < 0 ? plan_delete(session->file.list, name.c_str(), &session->index, place)
-                          : plan_remove_part(session->file.list, name.c_str(), side, &session->index, place));
+    session_make(session, side < 0 ? plan_delete(session->file.list, name.c_str(), &session->index, at.place)
+                                   : plan_remove_part(session->file.list, name.c_str(), side, &session->index,
+                                                      at.place));
     return ANSWER_TAKEN;
 }
 
 static answer_kind rename_block(editor_session* session, bool colour)
 {
-    if (session_records(session) == 0) {
+    cursor_target at{};
+    if (!session_target(session, &at)) {
         return ANSWER_CANCELLED;
     }
-    std::string name = session_block_name(session, session->cursor);
-    long place = session_block_place(session, session->cursor);
+    const std::string& name = at.name;
     std::string new_name;
     answer_kind asked = read_text(session, "New name for " + shown(name.c_str()) + ": ", &new_name, colour);
     if (asked == ANSWER_TAKEN) {
-        session_make(session,
-                     plan_rename(session->file.list, name.c_str(), new_name.c_str(), &session->index, place));
+        session_make(session, plan_rename(session->file.list, name.c_str(), new_name.c_str(), &session->index,
+                                          at.place));
     }
     return asked;
 }

@@ -165,22 +165,16 @@ void session_move_to(editor_session* session, long row)
     session->cursor = std::max(0L, std::min(row, last));
 }
 
-std::string session_block_name(const editor_session* session, long row)
+bool session_target(const editor_session* session, cursor_target* target)
 {
-    if (row < 0 || row >= session_records(session)) {
-        return "";
+    if (session_records(session) == 0) {
+        return false;
     }
-    record_role role = index_role(session->index, row);
-    return role.owner != nullptr ? role.owner->name : role.record->name;
-}
-
-long session_block_place(const editor_session* session, long row)
-{
-    if (row < 0 || row >= session_records(session)) {
-        return -1;
-    }
-    record_role role = index_role(session->index, row);
-    return role.side < 0 ? row : role.owner_index;
+    record_role role = index_role(session->index, session->cursor);
+    const block* owner = role.owner != nullptr ? role.owner : role.record;
+    *target = {role.record, owner, owner->name, role.side < 0 ? session->cursor : role.owner_index,
+               role.side};
+    return true;
 }
 
 bool session_find(editor_session* session, const std::string& text)

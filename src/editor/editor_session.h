@@ -62,14 +62,19 @@ bool session_save(editor_session* session);
 // can't fail.
 void session_move_to(editor_session* session, long row);
 
-// The name of the block the record `row` belongs to: its own for a block,
-// its block's for a part.  This function can't fail, but for memory.
-std::string session_block_name(const editor_session* session, long row);
+// The record under the cursor as an edit names it.
+struct cursor_target {
+    const block* record; // the record itself
+    const block* owner;  // its block: the record for a block
+    std::string name;    // the block's name
+    long place;          // the block's place
+    int side;            // -1 for a block, else the side whose part the record is
+};
 
-// The place of the block the record `row` belongs to: `row` itself for a
-// block, its block's for a part; -1 for no record.  This function can't
-// fail.
-long session_block_place(const editor_session* session, long row);
+// The record under the cursor in `*target`.  Returns false, `*target`
+// untouched, when there are no records.  This function can't fail, but
+// for memory.
+bool session_target(const editor_session* session, cursor_target* target);
 
 // Moves the cursor to the next record after it whose name holds `text`
 // (in any case), wrapping round.  Returns false when none has.

@@ -10,6 +10,7 @@
 
 #include "editor/editor_session.h"
 #include "support/folder.h"
+#include "support/lists.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ const std::string yard = "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20;
 const std::string odd = "SPUR   150.00 FEET 0 15 3 1 0 0 0" + zeros20 + yard +
                         "SPUR   300.00 FEET 1 30 0 0 1 0 0" + zeros20 + "WEST   150.00 FEET 0 15 3 0 1 0 0" +
                         zeros20 + "YARD   120.00 FEET 0 15 3 0 0 0 0" + zeros20;
-
-std::vector<field_value> values(const std::vector<std::string>& texts)
-{
-    std::vector<field_value> out;
-    for (const std::string& text : texts) {
-        field_value given;
-        EXPECT_TRUE(parse_field_value(text, &given));
-        out.push_back(given);
-    }
-    return out;
-}
 
 void expect_roles_as_made_afresh(const editor_session& session, const std::string& step)
 {
@@ -168,7 +158,14 @@ TEST(EditorSession, UndoRedoCursorAndFindKeepTheirPromises)
     EXPECT_TRUE(session_find(&session, "yard"));
     EXPECT_EQ(session.cursor, 3);
     EXPECT_FALSE(session_find(&session, "spur"));
-    EXPECT_EQ(session_block_name(&session, 2), "MAIN");
+    // A part is edited as its block's: by the block's name and place.
+    session_move_to(&session, 2);
+    cursor_target at{};
+    ASSERT_TRUE(session_target(&session, &at));
+    EXPECT_EQ(at.name, "MAIN");
+    EXPECT_EQ(at.place, 0);
+    EXPECT_EQ(at.side, SIDE_BOTTOM);
+    EXPECT_EQ(at.record, index_role(session.index, 2).record);
     session_close(&session);
     std::filesystem::remove_all(folder);
 }

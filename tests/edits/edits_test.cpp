@@ -23,17 +23,6 @@ const std::string layout =
     "MAIN   500.00 METER 0 25 3 0 1 0 0" + zeros20 + "MAIN   500.00 METER 0 25 3 0 0 1 0" + zeros20 +
     "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20;
 
-std::vector<field_value> values(const std::vector<std::string>& texts)
-{
-    std::vector<field_value> out;
-    for (const std::string& text : texts) {
-        field_value given;
-        EXPECT_TRUE(parse_field_value(text, &given)) << text;
-        out.push_back(given);
-    }
-    return out;
-}
-
 // The problems `check` finds in `bytes` that are about how blocks and
 // parts fit together.
 std::vector<std::string> structure_problems(const std::string& bytes)

@@ -15,17 +15,6 @@
 
 namespace {
 
-std::vector<field_value> values(const std::vector<std::string>& texts)
-{
-    std::vector<field_value> out;
-    for (const std::string& text : texts) {
-        field_value given;
-        EXPECT_TRUE(parse_field_value(text, &given)) << text;
-        out.push_back(given);
-    }
-    return out;
-}
-
 // `names` are those of the list's records at any time, kept or gone.
 void expect_as_made_afresh(const list_index& kept, const block* first, const std::string& step,
                            const std::set<std::string>& names)

@@ -34,3 +34,14 @@ std::vector<std::string> list_names(const block* first)
     }
     return names;
 }
+
+std::vector<field_value> values(const std::vector<std::string>& texts)
+{
+    std::vector<field_value> out;
+    for (const std::string& text : texts) {
+        field_value given;
+        EXPECT_TRUE(parse_field_value(text, &given)) << text;
+        out.push_back(given);
+    }
+    return out;
+}

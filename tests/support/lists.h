@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "blocks/block.h"
+#include "edits/edits.h"
 
 // A pool for one test's records, released when it goes out of scope,
 // however the test ends.
@@ -27,3 +28,7 @@ block* make_list(block_pool* pool, const std::vector<std::string>& names);
 // The names along `next`, after checking that every `prev` mirrors `next`
 // and the first record's `prev` is null (a failure is reported to gtest).
 std::vector<std::string> list_names(const block* first);
+
+// The values of texts "name=value", as the commands take them (a text that
+// is none is reported to gtest).
+std::vector<field_value> values(const std::vector<std::string>& texts);
