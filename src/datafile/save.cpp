@@ -84,7 +84,7 @@ int save_blocks_quietly(const char* path, data_file* file, const block* first, s
     present = present || !opened;
     bool keep = present && (outcome->changed || file->keep_backup || !load_is_faithful(&file->loaded));
     // The backup stands beside the file it keeps: a link's target keeps its data in its own folder.
-    file_backup_name(std::strcmp(target, path) == 0 ? path : target, outcome->backup);
+    file_backup_name(target, outcome->backup);
     if (!file_finish_replace(&replacement, keep ? outcome->backup : nullptr, &file->stream,
                              &outcome->failure)) {
         return keep_failure(outcome);

@@ -306,3 +306,25 @@ TEST(Edits, AnEditThatDoesNotFitTheListChangesNothing)
     EXPECT_FALSE(apply_edit(&first, &pool, plan.change));
     EXPECT_EQ(save_bytes(first), layout.substr(0, layout.find("YARD")));
 }
+
+TEST(Edits, ASetJudgesTheTracksItTouchesAsAWholeAndNoOther)
+{
+    // A hand-made cross track beyond the rules: CTC at 99 mph.
+    test_pool pool;
+    block* list = load_bytes(&pool, "MAIN  1234.50 FEET 1 40 0 0 0 0 0 1 1 99 0" +
+                                        std::string(" 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"));
+    const struct {
+        std::vector<std::string> given;
+        std::string refusal; // "": planned
+    } cases[] = {
+        {{"through_speed=30"}, ""},
+        {{"left_to_top_exists=0"}, ""},
+        {{"cross_speed=30"}, ""},
+        {{"cross_signal=CTC"}, "cross_speed: 99 is outside 5 to 60"},
+    };
+    for (const auto& c : cases) {
+        edit_plan plan = plan_set(list, "main", -1, values(c.given));
+        EXPECT_EQ(plan.done, c.refusal.empty()) << c.given[0] << ": " << plan.refusal;
+        EXPECT_EQ(plan.refusal, c.refusal) << c.given[0];
+    }
+}

@@ -171,6 +171,16 @@ TEST(ListIndex, AnEditLeavesTheRunsItDoesNotTouchWhereTheyAre)
         EXPECT_EQ(index.runs[0].data(), untouched) << "the index was made afresh for an edit at the end";
     }
     expect_as_made_afresh(index, first, "after the edits at the end", names);
+    // In the middle too: the rows of one run move, and no other run.
+    long middle = index_count(index) / 2;
+    record_role there = index_role(index, middle);
+    long block_place = there.side < 0 ? middle : there.owner_index;
+    std::string middle_name = index_role(index, block_place).record->name;
+    edit_plan gone = plan_delete(first, middle_name.c_str(), &index, block_place);
+    ASSERT_TRUE(gone.done) << gone.refusal;
+    ASSERT_TRUE(make(&first, &pool, &index, gone.change));
+    EXPECT_EQ(index.runs[0].data(), untouched) << "the index was made afresh for an edit in the middle";
+    expect_as_made_afresh(index, first, "after an edit in the middle", names);
     // A run that grows long is split, so that no edit moves more than a few thousand rows.
     for (int k = 0; k < 4500; ++k) {
         names.insert("A" + std::to_string(k));

@@ -514,6 +514,8 @@ TEST(Import, SuggestsOnlyANameWithinAFewEdits)
     EXPECT_EQ(did_you_mean("lenght", names), " (did you mean 'length'?)");
     EXPECT_EQ(did_you_mean("THRU_SPEED", names), " (did you mean 'through_speed'?)");
     EXPECT_EQ(did_you_mean("ro", names), " (did you mean 'role'?)");
+    // Of two names as near, the first.
+    EXPECT_EQ(did_you_mean("x", {"ab", "cd"}), " (did you mean 'ab'?)");
     // Contained in a name, but four edits away: no guess.
     EXPECT_EQ(did_you_mean("sp", {"zzzzsp"}), "");
     EXPECT_EQ(did_you_mean("colour", names), "");

@@ -2,12 +2,14 @@
 // and the files left behind (only `import` may change or create one).
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "blocks/fields.h"
+#include "support/memory_file.h"
 #include "support/session.h"
 #include "support/transcripts.h"
 
@@ -1004,4 +1006,20 @@ TEST(Commands, ABackupThatCannotBeKeptStopsTheSave)
               std::string::npos)
         << result.errors;
     EXPECT_EQ(result.files, (Files{{"in.csv", csv}, {"RAILDATA.DAT", main_line}}));
+}
+
+TEST(Commands, WorkWithStandardInputClosed)
+{
+    // A job started with its input closed: the files the run opens get the lowest numbers, 0 first.
+    SKIP_UNDER_LAUNCHER("closing standard input through the shell");
+    std::string folder = make_session_folder();
+    std::ofstream(std::filesystem::path(folder) / "RAILDATA.DAT", std::ios::binary) << layout;
+    std::string run = "cd " + shell_quoted(folder) +
+                      " && XDG_STATE_HOME=" + shell_quoted(folder + "/.state") + " " +
+                      shell_quoted(session_program());
+    EXPECT_EQ(shell_output(run + " set main through_speed=45 <&- 2>&1; echo status $?"), "status 0\n");
+    EXPECT_EQ(read_whole_file(std::filesystem::path(folder) / "RAILDATA.DAT"),
+              "MAIN  1234.50 FEET 1 45 0 1 0 0 0 1 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n" + part_line);
+    EXPECT_EQ(shell_output(run + " check <&- 2>&1; echo status $?"), "status 0\n");
+    std::filesystem::remove_all(folder);
 }

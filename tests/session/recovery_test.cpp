@@ -160,6 +160,15 @@ TEST(MenuRecovery, WorkThatCannotBeKeptIsSaidWithWhereAndWhy)
     EXPECT_EQ(ended.errors, "railblocks: unsaved work could not be kept in " + folder +
                                 "/state/railblocks: Not a directory\n");
     EXPECT_EQ(ended.files["RAILDATA.DAT"], line_a);
+    // The state folder there, but a file at the name of railblocks' own.
+    std::filesystem::remove(std::filesystem::path(folder) / "state");
+    std::filesystem::create_directory(std::filesystem::path(folder) / "state");
+    std::ofstream(std::filesystem::path(folder) / "state" / "railblocks", std::ios::binary) << "a file";
+    session_result filed = run_session("\n" + install_b, options);
+    EXPECT_EQ(filed.status, 128 + SIGTERM);
+    EXPECT_EQ(filed.errors, "railblocks: unsaved work could not be kept in " + folder +
+                                "/state/railblocks: it is not a folder\n");
+    EXPECT_EQ(filed.files["RAILDATA.DAT"], line_a);
     std::filesystem::remove_all(folder);
 }
 
