@@ -136,6 +136,10 @@ TEST(TextReadLine, ReadsAcrossItsOwnBufferBoundaries)
     split_lines.push_back(std::string(last, 'z') + "\n");
     split_lines.emplace_back("last\n");
     EXPECT_EQ(lines_of(split), split_lines);
+
+    // A file one byte longer than a read: the last read gives that byte alone.
+    std::string over = std::string(capacity, 'w') + "!";
+    EXPECT_EQ(lines_of(over), Lines{over});
 }
 
 TEST(TextReadLine, StaysAtCtrlZOnEveryLaterCall)
