@@ -24,6 +24,37 @@ static bool start_colours()
     return true;
 }
 
+// The sequences terminals send for these keys, known whatever the terminfo
+// entry says: tmux and screen send ESC [ 1 ~ for Home under an xterm entry
+// that names only ESC O H.
+static void know_usual_keys()
+{
+    static const struct {
+        const char* sequence;
+        int key;
+    } usual[] = {
+        {"\x1b[1~", KEY_HOME},  {"\x1b[7~", KEY_HOME},  {"\x1b[H", KEY_HOME}, {"\x1bOH", KEY_HOME},
+        {"\x1b[4~", KEY_END},   {"\x1b[8~", KEY_END},   {"\x1b[F", KEY_END},  {"\x1bOF", KEY_END},
+        {"\x1b[5~", KEY_PPAGE}, {"\x1b[6~", KEY_NPAGE}, {"\x1b[3~", KEY_DC},
+    };
+    for (const auto& k : usual) {
+        define_key(k.sequence, k.key);
+    }
+}
+
+// Leaves the terminal as it was: where it has no second screen to go back
+// from, what the editor drew is cleared first, so that the shell's prompt
+// does not land among it.
+static void end_screen()
+{
+    const char* second_screen = tigetstr("smcup");
+    if (second_screen == nullptr || second_screen == reinterpret_cast<char*>(-1)) {
+        clear();
+        refresh();
+    }
+    endwin();
+}
+
 int editor_command(const char* path)
 {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
@@ -42,6 +73,7 @@ int editor_command(const char* path)
     raw();
     noecho();
     keypad(stdscr, TRUE);
+    know_usual_keys();
     set_escdelay(25);
     curs_set(0);
     mousemask(BUTTON1_CLICKED | BUTTON1_PRESSED, nullptr);
@@ -50,7 +82,7 @@ int editor_command(const char* path)
     console_catch_endings(true);
     offer_recovery_keys(&session, colour);
     bool quit = console_caught_ending() == 0 && run_key_loop(&session, colour);
-    endwin();
+    end_screen();
     int caught = console_caught_ending();
     if (!quit && caught != 0 && session.modified &&
         (!session.recovery_placed ||

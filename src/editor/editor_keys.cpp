@@ -410,6 +410,13 @@ static answer_kind carry_out(editor_session* session, int key, bool colour)
         draw_key_page();
         getch();
         break;
+    case control('Z'):
+        // As in less and vim: the shell's prompt until fg, then the screen again.
+        endwin();
+        console_suspend();
+        clearok(curscr, TRUE);
+        refresh();
+        break;
     case 'q':
     case control('C'): {
         bool ended = false;

@@ -57,6 +57,12 @@ int console_caught_ending();
 // where the system has the signal.
 void console_end_by(int signal_number);
 
+// Stops the program as Ctrl-Z stops it in a shell with job control, and
+// returns once the shell continues it; the caller gives the terminal back
+// before and takes it again after.  Where the system has no such stop, or
+// the shell ignores it, returns at once.  This function can't fail.
+void console_suspend();
+
 // Gives the console back the modes it had before `console_takes_utf8`
 // changed them.  This function can't fail.
 void console_finish();

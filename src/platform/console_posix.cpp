@@ -96,14 +96,27 @@ static void resize_on_signal(int)
 static void stop_now()
 {
     video_restore_now();
-    std::signal(SIGTSTP, SIG_DFL);
+    console_suspend();
+    on_signal(SIGTSTP, stop_on_signal, false);
+    pending_events = pending_events | event_redraw;
+}
+
+void console_suspend()
+{
+    struct sigaction stop {};
+    struct sigaction before {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    if (sigaction(SIGTSTP, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) {
+        return; // a shell without job control: nothing would continue the program
+    }
+    sigaction(SIGTSTP, &stop, nullptr);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     std::raise(SIGTSTP);
-    on_signal(SIGTSTP, stop_on_signal, false);
-    pending_events = pending_events | event_redraw;
+    sigaction(SIGTSTP, &before, nullptr);
 }
 
 static void handle_events()

@@ -1,5 +1,6 @@
 // The program on a real terminal: tmux runs it in an 80 x 25 UTF-8 pane, and
 // the captured screen is checked cell by cell against the diagram's pixels.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -847,6 +848,56 @@ TEST_F(TmuxEditorTest, AFormSendsOnlyTheValuesChanged)
     ASSERT_TRUE(wait_for_file("MAIN  1500.00 FEET 1 99 0 0 0 0 0" + zeros20)) << data_file() << screen();
     keys("q");
     EXPECT_TRUE(wait_for_exit());
+}
+
+// The editor under another terminal's entry than the one tmux speaks.
+class TmuxEditorTermTest : public TmuxEditorTest, public ::testing::WithParamInterface<const char*> {
+  protected:
+    std::string command() const override
+    {
+        return std::string("env TERM=") + GetParam() + " " + RAILBLOCKS_BINARY + " edit";
+    }
+};
+
+TEST_P(TmuxEditorTermTest, HomeAndEndAreKnownAndTheScreenIsLeftClean)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    // tmux sends ESC [ 4 ~ and ESC [ 1 ~, which the xterm entry names otherwise.
+    keys("End");
+    ASSERT_TRUE(wait_for("row 5/5")) << screen();
+    keys("Home");
+    ASSERT_TRUE(wait_for("row 1/5")) << screen();
+    keys("End x");
+    ASSERT_TRUE(wait_for("Remove the bottom structure part of MAIN? (y/n)")) << screen();
+    keys("n q");
+    ASSERT_TRUE(wait_for_exit());
+    // Where the terminal has no second screen, nothing the editor drew is left for the prompt to land in.
+    EXPECT_EQ(screen().find("THROUGH TRACK"), std::string::npos) << screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, TmuxEditorTermTest,
+                         ::testing::Values("xterm-256color", "screen", "vt100", "linux"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             std::string name = param.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+TEST_F(TmuxShellTest, CtrlZStopsTheEditorAndFgBringsItBack)
+{
+    ASSERT_TRUE(wait_for("$"));
+    keys(std::string("'") + RAILBLOCKS_BINARY + " edit' Enter");
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("C-z");
+    ASSERT_TRUE(wait_for("Stopped")) << screen();
+    keys("'fg' Enter");
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("j");
+    ASSERT_TRUE(wait_for("row 2/5")) << screen();
+    keys("q");
+    ASSERT_TRUE(eventually([&] { return screen().find("5 records") == std::string::npos; })) << screen();
+    keys("'echo done $?' Enter");
+    EXPECT_TRUE(wait_for("done 0")) << screen();
 }
 
 TEST(Editor, WithoutATerminalPointsToTheCommands)

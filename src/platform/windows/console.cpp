@@ -70,6 +70,11 @@ bool console_takes_utf8()
     return SetConsoleOutputCP(CP_UTF8) != 0;
 }
 
+void console_suspend()
+{
+    // A Windows console has no job control: Ctrl-Z stops nothing there.
+}
+
 void console_finish()
 {
     if (!saved_modes.changed) {
