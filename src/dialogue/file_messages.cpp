@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "datafile/load_words.h"
 #include "dialogue/prompt.h"
 
 static void put_file_error(const char* name, const file_failure* failure, const char* tail = "")
@@ -30,16 +31,6 @@ std::FILE* open_data_file(const char* name, data_file* file)
     return file->stream;
 }
 
-static void tell_lost_lines(const load_report* report)
-{
-    if (report->lines_lost == 1) {
-        std::fprintf(stdout, " 1 line could not be read as it stands (line %ld)", report->first_lost);
-        return;
-    }
-    std::fprintf(stdout, " %ld lines could not be read as they stand (the first is line %ld)",
-                 report->lines_lost, report->first_lost);
-}
-
 bool tell_load_problems(const char* name, const load_report* report)
 {
     const char* path = disk_name(name);
@@ -64,14 +55,7 @@ bool tell_load_problems(const char* name, const load_report* report)
     }
     std::fputs("\n\aWarning: The data file ", stdout);
     put_quoted(path);
-    std::fputs(" was not read in full:", stdout);
-    if (report->lines_lost > 0) {
-        tell_lost_lines(report);
-    }
-    if (report->after_mark != 0) {
-        std::fputs(report->lines_lost > 0 ? ", and" : "", stdout);
-        std::fputs(" text after its end mark (Ctrl-Z) was not read", stdout);
-    }
+    std::fprintf(stdout, " was not read in full: %s", describe_unread(report).c_str());
     std::fputs(". A save first keeps the file as it is now as ", stdout);
     put_quoted(path, ".bak");
     std::fputs(".\n", stdout);

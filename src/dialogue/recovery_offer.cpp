@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "datafile/load_words.h"
 #include "dialogue/prompt.h"
 
 // A recovery of another version of the data file: named, never offered.
@@ -29,9 +30,7 @@ static bool tell_recovery_load(const char* name, const load_report* report)
     }
     std::fputs("\n\aWarning: The recovery file ", stdout);
     put_quoted(name);
-    std::fprintf(stdout, " was not read in full: %ld line%s could not be read as %s (the first is line %ld)",
-                 report->lines_lost, report->lines_lost == 1 ? "" : "s",
-                 report->lines_lost == 1 ? "it stands" : "they stand", report->first_lost);
+    std::fprintf(stdout, " was not read in full: %s", describe_unread(report).c_str());
     std::fputs("; the blocks read are taken, and it is kept until they are saved.\n", stdout);
     return true;
 }

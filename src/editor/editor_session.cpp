@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "datafile/load_words.h"
 #include "recovery/recovery.h"
 #include "text/convert.h"
 
@@ -24,8 +25,13 @@ static void place_recovery(editor_session* session)
 bool session_open(editor_session* session, const char* path)
 {
     session->path = path;
-    if (!open_command_file(session->path.c_str(), true, false, &session->file)) {
+    // Quiet: a load that left lines unread is said on the editor's own screen.
+    if (!open_command_file(session->path.c_str(), true, true, &session->file)) {
         return false;
+    }
+    const load_report* report = &session->file.file.loaded;
+    if (!load_is_faithful(report)) {
+        session->message = shown(path) + ": " + describe_unread(report); // short enough for 80 columns
     }
     session->cursor = 0;
     session->top = 0;
@@ -221,10 +227,7 @@ bool session_take_recovery(editor_session* session, const std::string& name)
     refresh_index(session);
     session->message = "the recovered blocks are unsaved changes now";
     if (!load_is_faithful(&report)) {
-        session->message += "; " + std::to_string(report.lines_lost) +
-                            " of its lines could not be read as they "
-                            "stand (the first is line " +
-                            std::to_string(report.first_lost) + ")";
+        session->message += "; " + describe_unread(&report);
     }
     return true;
 }

@@ -12,8 +12,21 @@
 // The table's columns, as wide as the widest value each can hold.
 static const int column_widths[] = {13, 9, 6, 28, 22};
 
-static const char* const key_help = "j/k move  Enter edit  a add  p part  x delete  r rename  u undo  ^R "
-                                    "redo  / find  n next  s save  q quit  ? keys";
+// By importance, so that a narrow window keeps quit, save and the key page.
+static const char* const key_help = "q quit  s save  ? keys  Enter edit  / find  n next  u undo  ^R redo  "
+                                    "a add  p part  x delete  r rename  j/k move";
+
+// As many of the keys of `help` (each set apart by two blanks) as fit in
+// `width` columns, none cut.
+static std::string whole_keys(const std::string& help, int width)
+{
+    auto room = static_cast<std::size_t>(std::max(width, 0));
+    if (help.size() <= room) {
+        return help;
+    }
+    std::size_t cut = help.rfind("  ", room);
+    return help.substr(0, cut == std::string::npos ? room : cut);
+}
 
 static std::string table_line(const std::vector<std::string>& cells)
 {
@@ -163,7 +176,9 @@ void draw_editor(const editor_session* session, const form_view* form, const std
     put_line(rows - 2, 0, line, columns);
     attron(A_DIM);
     put_line(rows - 1, 0,
-             form != nullptr ? "Tab/Up/Down field  type a value  Enter take  Esc leave unchanged" : key_help,
+             whole_keys(form != nullptr ? "Tab/Up/Down field  type a value  Enter take  Esc leave unchanged"
+                                        : key_help,
+                        columns),
              columns);
     attroff(A_DIM);
     refresh();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "datafile/load_words.h"
 #include "text/convert.h"
 
 const char* data_file_path(const std::string& given)
@@ -50,16 +51,8 @@ int write_output(const std::string& text)
 
 static void warn_about_load(const char* path, const load_report* report)
 {
-    std::string text = "warning: " + shown(path) + " was not read in full:";
-    if (report->lines_lost > 0) {
-        text += " " + std::to_string(report->lines_lost) + (report->lines_lost == 1 ? " line" : " lines") +
-                " not read as it stands (the first is line " + std::to_string(report->first_lost) + ")";
-    }
-    if (report->after_mark != 0) {
-        text += report->lines_lost > 0 ? ", and text after its end mark (Ctrl-Z)"
-                                       : " text after its end mark (Ctrl-Z)";
-    }
-    tell(text + "; 'railblocks check' tells more");
+    tell("warning: " + shown(path) + " was not read in full: " + describe_unread(report) +
+         "; 'railblocks check' tells more");
 }
 
 bool open_command_file(const char* path, bool create, bool quiet, command_file* out, line_observer observer,

@@ -85,8 +85,7 @@ TEST(Commands, ListCheckAndExportReadAndChangeNothing)
          "",
          0,
          "*",
-         "railblocks: warning: odd.dat was not read in full: 1 line not read as it stands (the first is line "
-         "1); "
+         "railblocks: warning: odd.dat was not read in full: 1 line could not be read as it stands (line 1); "
          "'railblocks check' tells more\n",
          {}},
         {"check of a sound file", {"check"}, file, "", 0, "", "", {}},
@@ -714,9 +713,8 @@ TEST(Commands, AnEditOfAFileNotReadInFullKeepsItsBackup)
          "",
          0,
          "",
-         "railblocks: warning: RAILDATA.DAT was not read in full: 1 line not read as it stands (the first is "
-         "line "
-         "1); 'railblocks check' tells more\n"
+         "railblocks: warning: RAILDATA.DAT was not read in full: 1 line could not be read as it stands "
+         "(line 1); 'railblocks check' tells more\n"
          "railblocks: the old contents of RAILDATA.DAT are kept as RAILDATA.DAT.bak\n",
          {{"RAILDATA.DAT", "MAIN  1234.50 FEET 1 45 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"},
           {"RAILDATA.DAT.bak", odd}}},
@@ -931,8 +929,7 @@ TEST(Commands, NamesAndOptionsMeanWhatTheySay)
          "",
          0,
          "*",
-         "railblocks: warning: odd.dat was not read in full: 1 line not read as it stands (the first is line "
-         "1); "
+         "railblocks: warning: odd.dat was not read in full: 1 line could not be read as it stands (line 1); "
          "'railblocks check' tells more\n",
          {}},
         {"labels go with an SVG",

@@ -199,8 +199,8 @@ TEST(MenuRecovery, ARecoveryThatLostLinesSaysSoWhenTaken)
     next.folder = folder;
     session_result taken = run_session("\ny\n\n4\nn\n", next);
     EXPECT_NE(taken.output.find("\n\aWarning: The recovery file '" + path +
-                                "' was not read in full: 1 line could not be read as it stands (the first is "
-                                "line 3); the blocks read are taken, and it is kept until they are saved.\n"),
+                                "' was not read in full: 1 line could not be read as it stands (line 3); the "
+                                "blocks read are taken, and it is kept until they are saved.\n"),
               std::string::npos)
         << taken.output;
     EXPECT_EQ(taken.state_files.size(), 1U);

@@ -698,18 +698,19 @@ TEST_F(TmuxEditorTest, AResizeRedrawsAndASmallWindowSaysWhatItNeeds)
 TEST_F(TmuxEditorTest, AClosedTerminalLeavesTheChangesForTheNextStart)
 {
     ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("q");
+    ASSERT_TRUE(wait_for_exit());
+    // Under a shell that says how the editor ended: tmux may be slow to learn it of a pane of its own.
+    tmux("respawn-pane -k -t rb \"sh -c '" + command() + "; echo ended \\$?'\"");
+    ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("G x y");
     ASSERT_TRUE(wait_for("4 records")) << screen();
-    std::string pid = tmux("display-message -p -t rb '#{pane_pid}'");
+    std::string shell = tmux("display-message -p -t rb '#{pane_pid}'");
+    std::string pid = shell_output("pgrep -P " + shell);
+    ASSERT_FALSE(pid.empty());
     ASSERT_EQ(std::system(("kill -HUP " + pid).c_str()), 0);
-    ASSERT_TRUE(wait_for_exit());
     // Ended as the hang-up ends a program, once its work is kept.
-    std::string ending;
-    EXPECT_TRUE(eventually([&] {
-        ending = tmux("display-message -p -t rb '#{pane_dead_status}#{pane_dead_signal}'");
-        return ending != "\n"; // tmux tells how a pane ended a moment after it is dead
-    }));
-    EXPECT_EQ(ending, "1\n");
+    ASSERT_TRUE(wait_for("ended 129")) << screen();
     EXPECT_EQ(data_file(), layout);
     // In the user's own state folder, not beside the data file.
     EXPECT_FALSE(std::filesystem::exists(folder / "RAILDATA.DAT.recover"));
@@ -746,6 +747,9 @@ TEST_F(TmuxEditorTest, TheCursorTheStatusAndTheFormStandOut)
     ASSERT_GE(rows.size(), 3U);
     EXPECT_EQ(rows[0].rfind("\x1b[37m\x1b[44m RAILDATA.DAT", 0), 0U) << rows[0];   // white on blue
     EXPECT_NE(rows[2].find("\x1b[30m\x1b[46mMAIN"), std::string::npos) << rows[2]; // black on cyan
+    // At 80 columns the keys that matter most are there, none cut.
+    EXPECT_EQ(lines_of_screen(screen()).back(),
+              "q quit  s save  ? keys  Enter edit  / find  n next  u undo  ^R redo  a add");
     // Only the key help is dim, in the next frame too.
     keys("j");
     ASSERT_TRUE(wait_for("row 2/5")) << screen();
@@ -827,6 +831,19 @@ TEST_F(TmuxEditorTest, TwoBlocksOfOneNameAreEditedEachInItsOwnRow)
     keys("x y");
     ASSERT_TRUE(wait_for("1 records")) << screen(); // every record of the name goes, as the menu's Delete
     keys("q d");
+    EXPECT_TRUE(wait_for_exit());
+}
+
+TEST_F(TmuxEditorTest, AFileNotReadInFullSaysSoAtOnce)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("q");
+    ASSERT_TRUE(wait_for_exit());
+    std::ofstream(folder / "RAILDATA.DAT", std::ios::binary)
+        << layout + "LONG 150 FEET" + std::string(200, ' ') + "\r\n";
+    tmux("respawn-pane -k -t rb");
+    ASSERT_TRUE(wait_for("\nRAILDATA.DAT: 1 line could not be read as it stands (line 6)\n")) << screen();
+    keys("q");
     EXPECT_TRUE(wait_for_exit());
 }
 
