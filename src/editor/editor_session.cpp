@@ -109,6 +109,7 @@ bool session_undo(editor_session* session)
     if (!make(session, inverse_of(session->undo.back()))) {
         return false;
     }
+    session->message = "undone: " + describe_edit(session->undo.back());
     session->redo.push_back(session->undo.back());
     session->undo.pop_back();
     note_depth(session);
@@ -124,6 +125,7 @@ bool session_redo(editor_session* session)
     if (!make(session, session->redo.back())) {
         return false;
     }
+    session->message = "redone: " + describe_edit(session->redo.back());
     session->undo.push_back(session->redo.back());
     session->redo.pop_back();
     note_depth(session);

@@ -46,7 +46,8 @@ long session_records(const editor_session* session);
 // plan's refusal, or memory).
 bool session_make(editor_session* session, const edit_plan& plan);
 
-// Undoes the last edit, or redoes the last undone one; undoing back to the
+// Undoes the last edit, or redoes the last undone one, saying which in
+// `session->message` ("undone: the change to MAIN"); undoing back to the
 // records as saved leaves the session unmodified.  Returns false with a
 // message when there is none.
 bool session_undo(editor_session* session);

@@ -425,6 +425,25 @@ edit inverse_of(const edit& change)
     return {change.position, change.after, change.before};
 }
 
+std::string describe_edit(const edit& change)
+{
+    std::string before = change.before.empty() ? "" : shown_latin1(change.before[0].name);
+    std::string after = change.after.empty() ? "" : shown_latin1(change.after[0].name);
+    if (change.before.empty()) {
+        return "the new block " + after;
+    }
+    if (change.after.empty()) {
+        return "the delete of " + before;
+    }
+    if (change.after.size() > change.before.size()) {
+        return "the part added to " + before;
+    }
+    if (change.after.size() < change.before.size()) {
+        return "the part removed from " + before;
+    }
+    return before == after ? "the change to " + before : "the rename of " + before + " to " + after;
+}
+
 // The same values, field by field, links aside.
 static bool same_values(const block& a, const block& b)
 {

@@ -97,6 +97,12 @@ edit_plan plan_delete(const block* first, const char* name, const list_index* in
 // The edit that undoes `change`.  This function can't fail, but for memory.
 edit inverse_of(const edit& change);
 
+// What `change` does, in a few words for a status line: "the change to
+// MAIN", "the rename of MAIN to TRUNK", "the new block SPUR", "the part
+// added to MAIN", "the part removed from MAIN", "the delete of MAIN".  This
+// function can't fail, but for memory.
+std::string describe_edit(const edit& change);
+
 // Makes `change` in the list at `*first`, its new records from `pool`, the
 // records it drops given back to it.  All or nothing: returns false, the
 // list as it was, when memory runs out or the list does not hold the

@@ -179,3 +179,33 @@ TEST(EditorSession, AFolderIsNoDataFile)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be read"), std::string::npos);
     std::filesystem::remove_all(folder);
 }
+
+TEST(EditorSession, UndoAndRedoSayWhatTheyChanged)
+{
+    std::filesystem::path folder = make_temporary_folder("editor-session-");
+    std::string path = (folder / "layout.dat").string();
+    std::ofstream(path, std::ios::binary) << main_with_parts + yard;
+    editor_session session{};
+    ASSERT_TRUE(session_open(&session, path.c_str()));
+    const std::vector<std::string> track = {"length=300", "unit=FEET", "through_signal=CTC",
+                                            "through_speed=30"};
+    const std::vector<std::pair<edit_plan, std::string>> cases = {
+        {plan_set(session.file.list, "yard", -1, values({"through_speed=20"})), "the change to YARD"},
+        {plan_rename(session.file.list, "main", "trunk"), "the rename of MAIN to TRUNK"},
+        {plan_add_block(session.file.list, "spur", values(track)), "the new block SPUR"},
+        {plan_add_part(session.file.list, "yard", SIDE_LEFT, values(track)), "the part added to YARD"},
+        {plan_remove_part(session.file.list, "main", SIDE_LEFT), "the part removed from MAIN"},
+        {plan_delete(session.file.list, "yard"), "the delete of YARD"},
+    };
+    for (const auto& [plan, words] : cases) {
+        ASSERT_TRUE(session_make(&session, plan)) << words << ": " << session.message;
+        ASSERT_TRUE(session_undo(&session));
+        EXPECT_EQ(session.message, "undone: " + words);
+        ASSERT_TRUE(session_redo(&session));
+        EXPECT_EQ(session.message, "redone: " + words);
+        ASSERT_TRUE(session_undo(&session));
+    }
+    EXPECT_FALSE(session.modified);
+    session_close(&session);
+    std::filesystem::remove_all(folder);
+}
