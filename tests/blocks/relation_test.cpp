@@ -49,3 +49,15 @@ TEST(Roles, APartIsTheNextRecordOfItsBlocksNameWhereverItStands)
         }
     }
 }
+
+TEST(Sides, HaveTheirNamesAndNothingElseHasOne)
+{
+    const char* names[] = {"left", "right", "top", "bottom"};
+    for (int side = 0; side < SIDE_COUNT; ++side) {
+        EXPECT_STREQ(side_name(side), names[side]);
+        EXPECT_EQ(side_of_name(names[side]), side);
+    }
+    EXPECT_STREQ(side_name(-1), "?");
+    EXPECT_STREQ(side_name(SIDE_COUNT), "?");
+    EXPECT_EQ(side_of_name("middle"), -1);
+}

@@ -596,6 +596,17 @@ TEST_F(DataFileTest, AskFileNameJudgesTheFirstCharacter)
         {"_x\n", "_x", 0},
         {"1.dat\n", "1.dat", 0},
         {"a.dat\n", "a.dat", 0},
+        {"A.dat\n", "A.dat", 0},
+        {"Z.dat\n", "Z.dat", 0},
+        {"z.dat\n", "z.dat", 0},
+        {"0.dat\n", "0.dat", 0},
+        {"9.dat\n", "9.dat", 0},
+        {"@.dat\n\nok\n", "ok", 1}, // the characters on either side of the letters and digits
+        {"[.dat\n\nok\n", "ok", 1},
+        {"`.dat\n\nok\n", "ok", 1},
+        {"{.dat\n\nok\n", "ok", 1},
+        {"/.dat\n\nok\n", "ok", 1},
+        {":.dat\n\nok\n", "ok", 1},
         {std::string(127, 'x') + "\n",
          "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
          "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",

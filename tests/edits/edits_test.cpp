@@ -184,6 +184,9 @@ TEST(Edits, ARefusedEditNamesTheFieldTheValueAndTheRule)
         {"speed no number",
          [](const block* f) { return plan_set(f, "main", -1, values({"through_speed=fast"})); },
          "through_speed: 'fast' is not an integer"},
+        {"a name is no field to set",
+         [](const block* f) { return plan_set(f, "main", -1, values({"name=TRUNK"})); },
+         "name: a name is changed with rename"},
         {"a length that runs on past a blank",
          [](const block* f) { return plan_set(f, "main", -1, values({"length=150 3"})); },
          "length: '150 3' is not a number"},
@@ -327,4 +330,16 @@ TEST(Edits, ASetJudgesTheTracksItTouchesAsAWholeAndNoOther)
         EXPECT_EQ(plan.done, c.refusal.empty()) << c.given[0] << ": " << plan.refusal;
         EXPECT_EQ(plan.refusal, c.refusal) << c.given[0];
     }
+}
+
+TEST(Edits, AFieldValueNeedsANameBeforeItsEquals)
+{
+    field_value given;
+    EXPECT_FALSE(parse_field_value("=5", &given));
+    EXPECT_FALSE(parse_field_value("speed", &given));
+    ASSERT_TRUE(parse_field_value("x=5", &given));
+    EXPECT_EQ(given.field, "x");
+    EXPECT_EQ(given.value, "5");
+    ASSERT_TRUE(parse_field_value("unit=a=b", &given));
+    EXPECT_EQ(given.value, "a=b");
 }

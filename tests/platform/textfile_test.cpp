@@ -142,6 +142,24 @@ TEST(TextReadLine, ReadsAcrossItsOwnBufferBoundaries)
     EXPECT_EQ(lines_of(over), Lines{over});
 }
 
+TEST(TextReadLine, TakesNoPlainLineAfterTheEndMark)
+{
+    std::FILE* stream = open_bytes("A\r\n\x1a"
+                                   "B\r\nC\r\n");
+    auto reader = std::make_unique<text_reader>();
+    text_reader_start(reader.get(), stream);
+    const char* text = nullptr;
+    std::size_t length = 0;
+    ASSERT_TRUE(text_take_plain_line(reader.get(), 127, &text, &length));
+    EXPECT_EQ(std::string(text, length), "A");
+    // The line after it begins with the mark: the general reading meets it and stops there.
+    EXPECT_FALSE(text_take_plain_line(reader.get(), 127, &text, &length));
+    EXPECT_EQ(text_next_piece(reader.get(), &text, &length), TEXT_END_OF_FILE);
+    EXPECT_FALSE(text_take_plain_line(reader.get(), 127, &text, &length));
+    EXPECT_EQ(text_window(reader.get(), &text), 0U);
+    std::fclose(stream);
+}
+
 TEST(TextReadLine, StaysAtCtrlZOnEveryLaterCall)
 {
     std::string bytes = "A\n\x1a"

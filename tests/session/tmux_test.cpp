@@ -917,6 +917,54 @@ TEST_F(TmuxShellTest, CtrlZStopsTheEditorAndFgBringsItBack)
     EXPECT_TRUE(wait_for("done 0")) << screen();
 }
 
+// The editor in a window taller than a form.
+class TmuxTallEditorTest : public TmuxEditorTest {
+  protected:
+    int rows() const override
+    {
+        return 60;
+    }
+};
+
+TEST_F(TmuxTallEditorTest, AFormTallerThanItsFieldsShowsEachOnce)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Block MAIN")) << screen();
+    std::string form = screen();
+    for (const char* field : {"  length", "  unit", "  right_to_bottom_direction"}) {
+        std::size_t first = form.find("\n" + std::string(field) + " ");
+        ASSERT_NE(first, std::string::npos) << field << "\n" << form;
+        EXPECT_EQ(form.find("\n" + std::string(field) + " ", first + 1), std::string::npos) << field;
+    }
+    keys("Escape q");
+    EXPECT_TRUE(wait_for_exit());
+}
+
+// The editor where the user asks for no colours.
+class TmuxNoColourEditorTest : public TmuxEditorTest {
+  protected:
+    std::string command() const override
+    {
+        return std::string("env NO_COLOR=1 ") + RAILBLOCKS_BINARY + " edit";
+    }
+};
+
+TEST_F(TmuxNoColourEditorTest, TheCursorStandsOutInReverse)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    std::string raw = screen(true);
+    // No colour of its own (the terminal's default, 39 and 49, aside), and the cursor's row in reverse.
+    EXPECT_EQ(raw.find("\x1b[30m"), std::string::npos) << raw;
+    EXPECT_EQ(raw.find("\x1b[44m"), std::string::npos) << raw;
+    EXPECT_EQ(raw.find("\x1b[46m"), std::string::npos) << raw;
+    std::string row = lines_of_screen(raw)[2];
+    EXPECT_EQ(row.rfind("\x1b[0;7m", 0), 0U) << row;
+    EXPECT_NE(row.find("MAIN"), std::string::npos) << row;
+    keys("q");
+    EXPECT_TRUE(wait_for_exit());
+}
+
 TEST(Editor, WithoutATerminalPointsToTheCommands)
 {
     std::string output =
@@ -929,6 +977,15 @@ TEST(Editor, WithoutATerminalPointsToTheCommands)
         shell_output(std::string(RAILBLOCKS_BINARY) + " edit --bogus </dev/null 2>&1; echo \"status $?\""),
         "railblocks: edit: The following argument was not expected: --bogus (try 'railblocks help edit')\n"
         "status 2\n");
+    // The file named by -f is the editor's; -f with nothing after it is the command line's fault.
+    EXPECT_EQ(
+        shell_output(std::string(RAILBLOCKS_BINARY) + " edit -f x.dat </dev/null 2>&1; echo \"status $?\""),
+        "railblocks: edit needs a terminal; scripts change a data file with set, add, remove, rename "
+        "and delete (try 'railblocks help set')\nstatus 2\n");
+    std::string bare =
+        shell_output(std::string(RAILBLOCKS_BINARY) + " edit -f </dev/null 2>&1; echo \"status $?\"");
+    EXPECT_NE(bare.find("-f"), std::string::npos) << bare;
+    EXPECT_EQ(bare.find("needs a terminal"), std::string::npos) << bare;
 }
 
 TEST_F(TmuxCLocaleTest, DrawOnATerminalFollowsItsCharacterSet)
