@@ -2,9 +2,7 @@
 
 static void refuse(file_failure* failure, const char* reason)
 {
-    failure->action = "cannot be written";
-    failure->reason = reason;
-    failure->folder = nullptr;
+    file_fail(failure, "cannot be written", reason);
 }
 
 std::FILE* output_begin(const char* path, const file_identity* protect, output_file* out,

@@ -32,13 +32,18 @@ struct file_identity {
 
 // Why an operation failed: what could not be done ("cannot be read", ...),
 // the reason in words, and the folder concerned when it is the folder's
-// fault (null otherwise).  The texts are static or belong to the record
-// they came with; the caller writes them.
+// fault (null otherwise).  The action is a constant; the reason is the
+// record's own copy, so that it stays whatever is called next; the folder
+// belongs to the record it came with.
 struct file_failure {
     const char* action;
-    const char* reason;
+    char reason[128];
     const char* folder;
 };
+
+// Fills `failure`, the reason copied (cut to fit).  This function can't
+// fail.
+void file_fail(file_failure* failure, const char* action, const char* reason, const char* folder = nullptr);
 
 // What `file_open_data` learnt of the file it opened.
 struct file_state {

@@ -158,7 +158,7 @@ static std::FILE* refuse(int fd, const char* path, bool created, file_failure* f
     if (created) {
         unlink(path);
     }
-    posix_fail(failure, action, reason);
+    file_fail(failure, action, reason);
     return nullptr;
 }
 
@@ -166,23 +166,23 @@ std::FILE* file_open_data(const char* path, bool create, file_state* state, file
 {
     *state = file_state{};
     if (is_dangling_link(path)) {
-        posix_fail(failure, "cannot be created", "it is a symbolic link to a missing file");
+        file_fail(failure, "cannot be created", "it is a symbolic link to a missing file");
         return nullptr;
     }
     int fd = open_existing(path);
     if (fd < 0 && errno == ENOENT && !create) {
-        posix_fail(failure, "cannot be read", std::strerror(ENOENT));
+        file_fail(failure, "cannot be read", std::strerror(ENOENT));
         return nullptr;
     }
     if (fd < 0 && errno == ENOENT) {
         fd = create_missing(path);
         if (fd < 0) {
-            posix_fail(failure, "cannot be created", std::strerror(errno));
+            file_fail(failure, "cannot be created", std::strerror(errno));
             return nullptr;
         }
         state->created = true;
     } else if (fd < 0) {
-        posix_fail(failure, "cannot be read", std::strerror(errno));
+        file_fail(failure, "cannot be read", std::strerror(errno));
         return nullptr;
     }
     struct stat info {};

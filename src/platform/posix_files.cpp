@@ -31,10 +31,3 @@ bool posix_resolve_target(const char* path, char* target)
     path_copy(target, path, FILE_PATH_SIZE);
     return true;
 }
-
-void posix_fail(file_failure* failure, const char* action, const char* reason, const char* folder)
-{
-    failure->action = action;
-    failure->reason = reason;
-    failure->folder = folder;
-}

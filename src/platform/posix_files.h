@@ -9,6 +9,3 @@
 // (FILE_PATH_SIZE bytes).  Returns false with errno set when the link
 // cannot be resolved or the name is too long.
 bool posix_resolve_target(const char* path, char* target);
-
-// Fills `failure`.  This function can't fail.
-void posix_fail(file_failure* failure, const char* action, const char* reason, const char* folder = nullptr);

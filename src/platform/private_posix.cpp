@@ -51,31 +51,31 @@ bool file_state_folder(char* out, file_failure* failure)
     out[0] = '\0';
     std::string home = state_home();
     if (home.empty()) {
-        posix_fail(failure, "cannot be made", "no home folder is known (set HOME or XDG_STATE_HOME)");
+        file_fail(failure, "cannot be made", "no home folder is known (set HOME or XDG_STATE_HOME)");
         return false;
     }
     std::string folder = home + "/railblocks";
     if (folder.size() >= PATH_MAX) {
-        posix_fail(failure, "cannot be made", std::strerror(ENAMETOOLONG));
+        file_fail(failure, "cannot be made", std::strerror(ENAMETOOLONG));
         return false;
     }
     path_copy(out, folder.c_str(), FILE_PATH_SIZE);
     if (!make_folders(folder)) {
-        posix_fail(failure, "cannot be made", std::strerror(errno));
+        file_fail(failure, "cannot be made", std::strerror(errno));
         return false;
     }
     struct stat info {};
     if (lstat(out, &info) != 0 || !S_ISDIR(info.st_mode)) {
-        posix_fail(failure, "cannot be used", "it is not a folder");
+        file_fail(failure, "cannot be used", "it is not a folder");
         return false;
     }
     if (info.st_uid != geteuid()) {
-        posix_fail(failure, "cannot be used", "it belongs to another user");
+        file_fail(failure, "cannot be used", "it belongs to another user");
         return false;
     }
     // A folder of one's own made wider by hand is narrowed again.
     if ((info.st_mode & 077) != 0 && chmod(out, 0700) != 0) {
-        posix_fail(failure, "cannot be made private", std::strerror(errno));
+        file_fail(failure, "cannot be made private", std::strerror(errno));
         return false;
     }
     return true;
@@ -103,7 +103,7 @@ std::FILE* file_open_private(const char* path, std::int64_t largest, file_failur
 {
     int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        posix_fail(failure, "cannot be read", std::strerror(errno));
+        file_fail(failure, "cannot be read", std::strerror(errno));
         return nullptr;
     }
     struct stat info {};
@@ -114,7 +114,7 @@ std::FILE* file_open_private(const char* path, std::int64_t largest, file_failur
                                                  : nullptr;
     std::FILE* stream = why == nullptr ? fdopen(fd, "rb") : nullptr;
     if (stream == nullptr) {
-        posix_fail(failure, "cannot be read", why != nullptr ? why : std::strerror(errno));
+        file_fail(failure, "cannot be read", why != nullptr ? why : std::strerror(errno));
         close(fd);
         return nullptr;
     }

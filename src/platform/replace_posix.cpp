@@ -138,7 +138,7 @@ bool file_begin_replace(const char* target, const file_state* loaded, file_repla
         *steps = save_steps{};
     }
     if (std::strlen(target) >= PATH_MAX) {
-        posix_fail(failure, "could not be saved", std::strerror(ENAMETOOLONG));
+        file_fail(failure, "could not be saved", std::strerror(ENAMETOOLONG));
         return false;
     }
     path_copy(r->target, target, FILE_PATH_SIZE);
@@ -152,7 +152,7 @@ bool file_begin_replace(const char* target, const file_state* loaded, file_repla
     if (r->fd < 0) {
         int error = errno;
         release(r);
-        posix_fail(failure, "could not be saved", std::strerror(error), r->folder);
+        file_fail(failure, "could not be saved", std::strerror(error), r->folder);
         return false;
     }
     // Held until the file is in place, so that another run's clean-up knows it is alive.
@@ -162,7 +162,7 @@ bool file_begin_replace(const char* target, const file_state* loaded, file_repla
     if (r->stream == nullptr) {
         int error = errno;
         file_abandon_replace(r);
-        posix_fail(failure, "could not be saved", std::strerror(error));
+        file_fail(failure, "could not be saved", std::strerror(error));
         return false;
     }
     if (steps != nullptr) {
@@ -213,7 +213,7 @@ static bool copy_file(const char* from, const char* to, unsigned mode)
         return false;
     }
     (void)flock(out, LOCK_EX | LOCK_NB); // a partial copy is known as this run's while it lives
-    static char buffer[1 << 16];
+    char buffer[1 << 14];                // the call's own, so that nothing of a save outlives it
     bool copied = fchmod(out, static_cast<mode_t>(mode)) == 0;
     for (;;) {
         ssize_t got = read(in, buffer, sizeof buffer);
@@ -293,13 +293,13 @@ bool file_finish_replace(file_replacement* r, const char* backup, std::FILE** he
     if (!flush_new_file(r)) {
         int error = errno;
         file_abandon_replace(r);
-        posix_fail(failure, "could not be saved", std::strerror(error));
+        file_fail(failure, "could not be saved", std::strerror(error));
         return false;
     }
     if (backup != nullptr && !keep_backup(r->target, backup)) {
         int error = errno;
         file_abandon_replace(r);
-        posix_fail(failure, "could not be saved", std::strerror(error));
+        file_fail(failure, "could not be saved", std::strerror(error));
         failure->action = "could not be kept as a backup, so it was not saved over";
         return false;
     }
@@ -310,7 +310,7 @@ bool file_finish_replace(file_replacement* r, const char* backup, std::FILE** he
         if (!name_unnamed(r)) {
             int error = errno;
             file_abandon_replace(r);
-            posix_fail(failure, "could not be saved", std::strerror(error), r->folder);
+            file_fail(failure, "could not be saved", std::strerror(error), r->folder);
             return false;
         }
         r->unnamed = false; // from here on it has a name to remove on failure
@@ -318,7 +318,7 @@ bool file_finish_replace(file_replacement* r, const char* backup, std::FILE** he
     if (std::rename(r->temporary, r->target) != 0) {
         int error = errno;
         file_abandon_replace(r);
-        posix_fail(failure, "could not be saved", std::strerror(error));
+        file_fail(failure, "could not be saved", std::strerror(error));
         return false;
     }
     // Its data reached the disk with the sync above, so closing it can no longer lose anything.

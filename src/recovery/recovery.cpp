@@ -59,9 +59,7 @@ bool recovery_place_of(const char* path, const file_identity* version, recovery_
     }
     char real_path[FILE_PATH_SIZE];
     if (!file_real_path(path, real_path)) {
-        failure->action = "cannot be named";
-        failure->reason = "the data file's real path cannot be learnt";
-        failure->folder = nullptr;
+        file_fail(failure, "cannot be named", "the data file's real path cannot be learnt");
         return false;
     }
     std::string prefix =
@@ -69,9 +67,7 @@ bool recovery_place_of(const char* path, const file_identity* version, recovery_
     std::string name =
         std::string(place->folder) + PATH_SEPARATOR + prefix + hex16(version_hash(version)) + ".recover";
     if (name.size() >= sizeof place->name) {
-        failure->action = "cannot be named";
-        failure->reason = "the state folder's name is too long";
-        failure->folder = nullptr;
+        file_fail(failure, "cannot be named", "the state folder's name is too long");
         return false;
     }
     path_copy(place->prefix, prefix.c_str(), sizeof place->prefix);

@@ -18,8 +18,8 @@
 // ---- failures ---------------------------------------------------------------
 
 // The words of the C library for the usual errors, so that messages read
-// as on other systems; the system's own for the rest.
-static const char* reason_of(DWORD error)
+// as on other systems; the system's own for the rest, written into `out`.
+static const char* reason_of(DWORD error, char* out, std::size_t size)
 {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -38,20 +38,19 @@ static const char* reason_of(DWORD error)
     default:
         break;
     }
-    static char text[256];
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                                  0, text, sizeof text, nullptr);
-    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == '.')) {
-        text[--length] = '\0';
+                                  0, out, static_cast<DWORD>(size), nullptr);
+    while (length > 0 && (out[length - 1] == '\n' || out[length - 1] == '\r' || out[length - 1] == '.')) {
+        out[--length] = '\0';
     }
-    return length > 0 ? text : "unknown error";
+    return length > 0 ? out : "unknown error";
 }
 
-static void fail(file_failure* failure, const char* action, const char* reason, const char* folder = nullptr)
+// Fills `failure` with the words for the system's `error`.
+static void fail(file_failure* failure, const char* action, DWORD error, const char* folder = nullptr)
 {
-    failure->action = action;
-    failure->reason = reason;
-    failure->folder = folder;
+    char text[sizeof failure->reason];
+    file_fail(failure, action, reason_of(error, text, sizeof text), folder);
 }
 
 // ---- identity ---------------------------------------------------------------
@@ -143,7 +142,7 @@ static std::FILE* refuse(HANDLE handle, const std::wstring& path, bool created, 
     if (created) {
         DeleteFileW(path.c_str());
     }
-    fail(failure, action, reason);
+    file_fail(failure, action, reason);
     return nullptr;
 }
 
@@ -153,7 +152,7 @@ std::FILE* file_open_data(const char* path, bool create, file_state* state, file
     std::wstring wide = windows_wide(path);
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        fail(failure, "cannot be read", std::strerror(EISDIR));
+        file_fail(failure, "cannot be read", std::strerror(EISDIR));
         return nullptr;
     }
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -162,18 +161,18 @@ std::FILE* file_open_data(const char* path, bool create, file_state* state, file
     DWORD opened = handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
     if (opened == ERROR_FILE_NOT_FOUND || opened == ERROR_PATH_NOT_FOUND) {
         if (!create) {
-            fail(failure, "cannot be read", std::strerror(ENOENT));
+            file_fail(failure, "cannot be read", std::strerror(ENOENT));
             return nullptr;
         }
         handle = CreateFileW(wide.c_str(), GENERIC_READ, share, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                              nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
-            fail(failure, "cannot be created", reason_of(GetLastError()));
+            fail(failure, "cannot be created", GetLastError());
             return nullptr;
         }
         state->created = true;
     } else if (handle == INVALID_HANDLE_VALUE) {
-        fail(failure, "cannot be read", reason_of(opened));
+        fail(failure, "cannot be read", opened);
         return nullptr;
     }
     if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -232,7 +231,7 @@ bool file_begin_replace(const char* path, const file_state* loaded, file_replace
     path_copy(r->target, path, FILE_PATH_SIZE);
     DWORD attributes = GetFileAttributesW(windows_wide(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        fail(failure, "could not be saved", std::strerror(EISDIR)); // no file can be moved over a folder
+        file_fail(failure, "could not be saved", std::strerror(EISDIR)); // no file can be moved over a folder
         return false;
     }
     path_folder_of(r->target, r->folder, FILE_PATH_SIZE);
@@ -250,7 +249,7 @@ bool file_begin_replace(const char* path, const file_state* loaded, file_replace
     if (handle == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         release(r);
-        fail(failure, "could not be saved", reason_of(error), r->folder);
+        fail(failure, "could not be saved", error, r->folder);
         return false;
     }
     r->handle = handle;
@@ -261,7 +260,7 @@ bool file_begin_replace(const char* path, const file_state* loaded, file_replace
     r->stream = r->fd >= 0 ? _fdopen(r->fd, "wb") : nullptr;
     if (r->stream == nullptr) {
         file_abandon_replace(r);
-        fail(failure, "could not be saved", std::strerror(errno));
+        file_fail(failure, "could not be saved", std::strerror(errno));
         return false;
     }
     if (steps != nullptr) {
@@ -351,13 +350,13 @@ bool file_finish_replace(file_replacement* r, const char* backup, std::FILE** he
     if (!written) {
         int error = errno;
         file_abandon_replace(r);
-        fail(failure, "could not be saved", std::strerror(error != 0 ? error : EIO));
+        file_fail(failure, "could not be saved", std::strerror(error != 0 ? error : EIO));
         return false;
     }
     if (backup != nullptr && !keep_backup(r->target, backup)) {
         DWORD error = GetLastError();
         file_abandon_replace(r);
-        fail(failure, "could not be kept as a backup, so it was not saved over", reason_of(error));
+        fail(failure, "could not be kept as a backup, so it was not saved over", error);
         return false;
     }
     if (r->steps != nullptr) {
@@ -367,7 +366,7 @@ bool file_finish_replace(file_replacement* r, const char* backup, std::FILE** he
     if (r->unnamed && !set_delete_on_close(handle, false)) {
         DWORD error = GetLastError();
         file_abandon_replace(r);
-        fail(failure, "could not be saved", reason_of(error));
+        fail(failure, "could not be saved", error);
         return false;
     }
     std::fclose(r->stream);
@@ -378,7 +377,7 @@ bool file_finish_replace(file_replacement* r, const char* backup, std::FILE** he
         DWORD error = GetLastError();
         DeleteFileW(windows_wide(r->temporary).c_str());
         release(r);
-        fail(failure, "could not be saved", reason_of(error));
+        fail(failure, "could not be saved", error);
         return false;
     }
     if (r->steps != nullptr) {

@@ -13,31 +13,24 @@
 #include "platform/paths.h"
 #include "platform/windows/wide_names.h"
 
-static void fail(file_failure* failure, const char* action, const char* reason)
-{
-    failure->action = action;
-    failure->reason = reason;
-    failure->folder = nullptr;
-}
-
 bool file_state_folder(char* out, file_failure* failure)
 {
     out[0] = '\0';
     const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
     if (local == nullptr || local[0] == L'\0') {
-        fail(failure, "cannot be made", "no folder for the user's own data is known (set LOCALAPPDATA)");
+        file_fail(failure, "cannot be made", "no folder for the user's own data is known (set LOCALAPPDATA)");
         return false;
     }
     std::wstring folder = std::wstring(local) + L"\\railblocks";
     path_copy(out, windows_narrow(folder).c_str(), FILE_PATH_SIZE);
     if (CreateDirectoryW(folder.c_str(), nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
-        fail(failure, "cannot be made", std::strerror(EACCES));
+        file_fail(failure, "cannot be made", std::strerror(EACCES));
         return false;
     }
     DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        fail(failure, "cannot be used", "it is not a folder");
+        file_fail(failure, "cannot be used", "it is not a folder");
         return false;
     }
     return true;
@@ -65,21 +58,21 @@ std::FILE* file_open_private(const char* path, std::int64_t largest, file_failur
     std::wstring wide = windows_wide(path);
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) == 0) {
-        fail(failure, "cannot be read", std::strerror(ENOENT));
+        file_fail(failure, "cannot be read", std::strerror(ENOENT));
         return nullptr;
     }
     if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-        fail(failure, "cannot be read", "it is not a regular file");
+        file_fail(failure, "cannot be read", "it is not a regular file");
         return nullptr;
     }
     std::int64_t size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     if (size > largest) {
-        fail(failure, "cannot be read", "it is larger than any data file it could stand for");
+        file_fail(failure, "cannot be read", "it is larger than any data file it could stand for");
         return nullptr;
     }
     std::FILE* stream = _wfopen(wide.c_str(), L"rb");
     if (stream == nullptr) {
-        fail(failure, "cannot be read", std::strerror(errno));
+        file_fail(failure, "cannot be read", std::strerror(errno));
     }
     return stream;
 }
