@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "blocks/relation.h"
+#include "datafile/file_words.h"
 #include "datafile/line_format.h"
 #include "datafile/output_file.h"
 #include "diagram/geometry.h"
@@ -256,7 +257,7 @@ int book_command(const char* path, const char* out)
         output_begin(out, from_input ? nullptr : &file.file.state.identity, &output, &failure);
     if (stream == nullptr) {
         close_command_file(&file);
-        tell(shown(out) + " " + failure.action + ": " + failure.reason);
+        tell(shown(out) + " " + describe_failure(&failure));
         return 2;
     }
     // Written as it is made: memory holds one block's section at a time.
@@ -270,7 +271,7 @@ int book_command(const char* path, const char* out)
         return 2;
     }
     if (!output_finish(&output, &failure)) {
-        tell(shown(out) + " " + failure.action + ": " + failure.reason + "; it is left as it was");
+        tell(shown(out) + " " + describe_failure(&failure) + "; it is left as it was");
         return 2;
     }
     return 0;

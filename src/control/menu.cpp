@@ -6,6 +6,7 @@
 
 #include "blocks/block.h"
 #include "datafile/datafile.h"
+#include "datafile/file_words.h"
 #include "diagram/display.h"
 #include "dialogue/file_messages.h"
 #include "dialogue/file_question.h"
@@ -212,7 +213,7 @@ int run_program_on(const char* path)
     if (open_data_file_quietly(disk_name(run.name), true, &run.file, &failure) == nullptr) {
         std::fputs("railblocks: '", stderr);
         put_shown_on(stderr, disk_name(run.name));
-        std::fprintf(stderr, "' %s: %s\n", failure.action, failure.reason);
+        std::fprintf(stderr, "' %s\n", describe_failure(&failure).c_str());
         return 2;
     }
     return end_as_told(run_menu(&run));

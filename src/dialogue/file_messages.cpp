@@ -3,20 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "datafile/load_words.h"
+#include "datafile/file_words.h"
 #include "dialogue/prompt.h"
 
 static void put_file_error(const char* name, const file_failure* failure, const char* tail = "")
 {
     std::fputs("\n\aError: The data file ", stdout);
     put_quoted(name);
-    std::fprintf(stdout, " %s: ", failure->action);
-    if (failure->folder != nullptr) {
-        std::fputs("no new file can be made in the folder ", stdout);
-        put_quoted(failure->folder);
-        std::fputs(": ", stdout);
-    }
-    std::fprintf(stdout, "%s.%s\n", failure->reason, tail);
+    std::fprintf(stdout, " %s.%s\n", describe_failure(failure).c_str(), tail);
 }
 
 std::FILE* open_data_file(const char* name, data_file* file)

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "datafile/load_words.h"
+#include "datafile/file_words.h"
 #include "dialogue/prompt.h"
 
 // A recovery of another version of the data file: named, never offered.
@@ -66,7 +66,7 @@ void offer_recovery(const recovery_place* place, recovery_taken* out)
     if (!read_recovery(name, &pool, &list, &report, &failure)) {
         std::fputs("\n\aError: The recovery file ", stdout);
         put_quoted(name);
-        std::fprintf(stdout, " %s: %s; it is left as it is.\n", failure.action, failure.reason);
+        std::fprintf(stdout, " %s; it is left as it is.\n", describe_failure(&failure).c_str());
         wait_for_enter();
         return;
     }

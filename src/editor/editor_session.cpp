@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "datafile/load_words.h"
+#include "datafile/file_words.h"
 #include "recovery/recovery.h"
 #include "text/convert.h"
 
@@ -139,7 +139,7 @@ bool session_save(editor_session* session)
     if (save_blocks_quietly(path, &session->file.file, session->file.list, &outcome) == 0) {
         session->message = outcome.refusal != nullptr
                                ? shown(path) + " " + outcome.refusal + ": not saved"
-                               : shown(path) + " " + outcome.failure.action + ": " + outcome.failure.reason;
+                               : shown(path) + " " + describe_failure(&outcome.failure);
         return false;
     }
     session->modified = false;
@@ -207,8 +207,7 @@ bool session_take_recovery(editor_session* session, const std::string& name)
     load_report report{};
     file_failure failure{};
     if (!read_recovery(name.c_str(), &pool, &recovered, &report, &failure)) {
-        session->message =
-            shown(name.c_str()) + " " + failure.action + ": " + failure.reason + "; it is left as it is";
+        session->message = shown(name.c_str()) + " " + describe_failure(&failure) + "; it is left as it is";
         return false;
     }
     if (report.complete == 0) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "datafile/load_words.h"
+#include "datafile/file_words.h"
 #include "text/convert.h"
 
 const char* data_file_path(const std::string& given)
@@ -20,9 +20,9 @@ void tell(const std::string& message)
 int tell_save(const char* path, int saved, const save_outcome& outcome)
 {
     if (saved == 0) {
-        tell(outcome.refusal != nullptr ? shown(path) + " " + outcome.refusal + ", so it is left unchanged"
-                                        : shown(path) + " " + outcome.failure.action + ": " +
-                                              outcome.failure.reason + "; it is left as it was");
+        tell(outcome.refusal != nullptr
+                 ? shown(path) + " " + outcome.refusal + ", so it is left unchanged"
+                 : shown(path) + " " + describe_failure(&outcome.failure) + "; it is left as it was");
         return 2;
     }
     if (outcome.backup_kept) {
@@ -68,7 +68,7 @@ bool open_command_file(const char* path, bool create, bool quiet, command_file* 
         out->file.state.read_only = true;
         out->file.stream = stdin;
     } else if (open_data_file_quietly(path, create, &out->file, &failure) == nullptr) {
-        tell(shown(path) + " " + failure.action + ": " + failure.reason);
+        tell(shown(path) + " " + describe_failure(&failure));
         return false;
     }
     out->list = load_blocks_observed(out->file.stream, &out->pool, &out->file.loaded, observer, context);

@@ -819,7 +819,9 @@ TEST(Commands, TheBookIsWrittenAsSafelyAsTheDataFile)
     // The system's reason for a folder that is not there; an empty name is no name.
     session_result nowhere = book({"book", "-o", "missing/book.html"});
     EXPECT_EQ(nowhere.status, 2);
-    EXPECT_EQ(nowhere.errors, "railblocks: missing/book.html cannot be written: No such file or directory\n");
+    EXPECT_EQ(nowhere.errors,
+              "railblocks: missing/book.html cannot be written: no new file can be made in the "
+              "folder 'missing': No such file or directory\n");
     session_result empty = book({"book", "-o", ""});
     EXPECT_EQ(empty.status, 2);
     EXPECT_EQ(empty.errors,

@@ -1,4 +1,6 @@
-#include "datafile/load_words.h"
+#include "datafile/file_words.h"
+
+#include "text/convert.h"
 
 static std::string lost_lines(const load_report* report)
 {
@@ -17,4 +19,12 @@ std::string describe_unread(const load_report* report)
         words += std::string(words.empty() ? "" : ", and ") + "text after its end mark (Ctrl-Z) was not read";
     }
     return words;
+}
+
+std::string describe_failure(const file_failure* failure)
+{
+    std::string folder = failure->folder != nullptr
+                             ? "no new file can be made in the folder '" + shown(failure->folder) + "': "
+                             : "";
+    return std::string(failure->action) + ": " + folder + failure->reason;
 }

@@ -1,0 +1,22 @@
+// The words for what a load could not read and for why a file could not be
+// opened or saved, said the same by the menu program, the commands, the
+// recovery's offer, the book and the editor.
+#pragma once
+
+#include <string>
+
+#include "datafile/datafile.h"
+
+// What the load of `report` left unread, in the menu program's words:
+// "1 line could not be read as it stands (line 3)", "2 lines could not be
+// read as they stand (the first is line 2)", "text after its end mark
+// (Ctrl-Z) was not read", or the first and the last joined by ", and ".
+// Empty for a load that read everything.  This function can't fail, but
+// for memory.
+std::string describe_unread(const load_report* report);
+
+// Why `failure` happened: "ACTION: REASON", or, where the folder is at
+// fault, "ACTION: no new file can be made in the folder 'FOLDER': REASON"
+// (the folder shown by the control-character rule).  This function can't
+// fail, but for memory.
+std::string describe_failure(const file_failure* failure);
