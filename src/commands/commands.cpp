@@ -18,184 +18,193 @@
 #include "services/common.h"
 #include "services/exchange.h"
 #include "services/list.h"
+#if defined(RAILBLOCKS_EDITOR)
+#include "editor/editor.h"
+#endif
 #include "text/latin1.h"
 
 namespace {
 
-struct command_help {
+// One command: its arguments and summary as the usage lists them, its
+// help, and what runs it (given its own name, as main has the arguments).
+struct command_entry {
     const char* name;
-    const char* text;
+    const char* arguments;
+    const char* summary;
+    const char* help;
+    int (*run)(const char* command, int argc, char** argv);
 };
 
 } // namespace
 
-static const char usage[] =
-    "Usage: railblocks [COMMAND [ARGUMENTS]]\n"
-    "       railblocks [-f] FILE\n"
-    "Records the track blocks of a railway layout in a data file.\n"
-    "Run with no arguments, it asks for the data file and shows its menu;\n"
-    "with -f FILE, or an existing FILE, it shows the menu on FILE at once.\n"
-    "\n"
-    "Commands:\n"
-    "  list   [FILE]                            the records of FILE as a table\n"
-    "  check  [FILE]                            every problem of FILE, one a line\n"
-    "  export [--format csv|json] [FILE]        the records of FILE on standard output\n"
-    "  import [--format F] [--as-is] INPUT [FILE]  replace FILE with the records of INPUT\n"
-    "  draw   NAME [FILE] [--svg [--labels]] [--fine]  the diagram of block NAME on standard output\n"
-    "  book   [FILE] [-o OUT]                   a layout book to print, as one HTML page\n"
-    "  set    NAME [--part SIDE] FIELD=VALUE... [FILE]  change fields of a block or of one of its parts\n"
-    "  add    NAME [--part SIDE] FIELD=VALUE... [FILE]  add a block, or a structure part on a free side\n"
-    "  remove NAME --part SIDE [FILE]           remove a block's structure part\n"
-    "  rename OLD NEW [FILE]                    rename a block with its parts\n"
-    "  delete NAME [FILE]                       delete every record of the name NAME\n"
-    "  edit   [FILE]                            the full-screen editor\n"
-    "  help   [COMMAND]                         explain a command\n"
-    "\n"
-    "FILE is the data file, RAILDATA.DAT in the current folder when left out;\n"
-    "every command also takes it as -f FILE or --file FILE.  '-' reads it from\n"
-    "standard input for list, check, export, draw and book.\n"
-    "  -h, --help     show this text\n"
-    "  -V, --version  show the version\n";
+static const char usage_head[] = "Usage: railblocks [COMMAND [ARGUMENTS]]\n"
+                                 "       railblocks [-f] FILE\n"
+                                 "Records the track blocks of a railway layout in a data file.\n"
+                                 "Run with no arguments, it asks for the data file and shows its menu;\n"
+                                 "with -f FILE, or an existing FILE, it shows the menu on FILE at once.\n"
+                                 "\n"
+                                 "Commands:\n";
 
-static const command_help helps[] = {
-    {"list", "Usage: railblocks list [FILE]\n"
-             "Shows the records of FILE as a table, one line per record in file order:\n"
-             "the name, the length and its unit, the through track, the sides something\n"
-             "adjoins, and the side tracks that exist.  A structure part is indented and\n"
-             "named by its side.\n"
-             "\n"
-             "Example:\n"
-             "  railblocks list layout.dat\n"},
-    {"check", "Usage: railblocks check [FILE]\n"
-              "Reports every problem of FILE on its own line as FILE:LINE: message, in line\n"
-              "order: lines not read in full, blank lines, NUL bytes, text after the end\n"
-              "mark, names the menu can never find, values the dialogues never give, side\n"
-              "flags without their structure part, and second blocks of a name.  Prints\n"
-              "nothing for a sound file.  Exit status 0: sound; 1: problems found.\n"
-              "\n"
-              "Example:\n"
-              "  railblocks check layout.dat\n"},
-    {"export", "Usage: railblocks export [--format csv|json] [FILE]\n"
-               "Writes the records of FILE on standard output, one row per record in file\n"
-               "order, with the 30 columns of the data file and the role of each record\n"
-               "(empty for a block, else the side of its block's structure part it is):\n"
-               "as CSV (RFC 4180, the default) or as a JSON array of objects.\n"
-               "\n"
-               "Example:\n"
-               "  railblocks export layout.dat > layout.csv\n"},
-    {"import", "Usage: railblocks import [--format csv|tsv|json] [--as-is] INPUT [FILE]\n"
-               "Replaces FILE (created when missing) with the records of INPUT ('-' for\n"
-               "standard input): CSV or TSV with a header row naming the columns in any\n"
-               "order, or JSON as export writes it.  Without --format, an INPUT ending in\n"
-               ".json, .tsv or .csv is read as that, else one that begins with '[' as\n"
-               "JSON, one whose first line holds a tab as TSV, and anything else as CSV.\n"
-               "name, length, unit, through_signal and through_speed must be there; a\n"
-               "column left out is left as add leaves it.  With the role column of\n"
-               "export, the rows may stand in any order: each structure part goes right\n"
-               "behind its block.  Values are taken as set takes them (names in capitals,\n"
-               "the unit as FEET or METER by its word, CTC or ABS, yes or no, within the\n"
-               "rules); --as-is keeps every value exactly as held, for a file that check\n"
-               "finds odd.  Every row is checked first: when any is wrong, each fault is\n"
-               "reported as INPUT:ROW: column: message, FILE is left as it was and the exit\n"
-               "status is 1.  A FILE that held records is kept as FILE.bak.\n"
-               "\n"
-               "Example:\n"
-               "  railblocks import layout.csv layout.dat\n"},
-    {"draw", "Usage: railblocks draw NAME [FILE] [--svg [--labels]] [--fine]\n"
-             "Writes the diagram of the first block named NAME, as the Display choice of\n"
-             "the menu draws it: as 80 x 25 braille characters (printable ASCII on a\n"
-             "terminal whose character set is not UTF-8), or with --fine 160 x 50, a dot\n"
-             "a pixel; with --svg as an SVG document for printing, and with --labels as\n"
-             "a labelled drawing: every track with its signalling and speed (and under\n"
-             "ABS its direction as arrows), the block's name and length, each part's side\n"
-             "and length.\n"
-             "\n"
-             "Example:\n"
-             "  railblocks draw main layout.dat --svg > main.svg\n"},
-    {"book", "Usage: railblocks book [FILE] [-o OUT]\n"
-             "Writes a layout book of FILE as one self-contained HTML document (to OUT, or\n"
-             "standard output): the file's name, when it last changed, the count of\n"
-             "blocks and parts, their length per unit, the CTC and ABS through tracks and\n"
-             "the lowest and highest speed; the problems check finds; the table of list;\n"
-             "and a page a block with its labelled drawing and its records' values.\n"
-             "Print it from a browser: A4 and Letter alike, a block never split.\n"
-             "\n"
-             "Example:\n"
-             "  railblocks book layout.dat -o layout.html\n"},
-    {"set", "Usage: railblocks set NAME [--part SIDE] FIELD=VALUE... [FILE]\n"
-            "Changes fields of the block NAME, or with --part (left, right, top or bottom)\n"
-            "of its structure part of that side, by the CSV column names of export:\n"
-            "length, unit, through_signal, through_speed, through_direction, and\n"
-            "cross_, left_to_top_, right_to_top_, left_to_bottom_ and right_to_bottom_\n"
-            "with exists, signal, speed and direction.  Every value is checked by the\n"
-            "rules the dialogues apply (length 100 to 10000, unit FEET or METER,\n"
-            "signalling CTC or ABS (1 or 0), speed 5 to 60, direction 1 to 3 under ABS\n"
-            "and 0 under CTC); cross_exists=0 clears the cross track's values and\n"
-            "through_signal=CTC its direction.  Silent when done; a refused edit\n"
-            "changes nothing, says why and exits with 1.\n"
-            "\n"
-            "Example:\n"
-            "  railblocks set main --part left through_speed=40 layout.dat\n"},
-    {"add",
-     "Usage: railblocks add NAME [--part SIDE] FIELD=VALUE... [FILE]\n"
-     "Adds the block NAME at the end of FILE (created when missing), or with\n"
-     "--part a structure part on a free side of the block NAME, in its place.\n"
-     "length, unit, through_signal and through_speed are required, and\n"
-     "through_direction under ABS; every other field is 0 unless given.\n"
-     "\n"
-     "Example:\n"
-     "  railblocks add spur length=120 unit=FEET through_signal=ABS through_speed=10 through_direction=3\n"},
-    {"remove", "Usage: railblocks remove NAME --part SIDE [FILE]\n"
-               "Removes the structure part of SIDE (left, right, top or bottom) of the block\n"
-               "NAME and clears the block's flag for that side.\n"
-               "\n"
-               "Example:\n"
-               "  railblocks remove main --part top layout.dat\n"},
-    {"rename", "Usage: railblocks rename OLD NEW [FILE]\n"
-               "Gives the block OLD and its structure parts the name NEW (one word of at\n"
-               "most 11 characters, kept in capitals), which no record may have already.\n"
-               "\n"
-               "Example:\n"
-               "  railblocks rename yard depot layout.dat\n"},
-    {"delete", "Usage: railblocks delete NAME [FILE]\n"
-               "Deletes every record named NAME, as the menu's Delete does: the block with\n"
-               "its structure parts, and any other record of that name, and says how many\n"
-               "records went.\n"
-               "\n"
-               "Example:\n"
-               "  railblocks delete yard layout.dat\n"},
-    {"edit", "Usage: railblocks edit [FILE]\n"
-             "The full-screen editor on FILE (created when missing): the table of all\n"
-             "records, as list shows them, with the diagram of the block under the\n"
-             "cursor.  Up/Down, PgUp/PgDn, Home/End and j/k move; / finds a name and n\n"
-             "the next; Enter edits the record under the cursor as a form (Tab between\n"
-             "fields, Enter takes, Esc leaves it unchanged); a adds a block, p a\n"
-             "structure part, x or Delete removes the record, r renames; u undoes and\n"
-             "Ctrl-R redoes; s saves; q quits and asks when there are unsaved changes;\n"
-             "? shows every key.  Each edit is the one the set, add, remove, rename and\n"
-             "delete commands make.  A closed terminal or SIGTERM keeps unsaved work in\n"
-             "the user's own state folder ($XDG_STATE_HOME/railblocks, by default\n"
-             "~/.local/state/railblocks), which the next edit of FILE offers to take while\n"
-             "FILE is still the version it was made on.  Needs a terminal.\n"
-             "\n"
-             "Example:\n"
-             "  railblocks edit layout.dat\n"},
-    {"help", "Usage: railblocks help [COMMAND]\n"
-             "Explains COMMAND, or lists the commands.\n"
-             "\n"
-             "Example:\n"
-             "  railblocks help import\n"},
-};
+static const char usage_tail[] = "\n"
+                                 "FILE is the data file, RAILDATA.DAT in the current folder when left out;\n"
+                                 "every command also takes it as -f FILE or --file FILE.  '-' reads it from\n"
+                                 "standard input for list, check, export, draw and book.\n"
+                                 "  -h, --help     show this text\n"
+                                 "  -V, --version  show the version\n";
 
-static const command_help* find_help(const char* name)
-{
-    for (const command_help& help : helps) {
-        if (std::strcmp(help.name, name) == 0) {
-            return &help;
-        }
-    }
-    return nullptr;
-}
+static const char list_help[] = "Usage: railblocks list [FILE]\n"
+                                "Shows the records of FILE as a table, one line per record in file order:\n"
+                                "the name, the length and its unit, the through track, the sides something\n"
+                                "adjoins, and the side tracks that exist.  A structure part is indented and\n"
+                                "named by its side.\n"
+                                "\n"
+                                "Example:\n"
+                                "  railblocks list layout.dat\n";
+
+static const char check_help[] =
+    "Usage: railblocks check [FILE]\n"
+    "Reports every problem of FILE on its own line as FILE:LINE: message, in line\n"
+    "order: lines not read in full, blank lines, NUL bytes, text after the end\n"
+    "mark, names the menu can never find, values the dialogues never give, side\n"
+    "flags without their structure part, and second blocks of a name.  Prints\n"
+    "nothing for a sound file.  Exit status 0: sound; 1: problems found.\n"
+    "\n"
+    "Example:\n"
+    "  railblocks check layout.dat\n";
+
+static const char export_help[] =
+    "Usage: railblocks export [--format csv|json] [FILE]\n"
+    "Writes the records of FILE on standard output, one row per record in file\n"
+    "order, with the 30 columns of the data file and the role of each record\n"
+    "(empty for a block, else the side of its block's structure part it is):\n"
+    "as CSV (RFC 4180, the default) or as a JSON array of objects.\n"
+    "\n"
+    "Example:\n"
+    "  railblocks export layout.dat > layout.csv\n";
+
+static const char import_help[] =
+    "Usage: railblocks import [--format csv|tsv|json] [--as-is] INPUT [FILE]\n"
+    "Replaces FILE (created when missing) with the records of INPUT ('-' for\n"
+    "standard input): CSV or TSV with a header row naming the columns in any\n"
+    "order, or JSON as export writes it.  Without --format, an INPUT ending in\n"
+    ".json, .tsv or .csv is read as that, else one that begins with '[' as\n"
+    "JSON, one whose first line holds a tab as TSV, and anything else as CSV.\n"
+    "name, length, unit, through_signal and through_speed must be there; a\n"
+    "column left out is left as add leaves it.  With the role column of\n"
+    "export, the rows may stand in any order: each structure part goes right\n"
+    "behind its block.  Values are taken as set takes them (names in capitals,\n"
+    "the unit as FEET or METER by its word, CTC or ABS, yes or no, within the\n"
+    "rules); --as-is keeps every value exactly as held, for a file that check\n"
+    "finds odd.  Every row is checked first: when any is wrong, each fault is\n"
+    "reported as INPUT:ROW: column: message, FILE is left as it was and the exit\n"
+    "status is 1.  A FILE that held records is kept as FILE.bak.\n"
+    "\n"
+    "Example:\n"
+    "  railblocks import layout.csv layout.dat\n";
+
+static const char draw_help[] =
+    "Usage: railblocks draw NAME [FILE] [--svg [--labels]] [--fine]\n"
+    "Writes the diagram of the first block named NAME, as the Display choice of\n"
+    "the menu draws it: as 80 x 25 braille characters (printable ASCII on a\n"
+    "terminal whose character set is not UTF-8), or with --fine 160 x 50, a dot\n"
+    "a pixel; with --svg as an SVG document for printing, and with --labels as\n"
+    "a labelled drawing: every track with its signalling and speed (and under\n"
+    "ABS its direction as arrows), the block's name and length, each part's side\n"
+    "and length.\n"
+    "\n"
+    "Example:\n"
+    "  railblocks draw main layout.dat --svg > main.svg\n";
+
+static const char book_help[] =
+    "Usage: railblocks book [FILE] [-o OUT]\n"
+    "Writes a layout book of FILE as one self-contained HTML document (to OUT, or\n"
+    "standard output): the file's name, when it last changed, the count of\n"
+    "blocks and parts, their length per unit, the CTC and ABS through tracks and\n"
+    "the lowest and highest speed; the problems check finds; the table of list;\n"
+    "and a page a block with its labelled drawing and its records' values.\n"
+    "Print it from a browser: A4 and Letter alike, a block never split.\n"
+    "\n"
+    "Example:\n"
+    "  railblocks book layout.dat -o layout.html\n";
+
+static const char set_help[] =
+    "Usage: railblocks set NAME [--part SIDE] FIELD=VALUE... [FILE]\n"
+    "Changes fields of the block NAME, or with --part (left, right, top or bottom)\n"
+    "of its structure part of that side, by the CSV column names of export:\n"
+    "length, unit, through_signal, through_speed, through_direction, and\n"
+    "cross_, left_to_top_, right_to_top_, left_to_bottom_ and right_to_bottom_\n"
+    "with exists, signal, speed and direction.  Every value is checked by the\n"
+    "rules the dialogues apply (length 100 to 10000, unit FEET or METER,\n"
+    "signalling CTC or ABS (1 or 0), speed 5 to 60, direction 1 to 3 under ABS\n"
+    "and 0 under CTC); cross_exists=0 clears the cross track's values and\n"
+    "through_signal=CTC its direction.  Silent when done; a refused edit\n"
+    "changes nothing, says why and exits with 1.\n"
+    "\n"
+    "Example:\n"
+    "  railblocks set main --part left through_speed=40 layout.dat\n";
+
+static const char add_help[] =
+    "Usage: railblocks add NAME [--part SIDE] FIELD=VALUE... [FILE]\n"
+    "Adds the block NAME at the end of FILE (created when missing), or with\n"
+    "--part a structure part on a free side of the block NAME, in its place.\n"
+    "length, unit, through_signal and through_speed are required, and\n"
+    "through_direction under ABS; every other field is 0 unless given.\n"
+    "\n"
+    "Example:\n"
+    "  railblocks add spur length=120 unit=FEET through_signal=ABS through_speed=10 through_direction=3\n";
+
+static const char remove_help[] =
+    "Usage: railblocks remove NAME --part SIDE [FILE]\n"
+    "Removes the structure part of SIDE (left, right, top or bottom) of the block\n"
+    "NAME and clears the block's flag for that side.\n"
+    "\n"
+    "Example:\n"
+    "  railblocks remove main --part top layout.dat\n";
+
+static const char rename_help[] = "Usage: railblocks rename OLD NEW [FILE]\n"
+                                  "Gives the block OLD and its structure parts the name NEW (one word of at\n"
+                                  "most 11 characters, kept in capitals), which no record may have already.\n"
+                                  "\n"
+                                  "Example:\n"
+                                  "  railblocks rename yard depot layout.dat\n";
+
+static const char delete_help[] =
+    "Usage: railblocks delete NAME [FILE]\n"
+    "Deletes every record named NAME, as the menu's Delete does: the block with\n"
+    "its structure parts, and any other record of that name, and says how many\n"
+    "records went.\n"
+    "\n"
+    "Example:\n"
+    "  railblocks delete yard layout.dat\n";
+
+static const char edit_help[] =
+    "Usage: railblocks edit [FILE]\n"
+    "The full-screen editor on FILE (created when missing): the table of all\n"
+    "records, as list shows them, with the diagram of the block under the\n"
+    "cursor.  Up/Down, PgUp/PgDn, Home/End and j/k move; / finds a name and n\n"
+    "the next; Enter edits the record under the cursor as a form (Tab between\n"
+    "fields, Enter takes, Esc leaves it unchanged); a adds a block, p a\n"
+    "structure part, x or Delete removes the record, r renames; u undoes and\n"
+    "Ctrl-R redoes; s saves; q quits and asks when there are unsaved changes;\n"
+    "? shows every key.  Each edit is the one the set, add, remove, rename and\n"
+    "delete commands make.  A closed terminal or SIGTERM keeps unsaved work in\n"
+    "the user's own state folder ($XDG_STATE_HOME/railblocks, by default\n"
+    "~/.local/state/railblocks), which the next edit of FILE offers to take while\n"
+    "FILE is still the version it was made on.  Needs a terminal.\n"
+    "\n"
+    "Example:\n"
+    "  railblocks edit layout.dat\n";
+
+static const char help_help[] = "Usage: railblocks help [COMMAND]\n"
+                                "Explains COMMAND, or lists the commands.\n"
+                                "\n"
+                                "Example:\n"
+                                "  railblocks help import\n";
+
+static const command_entry* find_command(const char* name);
+
+// The usage: its head, a line a command from the table, its tail.
+static std::string usage_text();
 
 // Writes `text` and tells whether it reached standard output.
 static int answer(const char* text)
@@ -237,19 +246,19 @@ static bool wants_help(int argc, char** argv)
     return false;
 }
 
-static int help_command(int argc, char** argv)
+static int run_help(const char* command, int argc, char** argv)
 {
     if (argc == 2) {
-        return answer(usage);
+        return answer(usage_text().c_str());
     }
     if (argc > 3) {
-        return usage_error("help", std::string("unexpected argument '") + shown(argv[3]) + "'");
+        return usage_error(command, std::string("unexpected argument '") + shown(argv[3]) + "'");
     }
-    const command_help* help = find_help(argv[2]);
-    if (help == nullptr) {
+    const command_entry* asked = find_command(argv[2]);
+    if (asked == nullptr) {
         return usage_error(nullptr, std::string("help: unknown command '") + shown(argv[2]) + "'");
     }
-    return answer(help->text);
+    return answer(asked->help);
 }
 
 // CLI11's own words for a fault, without the hint it adds: the hint the
@@ -339,10 +348,10 @@ static void add_format(CLI::App* app, std::string* format, bool tsv = false)
         ->check(tsv ? CLI::IsMember({"csv", "tsv", "json"}) : CLI::IsMember({"csv", "json"}));
 }
 
-static int run_export(int argc, char** argv)
+static int run_export(const char* command, int argc, char** argv)
 {
     CLI::App app;
-    new_app(&app, "export");
+    new_app(&app, command);
     std::string format = "csv";
     file_argument file;
     add_format(&app, &format);
@@ -351,14 +360,14 @@ static int run_export(int argc, char** argv)
     if (failed >= 0) {
         return failed;
     }
-    const char* path = file_path("export", file, true);
+    const char* path = file_path(command, file, true);
     return path == nullptr ? 2 : export_command(path, format);
 }
 
-static int run_import(int argc, char** argv)
+static int run_import(const char* command, int argc, char** argv)
 {
     CLI::App app;
-    new_app(&app, "import");
+    new_app(&app, command);
     std::string format; // guessed from the input when not given
     std::string input;
     file_argument file;
@@ -371,14 +380,14 @@ static int run_import(int argc, char** argv)
     if (failed >= 0) {
         return failed;
     }
-    const char* path = file_path("import", file, false);
+    const char* path = file_path(command, file, false);
     return path == nullptr ? 2 : import_command(input.c_str(), path, format, as_is);
 }
 
-static int run_draw(int argc, char** argv)
+static int run_draw(const char* command, int argc, char** argv)
 {
     CLI::App app;
-    new_app(&app, "draw");
+    new_app(&app, command);
     std::string name;
     file_argument file;
     bool svg = false;
@@ -394,19 +403,19 @@ static int run_draw(int argc, char** argv)
         return failed;
     }
     if (svg && fine) {
-        return usage_error("draw", "--svg and --fine cannot be used together");
+        return usage_error(command, "--svg and --fine cannot be used together");
     }
     if (labels && !svg) {
-        return usage_error("draw", "--labels goes with --svg");
+        return usage_error(command, "--labels goes with --svg");
     }
-    const char* path = file_path("draw", file, true);
+    const char* path = file_path(command, file, true);
     return path == nullptr ? 2 : draw_command(name.c_str(), path, svg, fine, labels);
 }
 
-static int run_book(int argc, char** argv)
+static int run_book(const char* command, int argc, char** argv)
 {
     CLI::App app;
-    new_app(&app, "book");
+    new_app(&app, command);
     file_argument file;
     std::string out;
     add_file(&app, &file);
@@ -419,9 +428,9 @@ static int run_book(int argc, char** argv)
         return failed;
     }
     if (output_given && out.empty()) {
-        return usage_error("book", "-o needs a file name ('-' for standard output)");
+        return usage_error(command, "-o needs a file name ('-' for standard output)");
     }
-    const char* path = file_path("book", file, true);
+    const char* path = file_path(command, file, true);
     return path == nullptr ? 2 : book_command(path, output_given ? out.c_str() : nullptr);
 }
 
@@ -515,10 +524,10 @@ static int run_set_or_add(const char* command, int argc, char** argv)
     });
 }
 
-static int run_remove(int argc, char** argv)
+static int run_remove(const char* command, int argc, char** argv)
 {
     CLI::App app;
-    new_app(&app, "remove");
+    new_app(&app, command);
     std::string name;
     std::string side;
     file_argument file;
@@ -530,7 +539,7 @@ static int run_remove(int argc, char** argv)
     if (failed >= 0) {
         return failed;
     }
-    const char* path = file_path("remove", file, false);
+    const char* path = file_path(command, file, false);
     if (path == nullptr) {
         return 2;
     }
@@ -582,9 +591,78 @@ static int run_rename_or_delete(const char* command, int argc, char** argv)
     return status;
 }
 
+static int run_edit(const char* command, int argc, char** argv)
+{
+    CLI::App app;
+    new_app(&app, command);
+    file_argument file;
+    add_file(&app, &file);
+    int failed = parse(&app, argc, argv);
+    if (failed >= 0) {
+        return failed;
+    }
+    const char* path = file_path(command, file, false);
+    if (path == nullptr) {
+        return 2;
+    }
+#if defined(RAILBLOCKS_EDITOR)
+    return editor_command(path);
+#else
+    tell("this build has no full-screen editor; set, add, remove, rename and delete change a data file "
+         "(try 'railblocks help set')");
+    return 2;
+#endif
+}
+
+// The commands: each its arguments and summary as the usage lists them,
+// its help, and what runs it, in the order the usage lists them.
+static const command_entry commands[] = {
+    {"list", "[FILE]", "the records of FILE as a table", list_help, run_file_command},
+    {"check", "[FILE]", "every problem of FILE, one a line", check_help, run_file_command},
+    {"export", "[--format csv|json] [FILE]", "the records of FILE on standard output", export_help,
+     run_export},
+    {"import", "[--format F] [--as-is] INPUT [FILE]", "replace FILE with the records of INPUT", import_help,
+     run_import},
+    {"draw", "NAME [FILE] [--svg [--labels]] [--fine]", "the diagram of block NAME on standard output",
+     draw_help, run_draw},
+    {"book", "[FILE] [-o OUT]", "a layout book to print, as one HTML page", book_help, run_book},
+    {"set", "NAME [--part SIDE] FIELD=VALUE... [FILE]", "change fields of a block or of one of its parts",
+     set_help, run_set_or_add},
+    {"add", "NAME [--part SIDE] FIELD=VALUE... [FILE]", "add a block, or a structure part on a free side",
+     add_help, run_set_or_add},
+    {"remove", "NAME --part SIDE [FILE]", "remove a block's structure part", remove_help, run_remove},
+    {"rename", "OLD NEW [FILE]", "rename a block with its parts", rename_help, run_rename_or_delete},
+    {"delete", "NAME [FILE]", "delete every record of the name NAME", delete_help, run_rename_or_delete},
+    {"edit", "[FILE]", "the full-screen editor", edit_help, run_edit},
+    {"help", "[COMMAND]", "explain a command", help_help, run_help},
+};
+
+static const command_entry* find_command(const char* name)
+{
+    for (const command_entry& entry : commands) {
+        if (std::strcmp(entry.name, name) == 0) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+static std::string usage_text()
+{
+    std::string text = usage_head;
+    for (const command_entry& entry : commands) {
+        std::string name = entry.name;
+        std::string arguments = entry.arguments;
+        text += "  " + name + std::string(7 - name.size(), ' ') + arguments +
+                std::string(arguments.size() + 2 > 34 ? 2 : 34 - arguments.size(), ' ') + entry.summary +
+                "\n";
+    }
+    return text + usage_tail;
+}
+
 bool is_command_name(const char* word)
 {
-    return find_help(word) != nullptr;
+    return find_command(word) != nullptr;
 }
 
 const char* program_file_argument(int argc, char** argv)
@@ -606,7 +684,8 @@ static int dispatch(int argc, char** argv)
         if (argc > 2) {
             return usage_error(nullptr, std::string("unexpected argument '") + shown(argv[2]) + "'");
         }
-        return answer(command[1] == 'V' || command[2] == 'v' ? "railblocks " RAILBLOCKS_VERSION "\n" : usage);
+        return answer(command[1] == 'V' || command[2] == 'v' ? "railblocks " RAILBLOCKS_VERSION "\n"
+                                                             : usage_text().c_str());
     }
     if (is_option(command, "-f", "--file") && argc == 3 && std::strcmp(argv[2], "-") == 0) {
         return usage_error(nullptr, "the menu program reads its answers from standard input, so '-' cannot "
@@ -617,50 +696,17 @@ static int dispatch(int argc, char** argv)
                                               : std::string("-f FILE takes nothing after it; a command "
                                                             "takes -f after its name"));
     }
-    if (std::strcmp(command, "help") == 0) {
-        return help_command(argc, argv);
-    }
-    const command_help* help = find_help(command);
-    if (help == nullptr) {
+    const command_entry* entry = find_command(command);
+    if (entry == nullptr) {
         bool option = command[0] == '-';
         return usage_error(nullptr, std::string(option ? "unexpected argument '" : "unknown command '") +
                                         shown(command) + "'" +
                                         (option ? "" : ", and no data file has that name"));
     }
     if (wants_help(argc, argv)) {
-        return answer(help->text);
+        return answer(entry->help);
     }
-    if (std::strcmp(command, "export") == 0) {
-        return run_export(argc, argv);
-    }
-    if (std::strcmp(command, "import") == 0) {
-        return run_import(argc, argv);
-    }
-    if (std::strcmp(command, "draw") == 0) {
-        return run_draw(argc, argv);
-    }
-    if (std::strcmp(command, "book") == 0) {
-        return run_book(argc, argv);
-    }
-    if (std::strcmp(command, "set") == 0 || std::strcmp(command, "add") == 0) {
-        return run_set_or_add(command, argc, argv);
-    }
-    if (std::strcmp(command, "remove") == 0) {
-        return run_remove(argc, argv);
-    }
-    if (std::strcmp(command, "rename") == 0 || std::strcmp(command, "delete") == 0) {
-        return run_rename_or_delete(command, argc, argv);
-    }
-    if (std::strcmp(command, "edit") == 0) {
-        // Reached only with arguments the editor does not take: the parser says which.
-        CLI::App app;
-        new_app(&app, "edit");
-        file_argument file;
-        add_file(&app, &file);
-        int failed = parse(&app, argc, argv);
-        return failed >= 0 ? failed : usage_error("edit", "the data file is given twice");
-    }
-    return run_file_command(command, argc, argv);
+    return entry->run(command, argc, argv);
 }
 
 int run_command(int argc, char** argv)

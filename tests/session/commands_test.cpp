@@ -248,6 +248,24 @@ TEST(Commands, HelpAndUsageErrors)
         {"help of a command", {"help", "import"}, {}, "", 0, "*", "", {}},
         {"--help of a command", {"draw", "--help"}, {}, "", 0, "*", "", {}},
         {"--help of a command that changes a file", {"set", "--help"}, {}, "", 0, "*", "", {}},
+        {"--help of help",
+         {"help", "--help"},
+         {},
+         "",
+         0,
+         "Usage: railblocks help [COMMAND]\nExplains COMMAND, or lists the commands.\n\nExample:\n"
+         "  railblocks help import\n",
+         "",
+         {}},
+        {"standard input is no file to edit",
+         {"edit", "-"},
+         {},
+         "",
+         2,
+         "",
+         "railblocks: edit: the data file cannot be '-' here: standard input is read, never written (try "
+         "'railblocks help edit')\n",
+         {}},
         {"--version", {"--version"}, {}, "", 0, "railblocks " RAILBLOCKS_VERSION "\n", "", {}},
         {"an unknown command",
          {"frobnicate"},
@@ -1021,4 +1039,28 @@ TEST(Commands, WorkWithStandardInputClosed)
               "MAIN  1234.50 FEET 1 45 0 1 0 0 0 1 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n" + part_line);
     EXPECT_EQ(shell_output(run + " check <&- 2>&1; echo status $?"), "status 0\n");
     std::filesystem::remove_all(folder);
+}
+
+TEST(Commands, TheReadmeAndTheManualListEveryCommandOfTheUsage)
+{
+    // The usage is made from the program's table of commands; the documents are held to it here.
+    session_options options;
+    options.arguments = {"--help"};
+    std::string usage = run_session("", options).output;
+    std::string readme = read_whole_file(std::filesystem::path(RAILBLOCKS_SOURCE_DIR) / "README.md");
+    std::string manual =
+        read_whole_file(std::filesystem::path(RAILBLOCKS_SOURCE_DIR) / "man" / "railblocks.1");
+    std::size_t from = usage.find("Commands:\n");
+    ASSERT_NE(from, std::string::npos) << usage;
+    int listed = 0;
+    for (std::size_t at = from + 10; usage.compare(at, 2, "  ") == 0 && usage[at + 2] != ' ';) {
+        std::size_t end = usage.find('\n', at);
+        std::string line = usage.substr(at + 2, end - at - 2);
+        std::string name = line.substr(0, line.find(' '));
+        EXPECT_NE(readme.find("\n    railblocks " + line + "\n"), std::string::npos) << line;
+        EXPECT_NE(manual.find("\n.B railblocks " + name + "\n"), std::string::npos) << name;
+        ++listed;
+        at = end + 1;
+    }
+    EXPECT_EQ(listed, 13);
 }
