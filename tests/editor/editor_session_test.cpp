@@ -206,6 +206,12 @@ TEST(EditorSession, UndoAndRedoSayWhatTheyChanged)
         ASSERT_TRUE(session_undo(&session));
     }
     EXPECT_FALSE(session.modified);
+    // A refused plan changes nothing and says why.
+    EXPECT_FALSE(
+        session_make(&session, plan_set(session.file.list, "yard", -1, values({"through_speed=99"}))));
+    EXPECT_EQ(session.message, "through_speed: '99' is outside 5 to 60");
+    EXPECT_FALSE(session.modified);
+    EXPECT_TRUE(session.undo.empty());
     session_close(&session);
     std::filesystem::remove_all(folder);
 }

@@ -169,6 +169,16 @@ TEST(MenuRecovery, WorkThatCannotBeKeptIsSaidWithWhereAndWhy)
     EXPECT_EQ(filed.errors, "railblocks: unsaved work could not be kept in " + folder +
                                 "/state/railblocks: it is not a folder\n");
     EXPECT_EQ(filed.files["RAILDATA.DAT"], line_a);
+    // A folder of one's own that another user could enter is made owner-only again before it is used.
+    std::filesystem::remove(std::filesystem::path(folder) / "state" / "railblocks");
+    std::filesystem::create_directory(std::filesystem::path(folder) / "state" / "railblocks");
+    std::filesystem::permissions(std::filesystem::path(folder) / "state" / "railblocks",
+                                 std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+    session_result kept = run_session("\n" + install_b, options);
+    EXPECT_EQ(kept.status, 128 + SIGTERM);
+    EXPECT_EQ(kept.errors, "");
+    EXPECT_EQ(std::filesystem::status(std::filesystem::path(folder) / "state" / "railblocks").permissions(),
+              std::filesystem::perms::owner_all);
     std::filesystem::remove_all(folder);
 }
 

@@ -726,6 +726,15 @@ TEST_F(TmuxEditorTest, AClosedTerminalLeavesTheChangesForTheNextStart)
         expected += line;
     }
     EXPECT_EQ(recovered, expected);
+    // Esc leaves them for later.
+    tmux("respawn-pane -k -t rb " + command());
+    ASSERT_TRUE(wait_for("An earlier run left blocks it did not save: take them (y) or delete them (n)?"))
+        << screen();
+    keys("Escape");
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("q");
+    ASSERT_TRUE(wait_for_exit());
+    EXPECT_EQ(files_in(session_state_folder(folder.string())).size(), 1U);
     tmux("respawn-pane -k -t rb " + command());
     ASSERT_TRUE(wait_for("An earlier run left blocks it did not save: take them (y) or delete them (n)?"))
         << screen();

@@ -1,0 +1,39 @@
+// Text shown to a person: control characters as '?', the system's own
+// UTF-8 kept whole, and the line ends of an export kept for a terminal.
+#include <gtest/gtest.h>
+#include <string>
+
+#include "text/convert.h"
+
+TEST(Shown, ControlCharactersBecomeAQuestionMarkAndLettersStayWhole)
+{
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"MAIN", "MAIN"},
+        {"A\x1b]2;x\x07", "A?]2;x?"},
+        {"A\tB", "A\tB"}, // a tab is no control to hide
+        {"A\x7f", "A?"},
+        {"Z\xc3\xbcRICH", "Z\xc3\xbcRICH"},       // two bytes
+        {"\xe2\x82\xac 5", "\xe2\x82\xac 5"},     // three
+        {"\xf0\x9f\x9a\x82", "\xf0\x9f\x9a\x82"}, // four
+        {"A\xc2\x9b"
+         "B",
+         "A?B"},               // a C1 control in UTF-8 is one character, and hidden
+        {"A\x9b", "A?"},       // and alone
+        {"\xe2\x82", "\xe2?"}, // a character cut short is no character
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shown(c.text.c_str()), c.shown) << c.text;
+    }
+}
+
+TEST(Shown, LinesKeepTheirEnds)
+{
+    EXPECT_EQ(shown_lines("a,b\r\nc\n"), "a,b\r\nc\n");
+    EXPECT_EQ(shown_lines("a\x1b[2Jb\n"), "a?[2Jb\n");
+    EXPECT_EQ(shown_lines("A\xc2\x9b"
+                          "B\n"),
+              "A?B\n");
+}
