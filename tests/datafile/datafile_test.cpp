@@ -992,7 +992,9 @@ TEST_F(DataFileTest, OnlyAStaleTemporaryOfThisFileIsRemovedAtTheNextStart)
     char stale_backup[FILE_PATH_SIZE];
     char live[FILE_PATH_SIZE];
     char other[FILE_PATH_SIZE];
+    char kept[FILE_PATH_SIZE];
     file_temporary_name("x.dat", "new", 0x1234abcdU, stale);
+    file_temporary_name("x.dat", "txt", 0x1234abcdU, kept); // the same shape, but no end of railblocks
     file_temporary_name("x.dat", "bak", 0x0000beefU, stale_backup);
     file_temporary_name("x.dat", "new", 0x99999999U, live);
     file_temporary_name("y.dat", "new", 0x1234abcdU, other);
@@ -1000,6 +1002,7 @@ TEST_F(DataFileTest, OnlyAStaleTemporaryOfThisFileIsRemovedAtTheNextStart)
     put_file(stale_backup, "half a backup"); // what a save killed in the backup's copy leaves
     put_file(live, "a save under way");
     put_file(other, "another file's");
+    put_file(kept, "the user's own notes");
     put_file(".rb-x.new", "a name of no rule of railblocks");
     // A save under way holds its new file locked.
     int held = ::open((folder / live).c_str(), O_RDONLY);
@@ -1015,6 +1018,7 @@ TEST_F(DataFileTest, OnlyAStaleTemporaryOfThisFileIsRemovedAtTheNextStart)
     EXPECT_EQ(left.find(path_base_name(stale_backup)), std::string::npos) << left;
     EXPECT_NE(left.find(path_base_name(live)), std::string::npos) << left;
     EXPECT_NE(left.find(path_base_name(other)), std::string::npos) << left;
+    EXPECT_NE(left.find(path_base_name(kept)), std::string::npos) << left;
     EXPECT_NE(left.find(".rb-x.new"), std::string::npos) << left;
 }
 #endif

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -266,6 +267,29 @@ TEST(ConvertDecimal, StopsAtTheFirstCharacterThatCannotContinueTheNumber)
         const char* end = convert_decimal(c.text, &value, &in_range);
         EXPECT_EQ(static_cast<std::size_t>(end - c.text), c.length) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
+TEST(ConvertDecimal, TakesANumberBeyondEveryPrecisionAsInfinityOrZeroOfItsSign)
+{
+    const struct {
+        const char* text;
+        float value;
+    } cases[] = {
+        {"1e99999", std::numeric_limits<float>::infinity()},
+        {"-1e99999", -std::numeric_limits<float>::infinity()},
+        {"1e-99999", 0.0F},
+        {"-1e-99999", -0.0F},
+        {"1e39", std::numeric_limits<float>::infinity()},
+        {"1e-50", 0.0F},
+    };
+    for (const auto& c : cases) {
+        float value = 1;
+        int in_range = 1;
+        convert_decimal(c.text, &value, &in_range);
+        EXPECT_EQ(in_range, 0) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
     }
 }
 

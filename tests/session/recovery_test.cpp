@@ -240,3 +240,19 @@ TEST(MenuRecovery, ARecoveryOfAnotherUserIsNeverReadOrRemoved)
     EXPECT_TRUE(std::filesystem::exists(path));
     std::filesystem::remove_all(folder);
 }
+
+TEST(MenuRecovery, TheRecoveryIsNamedAfterTheDataFile)
+{
+    // Letters, digits, '.', '-' and '_' kept, anything else '_', so that the name tells whose it is.
+    SKIP_UNDER_LAUNCHER("POSIX signals");
+    std::string folder = make_session_folder();
+    session_options options;
+    options.folder = folder;
+    options.wait_for = "Bottom structure part of block (Y/N): " + transcript::menu;
+    options.then = [](pid_t pid, int) { kill(pid, SIGTERM); };
+    session_result ended = run_session("Lay-out_09.Z #\xe9.dat\n" + install_b, options);
+    EXPECT_EQ(ended.status, 128 + SIGTERM);
+    std::string name = recovery_name(ended);
+    EXPECT_EQ(name.rfind("Lay-out_09.Z___.dat-", 0), 0U) << name;
+    std::filesystem::remove_all(folder);
+}

@@ -435,6 +435,19 @@ TEST_F(TmuxShellTest, CtrlZRestoresTheTerminalAndFgRedrawsThePicture)
     EXPECT_EQ(read_whole_file(folder / "RAILDATA.DAT"), layout);
 }
 
+TEST_F(TmuxShellTest, TheFileQuestionStandsOnAClearedScreen)
+{
+    ASSERT_TRUE(start_from_shell());
+    ASSERT_TRUE(wait_for("Enter the name of a data file")) << screen();
+    EXPECT_EQ(screen().find(RAILBLOCKS_BINARY), std::string::npos) << screen(); // the shell's line is gone
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Railroad Block Menu")) << screen();
+    keys("4 Enter");
+    ASSERT_TRUE(wait_for("('Y' to save, any other key to exit):")) << screen();
+    keys("n Enter");
+    EXPECT_TRUE(wait_for("$")) << screen();
+}
+
 TEST_F(TmuxTest, AResizedWindowGetsThePictureRedrawnForItsSize)
 {
     ASSERT_TRUE(show_diagram());
@@ -925,6 +938,29 @@ TEST_F(TmuxShellTest, CtrlZStopsTheEditorAndFgBringsItBack)
     keys("'echo done $?' Enter");
     EXPECT_TRUE(wait_for("done 0")) << screen();
 }
+
+// The editor at the width where the diagram moves beside the table, and one less.
+class TmuxEditorWidthTest : public TmuxEditorTest, public ::testing::WithParamInterface<int> {
+  protected:
+    int columns() const override
+    {
+        return GetParam();
+    }
+};
+
+TEST_P(TmuxEditorWidthTest, TheDiagramStandsBesideTheTableFrom122Columns)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    bool beside = false;
+    for (const std::string& row : lines_of_screen(screen())) {
+        beside = beside || (row.find("part") != std::string::npos && has_braille(row));
+    }
+    EXPECT_EQ(beside, GetParam() >= 122) << screen();
+    keys("q");
+    EXPECT_TRUE(wait_for_exit());
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, TmuxEditorWidthTest, ::testing::Values(121, 122));
 
 // The editor in a window taller than a form.
 class TmuxTallEditorTest : public TmuxEditorTest {
