@@ -6,14 +6,15 @@ RECORDS says otherwise, every block named as no other, as railblocks' own
 edits keep a layout), then, in tmux, times `railblocks edit` from its
 start to its first screen (the status line shows the count of records),
 one PgDn from the key to the redrawn table, and one edit (x, then y: the
-record under the cursor removed) from the key to the table with one record
-less; also the load alone (the menu program: Enter, 4, n) for comparison.  Medians of RUNS (default 5)
+record under the cursor removed, a block with its parts) from the key to
+the table with fewer records; also the load alone (the menu program: Enter, 4, n) for comparison.  Medians of RUNS (default 5)
 runs; each move is timed on a file ten times smaller too, to show that it
 does not grow with the file.  Needs tmux and python3.
 
 Usage: bench/editor.py PATH-TO-RAILBLOCKS
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -60,7 +61,8 @@ def one_run(program, folder, records, number):
     wait(lambda text: "(y/n)" in text or "(y)" in text)
     started = time.perf_counter()
     tmux("send-keys", "-t", "bench", "y")
-    edited = wait(lambda text: ("%d records" % (records - 1)) in text)
+    # A block goes with its parts: any count below the file's says the edit is drawn.
+    edited = wait(lambda text: any(int(n) < records for n in re.findall(r" (\d+) records", text)))
     edited = time.perf_counter() - started
     tmux("send-keys", "-t", "bench", "q", "d")
     wait(lambda text: "status 0" in text)  # the editor has let go of the file

@@ -58,7 +58,11 @@ list_index index_list(const block* first)
 {
     std::vector<record_role> roles = roles_of(first);
     list_index index{};
-    tally_room(&index.names, roles.size());
+    std::vector<const char*> names(roles.size());
+    for (std::size_t k = 0; k < roles.size(); ++k) {
+        names[k] = roles[k].record->name;
+    }
+    tally_names(&index.names, names.data(), names.size());
     for (std::size_t k = 0; k < roles.size(); ++k) {
         if (index.runs.empty() || index.runs.back().size() >= RUN_ROWS) {
             index.runs.emplace_back();
@@ -66,7 +70,6 @@ list_index index_list(const block* first)
         }
         index_row row = row_of(roles[k], static_cast<long>(k));
         index.untidy += tidy(row) ? 0 : 1;
-        tally_name(&index.names, roles[k].record->name, 1);
         index.runs.back().push_back(row);
     }
     restart(&index);

@@ -25,9 +25,9 @@ struct name_tally {
 // first 11 bytes.  This function can't fail, but for memory.
 void tally_name(name_tally* tally, const char* name, long by);
 
-// Makes room for `names` more names at once, so that counting them moves
-// no slot.  This function can't fail, but for memory.
-void tally_room(name_tally* tally, std::size_t names);
+// Counts each of the `count` names once more, as tally_name does, in less
+// time for many.  This function can't fail, but for memory.
+void tally_names(name_tally* tally, const char* const* names, std::size_t count);
 
 // How many records bear `name`.  This function can't fail.
 long tally_of(const name_tally& tally, const std::string& name);
