@@ -179,6 +179,18 @@ TEST(MenuRecovery, WorkThatCannotBeKeptIsSaidWithWhereAndWhy)
     EXPECT_EQ(kept.errors, "");
     EXPECT_EQ(std::filesystem::status(std::filesystem::path(folder) / "state" / "railblocks").permissions(),
               std::filesystem::perms::owner_all);
+    // Another user's folder at the name is never written into (only root can make one there for the test).
+    if (geteuid() == 0) {
+        std::string own = (std::filesystem::path(folder) / "state" / "railblocks").string();
+        ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+        auto entries = [&] { return std::distance(std::filesystem::directory_iterator(own), {}); };
+        auto before = entries();
+        session_result other = run_session("\n" + install_b, options);
+        EXPECT_EQ(other.status, 128 + SIGTERM);
+        EXPECT_EQ(other.errors,
+                  "railblocks: unsaved work could not be kept in " + own + ": it belongs to another user\n");
+        EXPECT_EQ(entries(), before);
+    }
     std::filesystem::remove_all(folder);
 }
 

@@ -856,6 +856,25 @@ TEST_F(TmuxEditorTest, TwoBlocksOfOneNameAreEditedEachInItsOwnRow)
     EXPECT_TRUE(wait_for_exit());
 }
 
+TEST_F(TmuxEditorTest, EscapeLeavesAQuestionAndTheEditorGoesOn)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    for (const char* ask : {"x", "r", "p", "a", "/"}) {
+        keys(ask);
+        ASSERT_TRUE(eventually([&] {
+            return screen().find("row 1/5") == std::string::npos || screen().find("?") != std::string::npos;
+        })) << ask;
+        keys("Escape");
+        keys("j");
+        ASSERT_TRUE(wait_for("row 2/5")) << ask << "\n" << screen();
+        keys("k");
+        ASSERT_TRUE(wait_for("row 1/5")) << ask << "\n" << screen();
+    }
+    EXPECT_EQ(data_file(), layout);
+    keys("q");
+    EXPECT_TRUE(wait_for_exit());
+}
+
 TEST_F(TmuxEditorTest, AFileNotReadInFullSaysSoAtOnce)
 {
     ASSERT_TRUE(wait_for("5 records")) << screen();

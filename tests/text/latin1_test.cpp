@@ -26,3 +26,13 @@ TEST(Latin1, TellsUtf8FromOtherBytes)
         EXPECT_EQ(is_utf8(c.text), c.utf8) << c.text;
     }
 }
+
+TEST(Latin1, EveryByteBeyondAsciiBecomesTwoBytesOfUtf8)
+{
+    EXPECT_EQ(latin1_to_utf8("\x7f"), "\x7f");
+    EXPECT_EQ(latin1_to_utf8("\x80"), "\xc2\x80");
+    EXPECT_EQ(latin1_to_utf8("Z\xdcRICH \xff"), "Z\xc3\x9cRICH \xc3\xbf");
+    std::string back;
+    ASSERT_TRUE(utf8_to_latin1(latin1_to_utf8("\x80\xa0\xff"), &back));
+    EXPECT_EQ(back, "\x80\xa0\xff");
+}
