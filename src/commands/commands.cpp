@@ -653,9 +653,11 @@ static std::string usage_text()
     for (const command_entry& entry : commands) {
         std::string name = entry.name;
         std::string arguments = entry.arguments;
-        text += "  " + name + std::string(7 - name.size(), ' ') + arguments +
-                std::string(arguments.size() + 2 > 34 ? 2 : 34 - arguments.size(), ' ') + entry.summary +
-                "\n";
+        text += "  " + name;
+        text.append(7 - name.size(), ' ');
+        text += arguments;
+        text.append(arguments.size() + 2 > 34 ? 2 : 34 - arguments.size(), ' ');
+        text += std::string(entry.summary) + "\n";
     }
     return text + usage_tail;
 }

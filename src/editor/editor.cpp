@@ -1,6 +1,7 @@
 #include "editor/editor.h"
 
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <curses.h>
 #include <unistd.h>
@@ -48,7 +49,8 @@ static void know_usual_keys()
 static void end_screen()
 {
     const char* second_screen = tigetstr("smcup");
-    if (second_screen == nullptr || second_screen == reinterpret_cast<char*>(-1)) {
+    // tigetstr answers (char*)-1 for a name that is no string capability.
+    if (second_screen == nullptr || reinterpret_cast<std::intptr_t>(second_screen) == -1) {
         clear();
         refresh();
     }

@@ -55,7 +55,7 @@ struct list_index;
 // the block itself or 0 to 3 (left, right, top, bottom) for its structure
 // part of that side.  Each looks at the list that starts at `first` and
 // plans the change, which `apply_edit` then makes; nothing changes here.
-// `index`, when not null, is the list's index as the caller keeps it
+// `known`, when not null, is the list's index as the caller keeps it
 // (list_index.h), so that a plan looks at the records it changes only;
 // without it a plan indexes the list first.  These functions can't fail,
 // but for memory.
@@ -64,34 +64,34 @@ struct list_index;
 // tracks it touches as a whole: `cross_exists=0` clears its three values,
 // `through_signal=1` (CTC) sets the direction to 0.
 edit_plan plan_set(const block* first, const char* name, int side, const std::vector<field_value>& values,
-                   const list_index* index = nullptr, long place = -1);
+                   const list_index* known = nullptr, long place = -1);
 
 // A new block at the end of the list: length, unit, through_signal and
 // through_speed required, through_direction under ABS, every other field
 // 0 unless given.  A name already in use is refused.
 edit_plan plan_add_block(const block* first, const char* name, const std::vector<field_value>& values,
-                         const list_index* index = nullptr);
+                         const list_index* known = nullptr);
 
 // A structure part on the free side `side` of the block, in its place,
 // with the same fields required as for a block; the block's flag and the
 // part's back flag are set.
 edit_plan plan_add_part(const block* first, const char* name, int side,
-                        const std::vector<field_value>& values, const list_index* index = nullptr,
+                        const std::vector<field_value>& values, const list_index* known = nullptr,
                         long place = -1);
 
 // Removes the block's part of `side` and clears the block's flag.
-edit_plan plan_remove_part(const block* first, const char* name, int side, const list_index* index = nullptr,
+edit_plan plan_remove_part(const block* first, const char* name, int side, const list_index* known = nullptr,
                            long place = -1);
 
 // Gives the block and its parts the name `new_name`, which no record may
 // have already.
 edit_plan plan_rename(const block* first, const char* name, const char* new_name,
-                      const list_index* index = nullptr, long place = -1);
+                      const list_index* known = nullptr, long place = -1);
 
 // Removes every record named as the block is, as the menu's Delete does:
 // the block, its parts, and any other record of the name.  Refused when no
 // block has the name.
-edit_plan plan_delete(const block* first, const char* name, const list_index* index = nullptr,
+edit_plan plan_delete(const block* first, const char* name, const list_index* known = nullptr,
                       long place = -1);
 
 // The edit that undoes `change`.  This function can't fail, but for memory.
