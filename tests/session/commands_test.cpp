@@ -1055,6 +1055,11 @@ TEST(Commands, WorkWithStandardInputClosed)
     EXPECT_EQ(read_whole_file(std::filesystem::path(folder) / "RAILDATA.DAT"),
               "MAIN  1234.50 FEET 1 45 0 1 0 0 0 1 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n" + part_line);
     EXPECT_EQ(shell_output(run + " check <&- 2>&1; echo status $?"), "status 0\n");
+    // The menu program reads no answer from the data file, which would otherwise take the lowest number, 0.
+    std::string saved = read_whole_file(std::filesystem::path(folder) / "RAILDATA.DAT");
+    EXPECT_EQ(shell_output(run + " -f RAILDATA.DAT <&- 2>&1; echo status $?"),
+              shell_output(run + " -f RAILDATA.DAT </dev/null 2>&1; echo status $?"));
+    EXPECT_EQ(read_whole_file(std::filesystem::path(folder) / "RAILDATA.DAT"), saved);
     std::filesystem::remove_all(folder);
 }
 
@@ -1080,4 +1085,26 @@ TEST(Commands, TheReadmeAndTheManualListEveryCommandOfTheUsage)
         at = end + 1;
     }
     EXPECT_EQ(listed, 13);
+}
+
+TEST(Commands, AnEditKeepsTheModeOfAFileOfAnyName)
+{
+    // A name of one character too: the save replaces the file it opened, whatever its name's length.
+    SKIP_UNDER_LAUNCHER("POSIX modes");
+    for (const std::string name : {"x", "RAILDATA.DAT"}) {
+        std::string folder = make_session_folder();
+        std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << layout;
+        std::filesystem::permissions(std::filesystem::path(folder) / name,
+                                     std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write);
+        session_options options;
+        options.folder = folder;
+        options.arguments = {"set", "main", "through_speed=45", name};
+        session_result result = run_session("", options);
+        EXPECT_EQ(result.status, 0) << name << ": " << result.errors;
+        EXPECT_EQ(std::filesystem::status(std::filesystem::path(folder) / name).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << name;
+        std::filesystem::remove_all(folder);
+    }
 }

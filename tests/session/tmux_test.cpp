@@ -678,7 +678,8 @@ TEST_F(TmuxEditorTest, QuittingWithUnsavedChangesAsksWhatToDo)
     ASSERT_TRUE(wait_for("There are unsaved changes: (s)ave, (d)iscard, (c)ancel?")) << screen();
     keys("c");
     ASSERT_TRUE(wait_for("[modified]")) << screen();
-    keys("q");
+    // Ctrl-C is a key here, as in less: it asks the same, and ends nothing by itself.
+    keys("C-c");
     ASSERT_TRUE(wait_for("(s)ave, (d)iscard")) << screen();
     keys("d");
     ASSERT_TRUE(wait_for_exit());
