@@ -857,6 +857,51 @@ TEST_F(TmuxEditorTest, TwoBlocksOfOneNameAreEditedEachInItsOwnRow)
     EXPECT_TRUE(wait_for_exit());
 }
 
+TEST_F(TmuxEditorTest, EachSideIsMeantAsTyped)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    // The left part is a part, not its block.
+    keys("j x");
+    ASSERT_TRUE(wait_for("Remove the left structure part of MAIN? (y/n)")) << screen();
+    keys("y");
+    ASSERT_TRUE(wait_for("4 records")) << screen();
+    // Put back on the side typed: the bottom one goes after the top part.
+    keys("G x y");
+    ASSERT_TRUE(wait_for("3 records")) << screen();
+    keys("g p");
+    ASSERT_TRUE(wait_for("Structure part of MAIN on which side: (l)eft, (b)ottom?")) << screen();
+    keys("b");
+    ASSERT_TRUE(wait_for("New bottom structure part of MAIN")) << screen();
+    // Tab from the last field comes round to the first.
+    keys("BTab");
+    ASSERT_TRUE(wait_for("right_to_bottom_direction")) << screen();
+    keys("Tab 3 0 0 Tab F E E T Tab C T C Tab 3 0 Enter");
+    ASSERT_TRUE(wait_for("4 records")) << screen();
+    ASSERT_TRUE(wait_for_row("  bottom part", "300.00")) << screen();
+    // Esc at the quit question cancels it.
+    keys("q");
+    ASSERT_TRUE(wait_for("(s)ave, (d)iscard, (c)ancel?")) << screen();
+    keys("Escape");
+    ASSERT_TRUE(wait_for("[modified]")) << screen();
+    keys("j");
+    ASSERT_TRUE(wait_for("row 2/4")) << screen();
+    keys("q d");
+    ASSERT_TRUE(wait_for_exit());
+    EXPECT_EQ(data_file(), layout);
+}
+
+TEST_F(TmuxEditorTest, AFileOfOneRecordTellsItsRow)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("q");
+    ASSERT_TRUE(wait_for_exit());
+    std::ofstream(folder / "RAILDATA.DAT", std::ios::binary) << lines_of(layout)[0];
+    tmux("respawn-pane -k -t rb");
+    ASSERT_TRUE(wait_for("1 records  row 1/1")) << screen();
+    keys("q");
+    EXPECT_TRUE(wait_for_exit());
+}
+
 TEST_F(TmuxEditorTest, EscapeLeavesAQuestionAndTheEditorGoesOn)
 {
     ASSERT_TRUE(wait_for("5 records")) << screen();
