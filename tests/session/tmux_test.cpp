@@ -913,6 +913,12 @@ TEST_F(TmuxEditorTest, EscapeLeavesAQuestionAndTheEditorGoesOn)
         keys("Escape");
         keys("j");
         ASSERT_TRUE(wait_for("row 2/5")) << ask << "\n" << screen();
+        // Each frame is drawn whole: nothing of the question stays behind.
+        std::vector<std::string> rows_now = lines_of_screen(screen());
+        ASSERT_GE(rows_now.size(), static_cast<std::size_t>(rows() - 1));
+        EXPECT_EQ(rows_now[static_cast<std::size_t>(rows() - 2)].find_first_not_of(' '), std::string::npos)
+            << ask << "\n"
+            << screen();
         keys("k");
         ASSERT_TRUE(wait_for("row 1/5")) << ask << "\n" << screen();
     }
