@@ -2,6 +2,7 @@
 // the head's figures.
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book/book.h"
@@ -76,6 +77,16 @@ TEST(Book, TheHeadGivesTheLayoutsFigures)
     block* more = load_bytes(&pool, layout + "SPUR   150.00 FEET 1 30 0" + zeros20);
     EXPECT_EQ(figures_of(more).ctc, 3);
     EXPECT_EQ(figures_of(more).abs, 2);
+    // A unit no block has is not summed as nothing; a layout of no block gives its length as "-".
+    for (const auto& [bytes, lengths] : std::vector<std::pair<std::string, std::string>>{
+             {"SPUR   150.00 FEET 1 30 0" + zeros20, "150.00 FEET"},
+             {"SPUR   150.00 METER 1 30 0" + zeros20, "150.00 METER"},
+             {"", "-"}}) {
+        std::string one = layout_book("one.dat", 0, load_bytes(&pool, bytes), {});
+        EXPECT_NE(one.find("<tr><th>Length of the blocks</th><td>" + lengths + "</td></tr>"),
+                  std::string::npos)
+            << lengths;
+    }
 }
 
 TEST(Book, MarkupIsEscapedWithEveryEntity)

@@ -770,6 +770,9 @@ TEST_F(TmuxEditorTest, TheCursorTheStatusAndTheFormStandOut)
     ASSERT_GE(rows.size(), 3U);
     EXPECT_EQ(rows[0].rfind("\x1b[37m\x1b[44m RAILDATA.DAT", 0), 0U) << rows[0];   // white on blue
     EXPECT_NE(rows[2].find("\x1b[30m\x1b[46mMAIN"), std::string::npos) << rows[2]; // black on cyan
+    // The table's columns as list lays them out.
+    EXPECT_EQ(row_starting("MAIN"),
+              "MAIN             1234.50  FEET    CTC 40 mph                    left right top b");
     // At 80 columns the keys that matter most are there, none cut.
     EXPECT_EQ(lines_of_screen(screen()).back(),
               "q quit  s save  ? keys  Enter edit  / find  n next  u undo  ^R redo  a add");
