@@ -325,19 +325,30 @@ static const char* file_path(const char* command, const file_argument& file, boo
     return data_file_path(given);
 }
 
-static int run_file_command(const char* command, int argc, char** argv)
+// The command line of a command that takes the data file alone, read into
+// `*file`: -1 with `*path` set (pointing into `*file` or at a constant), or
+// the exit status of a usage error already told.
+static int file_alone(const char* command, int argc, char** argv, bool may_read_input, file_argument* file,
+                      const char** path)
 {
     CLI::App app;
     new_app(&app, command);
-    file_argument file;
-    add_file(&app, &file);
+    add_file(&app, file);
     int failed = parse(&app, argc, argv);
     if (failed >= 0) {
         return failed;
     }
-    const char* path = file_path(command, file, true);
-    if (path == nullptr) {
-        return 2;
+    *path = file_path(command, *file, may_read_input);
+    return *path == nullptr ? 2 : -1;
+}
+
+static int run_file_command(const char* command, int argc, char** argv)
+{
+    file_argument file;
+    const char* path = nullptr;
+    int failed = file_alone(command, argc, argv, true, &file, &path);
+    if (failed >= 0) {
+        return failed;
     }
     return std::strcmp(command, "list") == 0 ? list_command(path) : check_command(path);
 }
@@ -593,17 +604,11 @@ static int run_rename_or_delete(const char* command, int argc, char** argv)
 
 static int run_edit(const char* command, int argc, char** argv)
 {
-    CLI::App app;
-    new_app(&app, command);
     file_argument file;
-    add_file(&app, &file);
-    int failed = parse(&app, argc, argv);
+    const char* path = nullptr;
+    int failed = file_alone(command, argc, argv, false, &file, &path);
     if (failed >= 0) {
         return failed;
-    }
-    const char* path = file_path(command, file, false);
-    if (path == nullptr) {
-        return 2;
     }
 #if defined(RAILBLOCKS_EDITOR)
     return editor_command(path);

@@ -96,8 +96,7 @@ static void resize_on_signal(int)
 static void stop_now()
 {
     video_restore_now();
-    console_suspend();
-    on_signal(SIGTSTP, stop_on_signal, false);
+    console_suspend(); // which puts this run's own handler back once continued
     pending_events = pending_events | event_redraw;
 }
 

@@ -589,6 +589,21 @@ class TmuxEditorTest : public TmuxTest {
         return eventually([&] { return row_starting(start).find(holding) != std::string::npos; });
     }
 
+    // Ends the editor the fixture started and starts it again on a data file of `bytes`.
+    bool restart_on(const std::string& bytes) const
+    {
+        if (!wait_for("5 records")) {
+            return false;
+        }
+        keys("q");
+        if (!wait_for_exit()) {
+            return false;
+        }
+        std::ofstream(folder / "RAILDATA.DAT", std::ios::binary) << bytes;
+        tmux("respawn-pane -k -t rb");
+        return true;
+    }
+
     // Waits for the file to hold `bytes`, as a save writes it.
     bool wait_for_file(const std::string& bytes) const
     {
@@ -842,11 +857,7 @@ TEST_F(TmuxEditorTest, TwoBlocksOfOneNameAreEditedEachInItsOwnRow)
     const std::string yard = "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20;
     const std::string spur = "SPUR   150.00 FEET 0 15 3 0 0 0 0" + zeros20;
     const std::string second = "YARD   120.00 FEET 0 15 3 0 0 0 0" + zeros20;
-    ASSERT_TRUE(wait_for("5 records")) << screen();
-    keys("q");
-    ASSERT_TRUE(wait_for_exit());
-    std::ofstream(folder / "RAILDATA.DAT", std::ios::binary) << yard + spur + second;
-    tmux("respawn-pane -k -t rb");
+    ASSERT_TRUE(restart_on(yard + spur + second)) << screen();
     ASSERT_TRUE(wait_for("3 records")) << screen();
     keys("G Enter");
     ASSERT_TRUE(wait_for("Block YARD")) << screen();
@@ -895,11 +906,7 @@ TEST_F(TmuxEditorTest, EachSideIsMeantAsTyped)
 
 TEST_F(TmuxEditorTest, AFileOfOneRecordTellsItsRow)
 {
-    ASSERT_TRUE(wait_for("5 records")) << screen();
-    keys("q");
-    ASSERT_TRUE(wait_for_exit());
-    std::ofstream(folder / "RAILDATA.DAT", std::ios::binary) << lines_of(layout)[0];
-    tmux("respawn-pane -k -t rb");
+    ASSERT_TRUE(restart_on(lines_of(layout)[0])) << screen();
     ASSERT_TRUE(wait_for("1 records  row 1/1")) << screen();
     keys("q");
     EXPECT_TRUE(wait_for_exit());
@@ -932,12 +939,7 @@ TEST_F(TmuxEditorTest, EscapeLeavesAQuestionAndTheEditorGoesOn)
 
 TEST_F(TmuxEditorTest, AFileNotReadInFullSaysSoAtOnce)
 {
-    ASSERT_TRUE(wait_for("5 records")) << screen();
-    keys("q");
-    ASSERT_TRUE(wait_for_exit());
-    std::ofstream(folder / "RAILDATA.DAT", std::ios::binary)
-        << layout + "LONG 150 FEET" + std::string(200, ' ') + "\r\n";
-    tmux("respawn-pane -k -t rb");
+    ASSERT_TRUE(restart_on(layout + "LONG 150 FEET" + std::string(200, ' ') + "\r\n")) << screen();
     ASSERT_TRUE(wait_for("\nRAILDATA.DAT: 1 line could not be read as it stands (line 6)\n")) << screen();
     keys("q");
     EXPECT_TRUE(wait_for_exit());
@@ -947,11 +949,7 @@ TEST_F(TmuxEditorTest, AFormSendsOnlyTheValuesChanged)
 {
     // A hand-made speed beyond the rules stays as it is while another field is edited.
     const std::string main = "MAIN  1234.50 FEET 1 99 0 0 0 0 0" + zeros20;
-    ASSERT_TRUE(wait_for("5 records")) << screen();
-    keys("q");
-    ASSERT_TRUE(wait_for_exit());
-    std::ofstream(folder / "RAILDATA.DAT", std::ios::binary) << main;
-    tmux("respawn-pane -k -t rb");
+    ASSERT_TRUE(restart_on(main)) << screen();
     ASSERT_TRUE(wait_for("1 records")) << screen();
     keys("Enter");
     ASSERT_TRUE(wait_for("Block MAIN")) << screen();
@@ -1147,10 +1145,7 @@ TEST_F(TmuxCommaEditorTest, NumbersAreWrittenAndReadWithAPointWhateverTheLocale)
     for (const std::string& line : lines) {
         odd += line;
     }
-    std::ofstream(folder / "RAILDATA.DAT", std::ios::binary) << odd;
-    keys("q");
-    ASSERT_TRUE(wait_for_exit());
-    tmux("respawn-pane -k -t rb");
+    ASSERT_TRUE(restart_on(odd)) << screen();
     ASSERT_TRUE(wait_for("5 records")) << screen();
     // Too many decimals for the quick reading: the full one must not stop at a comma.
     keys("Enter");
