@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "blocks/block.h"
-#include "platform/terminal.h"
+#include "picture/picture.h"
 
 // `value` + `by`, wrapping as the 16-bit registers did.  This function
 // can't fail.

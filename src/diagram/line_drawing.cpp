@@ -57,9 +57,6 @@ void draw_line_into(video_frame* frame, std::int16_t row1, std::int16_t column1,
                     std::int16_t column2, std::int16_t colour)
 {
     bresenham(row1, column1, row2, column2, [frame, colour](std::int16_t row, std::int16_t column) {
-        if (row >= 0 && row < SCREEN_ROWS && column >= 0 && column < SCREEN_COLUMNS) {
-            frame->pixels[row][column] = static_cast<std::uint8_t>(colour & 3);
-            ++frame->writes;
-        }
+        put_pixel(frame, row, column, colour);
     });
 }

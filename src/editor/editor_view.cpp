@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "diagram/diagram.h"
-#include "platform/terminal.h"
+#include "picture/picture.h"
 #include "services/list.h"
 #include "text/latin1.h"
 
@@ -85,10 +85,8 @@ static void draw_diagram_pane(const editor_session* session, int row, int column
     for (int r = 0; r < pane_rows; ++r) {
         std::string line;
         for (int c = 0; c < pane_columns; ++c) {
-            unsigned mask = frame_cell_mask(frame, r, c, pane_patch);
             char glyph[3];
-            cell_braille_glyph(mask, glyph);
-            line += mask == 0 ? std::string(" ") : std::string(glyph, sizeof glyph);
+            line.append(glyph, cell_glyph(frame_cell_mask(frame, r, c, pane_patch), false, glyph));
         }
         mvaddstr(row + r, column, line.c_str());
     }

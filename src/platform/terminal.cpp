@@ -36,8 +36,6 @@ adapter the_adapter;
 frame_buffer the_frame;
 volatile std::sig_atomic_t showing_picture = 0;
 
-constexpr unsigned dot_bits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-
 // A terminal of 160 x 50 cells or more shows one dot a pixel.
 constexpr int fine_rows = SCREEN_ROWS / 4;
 constexpr int fine_columns = SCREEN_COLUMNS / 2;
@@ -154,23 +152,6 @@ void bios_set_palette(std::uint8_t id, std::uint8_t value)
     }
 }
 
-unsigned frame_cell_mask(const video_frame* frame, int cell_row, int cell_column, int patch)
-{
-    if (cell_row < 0 || cell_row >= SCREEN_ROWS / (4 * patch) || cell_column < 0 ||
-        cell_column >= SCREEN_COLUMNS / (2 * patch)) {
-        return 0;
-    }
-    unsigned mask = 0;
-    for (int r = 0; r < 4 * patch; ++r) {
-        for (int c = 0; c < 2 * patch; ++c) {
-            if (frame->pixels[cell_row * 4 * patch + r][cell_column * 2 * patch + c] != 0) {
-                mask |= dot_bits[r / patch][c / patch];
-            }
-        }
-    }
-    return mask;
-}
-
 unsigned video_cell_mask(int cell_row, int cell_column)
 {
     return frame_cell_mask(&the_adapter.screen, cell_row, cell_column, the_adapter.patch);
@@ -203,35 +184,11 @@ static std::uint8_t cell_colour(int cell_row, int cell_column, std::uint8_t writ
     return 0;
 }
 
-char cell_ascii_glyph(unsigned mask)
-{
-    static constexpr char by_quarters[17] = " `'\",|/+.\\|+_++#";
-    unsigned quarters = ((mask & 0x03U) != 0 ? 1U : 0U) | ((mask & 0x18U) != 0 ? 2U : 0U) |
-                        ((mask & 0x44U) != 0 ? 4U : 0U) | ((mask & 0xA0U) != 0 ? 8U : 0U);
-    return by_quarters[quarters];
-}
-
-// The bytes that show a cell's dot mask: a braille character in UTF-8, or
-// one ASCII character on a terminal that is not UTF-8.  Returns their number.
+// The bytes that show a cell's dot mask on this terminal.  Returns their
+// number.
 static std::size_t glyph_of(unsigned mask, char* glyph)
 {
-    if (mask == 0) {
-        glyph[0] = ' ';
-        return 1;
-    }
-    if (the_adapter.ascii_only) {
-        glyph[0] = cell_ascii_glyph(mask);
-        return 1;
-    }
-    cell_braille_glyph(mask, glyph);
-    return 3;
-}
-
-void cell_braille_glyph(unsigned mask, char* out)
-{
-    out[0] = '\xE2';
-    out[1] = static_cast<char>(0xA0U | (mask >> 6));
-    out[2] = static_cast<char>(0x80U | (mask & 0x3FU));
+    return cell_glyph(mask, the_adapter.ascii_only, glyph);
 }
 
 static void show_cell(int cell_row, int cell_column, std::uint8_t written)
@@ -324,8 +281,7 @@ void bios_write_pixel(std::uint8_t colour, std::uint8_t page, std::uint16_t colu
         return;
     }
     std::uint8_t value = colour & 3U;
-    the_adapter.screen.pixels[row][column] = value;
-    ++the_adapter.screen.writes;
+    put_pixel(&the_adapter.screen, row, column, value);
     if (on_terminal()) {
         show_cell(row / (4 * the_adapter.patch), column / (2 * the_adapter.patch), value);
     }

@@ -19,15 +19,7 @@
 
 #include <cstdint>
 
-inline constexpr int SCREEN_ROWS = 200;
-inline constexpr int SCREEN_COLUMNS = 320;
-
-// What the adapter's screen holds, and how many pixel writes it took since
-// the graphics mode was last set.
-struct video_frame {
-    std::uint8_t pixels[SCREEN_ROWS][SCREEN_COLUMNS];
-    unsigned long writes;
-};
+#include "picture/picture.h"
 
 // Notes whether standard output is a terminal and, when it is, whether its
 // character set is UTF-8 (braille is written only then; otherwise the cells
@@ -100,17 +92,3 @@ const video_frame* video_last_picture();
 // of 160 x 50 cells or more); 0 outside the screen.  This function can't
 // fail.
 unsigned video_cell_mask(int cell_row, int cell_column);
-
-// The same for cells of 2 * `patch` x 4 * `patch` pixels of `frame`, each
-// braille dot standing for `patch` x `patch` of them (1 or 2).  This
-// function can't fail.
-unsigned frame_cell_mask(const video_frame* frame, int cell_row, int cell_column, int patch);
-
-// Writes the braille character of the dot mask `mask` (1 to 255) in UTF-8
-// into `out` (3 bytes, not terminated).  This function can't fail.
-void cell_braille_glyph(unsigned mask, char* out);
-
-// A lit cell in printable ASCII, chosen by which quarters of the cell hold
-// dots (top left, top right, bottom left, bottom right), for a terminal
-// whose character set is not UTF-8.  This function can't fail.
-char cell_ascii_glyph(unsigned mask);

@@ -11,6 +11,9 @@
 
 #include "diagram/diagram.h"
 #include "diagram/display.h"
+#include "picture/picture_svg.h"
+#include "picture/picture_text.h"
+#include "platform/terminal.h"
 #include "screen/screen.h"
 #include "support/console.h"
 #include "support/lists.h"
