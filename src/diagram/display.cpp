@@ -30,6 +30,7 @@ void display_block(block* first)
     video_keep_text(name);
     video_keep_text("\n");
     draw_diagram(found);
+    show_screen();
     video_keep_text(PAUSE_TEXT);
     wait_for_enter();
     clear_screen();

@@ -164,13 +164,9 @@ static int colour_code(std::uint8_t colour)
     return palettes[the_adapter.palette & 1U][colour & 3U];
 }
 
-// The colour a cell is shown in: that of the pixel just set, or of any lit
-// pixel of the cell when the pixel just set was cleared.
-static std::uint8_t cell_colour(int cell_row, int cell_column, std::uint8_t written)
+// The colour a cell is shown in: that of its first lit pixel.
+static std::uint8_t cell_colour(int cell_row, int cell_column)
 {
-    if (written != 0) {
-        return written;
-    }
     const int patch = the_adapter.patch;
     for (int r = 0; r < 4 * patch; ++r) {
         for (int c = 0; c < 2 * patch; ++c) {
@@ -189,22 +185,6 @@ static std::uint8_t cell_colour(int cell_row, int cell_column, std::uint8_t writ
 static std::size_t glyph_of(unsigned mask, char* glyph)
 {
     return cell_glyph(mask, the_adapter.ascii_only, glyph);
-}
-
-static void show_cell(int cell_row, int cell_column, std::uint8_t written)
-{
-    if (cell_row >= the_adapter.term_rows || cell_column >= the_adapter.term_columns) {
-        return;
-    }
-    char glyph[4] = {};
-    glyph_of(video_cell_mask(cell_row, cell_column), glyph);
-    // Save and restore the cursor, so the console text goes on where it stood.
-    std::fprintf(stdout,
-                 "\x1b"
-                 "7\x1b[%d;%dH\x1b[%dm%s\x1b[0m\x1b"
-                 "8",
-                 cell_row + 1, cell_column + 1, colour_code(cell_colour(cell_row, cell_column, written)),
-                 glyph);
 }
 
 // ---- redrawing from a signal handler: no stdio, no allocation -------------
@@ -243,15 +223,16 @@ static void frame_put_cell(int cell_row, int cell_column, unsigned mask)
     frame_put_text(";");
     frame_put_number(cell_column + 1);
     frame_put_text("H\x1b[");
-    frame_put_number(colour_code(cell_colour(cell_row, cell_column, 0)));
+    frame_put_number(colour_code(cell_colour(cell_row, cell_column)));
     frame_put_text("m");
     char glyph[4] = {};
     frame_put(glyph, glyph_of(mask, glyph));
     frame_put_text("\x1b[0m");
 }
 
-// Shows the whole graphics screen again, its console text first, in one
-// write: after the program was stopped and continued, or the window resized.
+// Shows the whole graphics screen, its console text first, in one write:
+// when the program shows it, and again after the program was stopped and
+// continued, or the window resized.
 static void redraw_picture()
 {
     the_frame.length = 0;
@@ -280,11 +261,16 @@ void bios_write_pixel(std::uint8_t colour, std::uint8_t page, std::uint16_t colu
     if (the_adapter.mode != 4 || row >= SCREEN_ROWS || column >= SCREEN_COLUMNS) {
         return;
     }
-    std::uint8_t value = colour & 3U;
-    put_pixel(&the_adapter.screen, row, column, value);
-    if (on_terminal()) {
-        show_cell(row / (4 * the_adapter.patch), column / (2 * the_adapter.patch), value);
+    put_pixel(&the_adapter.screen, row, column, colour);
+}
+
+void video_show()
+{
+    if (!on_terminal() || showing_picture == 0) {
+        return;
     }
+    std::fflush(stdout);
+    redraw_picture();
 }
 
 std::uint8_t video_mode()

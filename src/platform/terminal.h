@@ -2,9 +2,9 @@
 //
 // It keeps what the colour adapter kept: the video mode, the colour palette
 // and a 320 x 200 screen of colour indices 0 to 3.  When standard output is a
-// terminal it also shows that screen there: in graphics mode (4) every pixel
-// set redraws its terminal cell at once as a braille character, each of whose
-// 2 x 4 dots stands for a 2 x 2 patch of pixels, so the whole screen fills
+// terminal it also shows that screen there, whole, when the program asks:
+// in graphics mode (4) each terminal cell is a braille character whose
+// 2 x 4 dots stand each for a 2 x 2 patch of pixels, so the whole screen fills
 // exactly 80 x 25 cells and text line n of the graphics screen is terminal
 // row n.  On a terminal of at least 160 x 50 cells each dot is one pixel and
 // the screen fills 160 x 50 cells, the text lines standing above the
@@ -12,9 +12,8 @@
 // and the picture lives only in its screen, which the inspection functions
 // below read.
 //
-// All output goes through the `stdout` stream, in order with the console
-// text, and so reaches the terminal when the program next flushes it (before
-// every read of the keyboard).
+// A mode set goes through the `stdout` stream, in order with the console
+// text; a picture shown is written straight after that stream is flushed.
 #pragma once
 
 #include <cstdint>
@@ -71,8 +70,17 @@ void bios_set_palette(std::uint8_t id, std::uint8_t value);
 // Interrupt 10h, function 0Ch: sets the pixel at `row`, `column` to `colour`
 // & 3 in graphics mode.  A pixel outside the 320 x 200 screen, or any pixel
 // in text mode, is ignored.  `page` is accepted and, as on the single-page
-// adapter, has no effect.  This function can't fail.
+// adapter, has no effect.  The terminal shows the pixel at the next
+// `video_show`.  This function can't fail.
 void bios_write_pixel(std::uint8_t colour, std::uint8_t page, std::uint16_t column, std::uint16_t row);
+
+// Shows the graphics screen as it stands on the terminal, after what the
+// program wrote before: the console text kept since the mode was set, then
+// every lit cell, in one write, the cursor left where the text ends, so
+// that a picture costs one write however many pixels it has.  Writes
+// nothing in text mode or when standard output is not a terminal.  This
+// function can't fail.
+void video_show();
 
 // The current mode and palette.  These functions can't fail.
 std::uint8_t video_mode();

@@ -25,6 +25,11 @@ void plot_pixel(std::int16_t row, std::int16_t column, std::int16_t colour)
                      static_cast<std::uint16_t>(row));
 }
 
+void show_screen()
+{
+    video_show();
+}
+
 void clear_screen()
 {
     set_video_mode(2);

@@ -18,5 +18,9 @@ void set_palette(std::int16_t id, std::int16_t value);
 // can't fail.
 void plot_pixel(std::int16_t row, std::int16_t column, std::int16_t colour);
 
+// Shows what was drawn on the graphics screen since it was last shown, in
+// one write.  This function can't fail.
+void show_screen();
+
 // Clears the screen by setting text mode 2.  This function can't fail.
 void clear_screen();

@@ -1,5 +1,6 @@
 #include "platform/terminal.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -21,15 +22,22 @@ class TerminalTest : public ::testing::Test {
 
 static const std::string clear = "\x1b[0m\x1b[2J\x1b[H";
 
-// What a pixel's cell is redrawn with: cursor saved, moved, colour, glyph,
-// attributes reset, cursor restored.
+// What a lit cell is drawn with: moved to, colour, glyph, attributes reset.
 static std::string cell(int row, int column, int colour, const std::string& glyph)
 {
-    return "\x1b"
-           "7\x1b[" +
-           std::to_string(row) + ";" + std::to_string(column) + "H\x1b[" + std::to_string(colour) + "m" +
-           glyph +
-           "\x1b[0m\x1b"
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H\x1b[" + std::to_string(colour) +
+           "m" + glyph + "\x1b[0m";
+}
+
+// The one write that shows the picture: cleared, the kept text, the cursor
+// saved where it ends, the lit cells, the cursor back.
+static std::string shown(const std::string& text, const std::string& cells)
+{
+    return "\x1b[0m\x1b[2J\x1b[H" + text +
+           "\x1b"
+           "7" +
+           cells +
+           "\x1b"
            "8";
 }
 
@@ -52,15 +60,22 @@ template <class Body> static void quietly(Body&& body)
     converse("", body);
 }
 
-TEST_F(TerminalTest, EachPixelRedrawsItsCellAsBraille)
+TEST_F(TerminalTest, ThePictureIsWrittenOnceWhenShown)
 {
-    quietly([] { bios_set_mode(4); });
-    std::string output = converse("", [] {
+    std::string drawn = converse("", [] {
+        bios_set_mode(4);
+        std::fputs("\nTitle\n", stdout);
+        video_keep_text("\nTitle\n");
         bios_write_pixel(1, 1, 0, 0);     // dot 1 of cell 1,1
         bios_write_pixel(1, 1, 319, 199); // the last dot of the last cell
         bios_write_pixel(1, 1, 3, 1);     // same cell as the first: dots 1 and 4
     });
-    EXPECT_EQ(output, cell(1, 1, 32, "\u2801") + cell(25, 80, 32, "\u2880") + cell(1, 1, 32, "\u2809"));
+    EXPECT_EQ(drawn, clear + "\nTitle\n");
+    std::string output = converse("", [] { video_show(); });
+    EXPECT_EQ(output, shown("\nTitle\n", cell(1, 1, 32, "\u2809") + cell(25, 80, 32, "\u2880")));
+    // Text mode has no picture to show.
+    quietly([] { bios_set_mode(2); });
+    EXPECT_EQ(converse("", [] { video_show(); }), "");
 }
 
 TEST_F(TerminalTest, EveryDotStandsForATwoByTwoPatch)
@@ -95,12 +110,13 @@ TEST_F(TerminalTest, ALargeTerminalShowsOneDotAPixel)
                 std::string output = converse("", [&] {
                     bios_write_pixel(1, 1, static_cast<std::uint16_t>(column),
                                      static_cast<std::uint16_t>(row));
+                    video_show();
                 });
                 EXPECT_EQ(video_cell_mask(49, 159), bits[dot_row][dot_column]) << row << "," << column;
                 unsigned code = 0x2800 + bits[dot_row][dot_column];
                 std::string glyph = {'\xe2', static_cast<char>(0x80 | (code >> 6 & 0x3F)),
                                      static_cast<char>(0x80 | (code & 0x3F))};
-                EXPECT_EQ(output, cell(50, 160, 32, glyph));
+                EXPECT_EQ(output, shown("", cell(50, 160, 32, glyph)));
             }
         }
     }
@@ -125,9 +141,11 @@ TEST_F(TerminalTest, ColoursFollowThePalette)
     for (const auto& c : cases) {
         quietly([] { bios_set_mode(4); });
         bios_set_palette(1, static_cast<std::uint8_t>(c.palette));
-        std::string output =
-            converse("", [&] { bios_write_pixel(static_cast<std::uint8_t>(c.colour), 1, 0, 0); });
-        EXPECT_EQ(output, cell(1, 1, c.code, "\u2801")) << c.palette << " " << c.colour;
+        std::string output = converse("", [&] {
+            bios_write_pixel(static_cast<std::uint8_t>(c.colour), 1, 0, 0);
+            video_show();
+        });
+        EXPECT_EQ(output, shown("", cell(1, 1, c.code, "\u2801"))) << c.palette << " " << c.colour;
     }
 }
 
@@ -140,9 +158,11 @@ TEST_F(TerminalTest, ClearingAPixelKeepsTheCellsOtherDots)
     });
     std::string output = converse("", [] {
         bios_write_pixel(0, 1, 0, 0);
+        video_show();
         bios_write_pixel(0, 1, 2, 0);
+        video_show();
     });
-    EXPECT_EQ(output, cell(1, 1, 33, "\u2808") + cell(1, 1, 39, " "));
+    EXPECT_EQ(output, shown("", cell(1, 1, 33, "\u2808")) + shown("", ""));
 }
 
 TEST_F(TerminalTest, NothingIsDrawnOffTheScreenOrTheTerminal)
@@ -153,8 +173,9 @@ TEST_F(TerminalTest, NothingIsDrawnOffTheScreenOrTheTerminal)
         bios_write_pixel(1, 1, 320, 0);
         bios_write_pixel(1, 1, 0, 200);
         bios_write_pixel(1, 1, 200, 100); // on the screen, beyond this terminal
+        video_show();
     });
-    EXPECT_EQ(output, "");
+    EXPECT_EQ(output, shown("", ""));
     EXPECT_EQ(video_screen()->writes, 1U);
     EXPECT_EQ(video_screen()->pixels[100][200], 1);
 }
