@@ -11,6 +11,13 @@
 // Fields a record has: name, length, unit and 27 integers.
 inline constexpr int FIELD_COUNT = 30;
 
+// The columns of the name, the length and the unit, and of the first
+// integer, the through track's signalling, after which only integers follow.
+inline constexpr int NAME_FIELD = 0;
+inline constexpr int LENGTH_FIELD = 1;
+inline constexpr int UNIT_FIELD = 2;
+inline constexpr int FIRST_INTEGER_FIELD = 3;
+
 // The field names of the data file's columns, in order ("name", "length",
 // "unit", "through_signal", ..., "right_to_bottom_direction").  This
 // function can't fail.

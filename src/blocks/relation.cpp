@@ -111,3 +111,19 @@ std::vector<record_role> roles_of_span(const block* from, long count)
     }
     return roles;
 }
+
+void parts_of(const block* found, const block* parts[SIDE_COUNT])
+{
+    std::fill(parts, parts + SIDE_COUNT, nullptr);
+    const block* previous = found;
+    for (int side = 0; side < SIDE_COUNT; ++side) {
+        if (side_flag(found, side) == 0) {
+            continue;
+        }
+        parts[side] = find_block(found->name, previous->next);
+        if (parts[side] == nullptr) {
+            return;
+        }
+        previous = parts[side];
+    }
+}

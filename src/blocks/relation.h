@@ -48,6 +48,13 @@ int side_of_name(const char* name);
 std::int16_t side_flag(const block* record, int side);
 void set_side_flag(block* record, int side, std::int16_t value);
 
+// The structure parts of the block `found`, by side, as the Display finds
+// them: for each side whose flag is set, in side order, the next record of
+// its name after the part found last (the block itself at first), until
+// one is missing; null for a side left unfound or unflagged.  This
+// function can't fail.
+void parts_of(const block* found, const block* parts[SIDE_COUNT]);
+
 // What a record is in the layout: a block, or the structure part of one
 // side of a block.
 struct record_role {

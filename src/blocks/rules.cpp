@@ -6,16 +6,9 @@
 #include <limits>
 
 #include "blocks/fields.h"
+#include "blocks/relation.h"
 #include "text/convert.h"
 #include "text/latin1.h"
-
-int track_of_field(int field)
-{
-    if (field >= 3 && field <= 5) {
-        return 0;
-    }
-    return field >= 10 && field < 30 ? 1 + (field - 10) / 4 : -1;
-}
 
 bool is_signal_field(int field)
 {
@@ -178,7 +171,7 @@ static bool is_yes_no_field(int field)
 static bool is_direction_field(int field)
 {
     int track = track_of_field(field);
-    return track >= 0 && field == track_signal_field(track) + 2;
+    return track >= 0 && field == track_direction_field(track);
 }
 
 static const char* const yes_no_rule = "is not yes, no, 1 or 0";
@@ -326,13 +319,13 @@ static std::string read_unit(const std::string& text, field_reading reading, blo
 
 std::string read_field(int field, const std::string& text, field_reading reading, block* record)
 {
-    if (field == 0) {
+    if (field == NAME_FIELD) {
         return read_name(text, reading, record);
     }
-    if (field == 1) {
+    if (field == LENGTH_FIELD) {
         return read_length(text, reading, &record->length);
     }
-    if (field == 2) {
+    if (field == UNIT_FIELD) {
         return read_unit(text, reading, record);
     }
     return read_integer(field, text, reading, record);
@@ -360,30 +353,30 @@ static void expect_range(judging* j, int field, int low, int high, const std::st
     j->breaches->push_back({field, std::to_string(value), range_rule(low, high) + why});
 }
 
-static void judge_signalled(judging* j, int first_field, int track)
+static void judge_signalled(judging* j, int track)
 {
-    expect_range(j, first_field, 0, 1, " (1 is CTC, 0 is ABS)");
-    expect_range(j, first_field + 1, SPEED_LOW, SPEED_HIGH);
-    int signal = record_integer(j->record, first_field);
+    expect_range(j, track_signal_field(track), 0, 1, " (1 is CTC, 0 is ABS)");
+    expect_range(j, track_speed_field(track), SPEED_LOW, SPEED_HIGH);
+    int signal = track_of(j->record, track).signal;
     if (signal == 1) {
-        expect_range(j, first_field + 2, 0, 0, " under CTC");
+        expect_range(j, track_direction_field(track), 0, 0, " under CTC");
     } else if (signal == 0) {
-        expect_range(j, first_field + 2, DIRECTION_LOW, DIRECTION_HIGH,
+        expect_range(j, track_direction_field(track), DIRECTION_LOW, DIRECTION_HIGH,
                      " under ABS (" + directions_told(track) + ")");
     }
 }
 
 static void judge_side_track(judging* j, int track)
 {
-    int field = track_exists_field(track);
-    expect_range(j, field, 0, 1);
-    int exists = record_integer(j->record, field);
+    expect_range(j, track_exists_field(track), 0, 1);
+    int exists = track_of(j->record, track).exists;
     if (exists == 0) {
-        for (int k = 1; k <= 3; ++k) {
-            expect_range(j, field + k, 0, 0, " when the side track does not exist");
+        for (int field :
+             {track_signal_field(track), track_speed_field(track), track_direction_field(track)}) {
+            expect_range(j, field, 0, 0, " when the side track does not exist");
         }
     } else if (exists == 1) {
-        judge_signalled(j, field + 1, track);
+        judge_signalled(j, track);
     }
 }
 
@@ -392,18 +385,18 @@ std::vector<rule_breach> record_breaches(const block* record, int fields, unsign
     std::vector<rule_breach> breaches;
     judging j{record, fields, &breaches};
     if (fields > 1 && !(record->length >= LENGTH_LOW && record->length <= LENGTH_HIGH)) {
-        breaches.push_back({1, "", length_rule()}); // the caller writes the length as it likes
+        breaches.push_back({LENGTH_FIELD, "", length_rule()}); // the caller writes the length as it likes
     }
     if (fields > 2 && !unit_is_known(record->unit)) {
-        breaches.push_back({2, record->unit, unit_rule});
+        breaches.push_back({UNIT_FIELD, record->unit, unit_rule});
     }
     if ((tracks & 1U) != 0) {
-        judge_signalled(&j, 3, 0);
+        judge_signalled(&j, TRACK_THROUGH);
     }
-    for (int side = 0; side < 4; ++side) {
-        expect_range(&j, 6 + side, 0, 1);
+    for (int side = 0; side < SIDE_COUNT; ++side) {
+        expect_range(&j, side_flag_field(side), 0, 1);
     }
-    for (int track = 1; track < TRACK_COUNT; ++track) {
+    for (int track = TRACK_CROSS; track < TRACK_COUNT; ++track) {
         if ((tracks & (1U << track)) != 0) {
             judge_side_track(&j, track);
         }

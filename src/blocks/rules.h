@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "blocks/block.h"
+#include "blocks/tracks.h"
 
 inline constexpr float LENGTH_LOW = 100.0F;
 inline constexpr float LENGTH_HIGH = 10000.0F;
@@ -30,26 +31,6 @@ struct rule_breach {
     std::string value;
     std::string rule;
 };
-
-// The tracks of a record: the through track, then the cross track and the
-// four turnouts.  Track 0's columns are 3 to 5 (signal, speed, direction);
-// track k's (1 to 5) are 6 + 4k (exists) to 9 + 4k.
-inline constexpr int TRACK_COUNT = 6;
-
-// The track (0 to 5) that column `field` belongs to, or -1 for the name,
-// length, unit and the side flags.  This function can't fail.
-int track_of_field(int field);
-
-// The signalling column of `track`, and for a side track (1 to 5) its
-// "exists" column.  These functions can't fail.
-inline int track_signal_field(int track)
-{
-    return track == 0 ? 3 : 7 + 4 * track;
-}
-inline int track_exists_field(int track)
-{
-    return 6 + 4 * track;
-}
 
 // True for the signalling columns ("through_signal", "cross_signal", ...)
 // and for the "exists" columns of the side tracks.  These functions can't

@@ -42,13 +42,9 @@ book_figures figures_of(const block* first)
             ++f.parts;
         }
         (r->through_signal == 1 ? f.ctc : f.abs) += 1;
-        for (int kind = 0; kind < TRACK_KINDS; ++kind) {
-            if (track_exists(r, static_cast<track_kind>(kind))) {
-                int signal = 0;
-                int limit = 0;
-                int direction = 0;
-                track_values(r, static_cast<track_kind>(kind), &signal, &limit, &direction);
-                speed(limit);
+        for (int track = 0; track < TRACK_COUNT; ++track) {
+            if (track_exists(r, track)) {
+                speed(track_of(r, track).speed);
             }
         }
     }
@@ -157,11 +153,8 @@ static std::string track_cell(const block* r, track_kind kind)
     if (!track_exists(r, kind)) {
         return cell("-");
     }
-    int signal = 0;
-    int speed = 0;
-    int direction = 0;
-    track_values(r, kind, &signal, &speed, &direction);
-    return cell(track_label(kind == TRACK_THROUGH, signal, speed, direction));
+    side_track t = track_of(r, kind);
+    return cell(track_label(kind == TRACK_THROUGH, t.signal, t.speed, t.direction));
 }
 
 // The section of the block of `role`, its parts as the relation found them.

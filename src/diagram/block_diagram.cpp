@@ -7,7 +7,7 @@ int draw_block(const block* record, std::int16_t row, std::int16_t column, std::
     if (record == nullptr) {
         return 0;
     }
-    track_line lines[TRACK_KINDS];
+    track_line lines[TRACK_COUNT];
     int count = record_lines(record, row, column, lines);
     for (int i = 0; i < count; ++i) {
         const track_line& t = lines[i];
@@ -33,7 +33,7 @@ void draw_diagram_into(video_frame* frame, const block* found)
     placed_record placed[5];
     int count = diagram_placements(found, placed);
     for (int i = 0; i < count; ++i) {
-        track_line lines[TRACK_KINDS];
+        track_line lines[TRACK_COUNT];
         int made = record_lines(placed[i].record, placed[i].row, placed[i].column, lines);
         for (int k = 0; k < made; ++k) {
             const track_line& t = lines[k];

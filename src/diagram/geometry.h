@@ -11,17 +11,7 @@
 #pragma once
 
 #include "blocks/block.h"
-
-// The tracks of a record, in the order the screen draws them.
-enum track_kind {
-    TRACK_THROUGH,
-    TRACK_CROSS,
-    TRACK_LEFT_TO_TOP,
-    TRACK_LEFT_TO_BOTTOM,
-    TRACK_RIGHT_TO_TOP,
-    TRACK_RIGHT_TO_BOTTOM,
-};
-inline constexpr int TRACK_KINDS = 6;
+#include "blocks/tracks.h"
 
 // One straight track, both ends included.
 struct track_line {
@@ -35,15 +25,7 @@ struct track_line {
 // The tracks of `record` drawn with its through track's left end at `row`,
 // `column`: the through track, then the side tracks that exist.  Fills
 // `out` and returns how many.  This function can't fail.
-int record_lines(const block* record, int row, int column, track_line out[TRACK_KINDS]);
-
-// Whether track `kind` of `record` is there: the through track always, a
-// side track when it exists.  This function can't fail.
-bool track_exists(const block* record, track_kind kind);
-
-// The signalling, speed and direction of track `kind` of `record` (the
-// through track's, or the side track's).  This function can't fail.
-void track_values(const block* record, track_kind kind, int* signal, int* speed, int* direction);
+int record_lines(const block* record, int row, int column, track_line out[TRACK_COUNT]);
 
 // A record of the diagram and where it stands.
 struct placed_record {

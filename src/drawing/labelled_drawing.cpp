@@ -175,7 +175,7 @@ labelled_drawing draw_labelled_placed(const placed_record* given, int count)
     }
     std::vector<std::pair<track_line, const block*>> tracks;
     for (int i = 0; i < count; ++i) {
-        track_line lines[TRACK_KINDS];
+        track_line lines[TRACK_COUNT];
         int made = record_lines(placed[i].record, placed[i].row, placed[i].column, lines);
         for (int k = 0; k < made; ++k) {
             drawing.lines.push_back(line_of(lines[k]));
@@ -198,14 +198,11 @@ labelled_drawing draw_labelled_placed(const placed_record* given, int count)
         place(&drawing, text, x_of(placed[i].column + 50), y_of(placed[i].row) + 40, drawing_label::RECORD);
     }
     for (const auto& [t, record] : tracks) {
-        int signal = 0;
-        int speed = 0;
-        int direction = 0;
-        track_values(record, t.kind, &signal, &speed, &direction);
+        side_track values = track_of(record, t.kind);
         double x = (x_of(t.column1) + x_of(t.column2)) / 2;
         double y = (y_of(t.row1) + y_of(t.row2)) / 2;
-        place(&drawing, track_label(t.kind == TRACK_THROUGH, signal, speed, direction), x, y,
-              drawing_label::TRACK);
+        place(&drawing, track_label(t.kind == TRACK_THROUGH, values.signal, values.speed, values.direction),
+              x, y, drawing_label::TRACK);
     }
     return drawing;
 }

@@ -83,20 +83,22 @@ static int ask_key(const editor_session* session, const std::string& question, c
 // The columns a form shows: the length, the unit and the tracks.
 static std::vector<int> form_fields()
 {
-    std::vector<int> fields = {1, 2, 3, 4, 5};
-    for (int field = 10; field < FIELD_COUNT; ++field) {
-        fields.push_back(field);
+    std::vector<int> fields = {LENGTH_FIELD, UNIT_FIELD};
+    for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
+        if (side_of_flag_field(field) < 0) {
+            fields.push_back(field);
+        }
     }
     return fields;
 }
 
 static std::string value_text(const block* record, int field)
 {
-    if (field == 1) {
+    if (field == LENGTH_FIELD) {
         char text[64];
         return {text, format_length(record->length, text)};
     }
-    if (field == 2) {
+    if (field == UNIT_FIELD) {
         return record->unit;
     }
     return std::to_string(record_integer(record, field));

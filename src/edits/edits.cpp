@@ -127,21 +127,23 @@ static std::string store_value(block* record, int field, const std::string& valu
 // user did not give: an absent side track has none, a CTC track no direction.
 static void imply(block* record, const std::vector<bool>& given)
 {
-    for (int track = 1; track < TRACK_COUNT; ++track) {
-        int exists = track_exists_field(track);
-        if (given[static_cast<std::size_t>(exists)] && record_integer(record, exists) == 0) {
-            for (int k = 1; k <= 3; ++k) {
-                if (!given[static_cast<std::size_t>(exists) + static_cast<std::size_t>(k)]) {
-                    set_record_integer(record, exists + k, 0);
-                }
+    auto was_given = [&given](int field) { return given[static_cast<std::size_t>(field)]; };
+    for (int track = TRACK_CROSS; track < TRACK_COUNT; ++track) {
+        if (!was_given(track_exists_field(track)) || track_of(record, track).exists != 0) {
+            continue;
+        }
+        for (int field :
+             {track_signal_field(track), track_speed_field(track), track_direction_field(track)}) {
+            if (!was_given(field)) {
+                set_record_integer(record, field, 0);
             }
         }
     }
     for (int track = 0; track < TRACK_COUNT; ++track) {
-        int signal = track_signal_field(track);
-        if (given[static_cast<std::size_t>(signal)] && record_integer(record, signal) == 1 &&
-            !given[static_cast<std::size_t>(signal) + 2]) {
-            set_record_integer(record, signal + 2, 0);
+        int direction = track_direction_field(track);
+        if (was_given(track_signal_field(track)) && track_of(record, track).signal == 1 &&
+            !was_given(direction)) {
+            set_record_integer(record, direction, 0);
         }
     }
 }
@@ -151,7 +153,7 @@ static void imply(block* record, const std::vector<bool>& given)
 static std::string first_breach(const block* record, unsigned tracks, const std::vector<std::string>& typed)
 {
     for (const rule_breach& breach : record_breaches(record, FIELD_COUNT, tracks)) {
-        if (breach.field < 3) {
+        if (breach.field < FIRST_INTEGER_FIELD) {
             continue;
         }
         auto column = static_cast<std::size_t>(breach.field);
@@ -191,10 +193,10 @@ static std::string store_values(block* record, const std::vector<field_value>& v
             return shown(v.field.c_str()) + ": is no column of a data file" +
                    did_you_mean(v.field, field_names());
         }
-        if (field == 0) {
+        if (field == NAME_FIELD) {
             return "name: a name is changed with rename";
         }
-        if (field >= 6 && field <= 9) {
+        if (side_of_flag_field(field) >= 0) {
             return v.field + ": a side's flag follows its structure part: add or remove the part";
         }
         if ((*given)[static_cast<std::size_t>(field)]) {
@@ -451,7 +453,7 @@ static bool same_values(const block& a, const block& b)
         std::bit_cast<std::uint32_t>(a.length) != std::bit_cast<std::uint32_t>(b.length)) {
         return false;
     }
-    for (int field = 3; field < FIELD_COUNT; ++field) {
+    for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
         if (record_integer(&a, field) != record_integer(&b, field)) {
             return false;
         }

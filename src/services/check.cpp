@@ -42,7 +42,8 @@ static std::string problem_text(const line_problem& problem)
     case PROBLEM_NOT_FINITE:
         return field + " is too large for a length";
     case PROBLEM_CUT:
-        return field + " is longer than " + (problem.field == 0 ? "11" : "7") + " characters and was cut";
+        return field + " is longer than " + (problem.field == NAME_FIELD ? "11" : "7") +
+               " characters and was cut";
     case PROBLEM_WRAPPED:
         return field + " does not fit 16 bits";
     case PROBLEM_TOO_LONG:
@@ -83,11 +84,11 @@ static void check_values(std::vector<file_problem>* problems, long line, int fie
                                        " holds lower-case letters, so the menu can never find it"});
     }
     for (const rule_breach& breach : record_breaches(r, fields)) {
-        if (breach.field == 1) {
+        if (breach.field == LENGTH_FIELD) {
             char text[64];
             std::size_t size = format_length(r->length, text);
             problems->push_back({line, "length " + std::string(text, size) + " " + breach.rule});
-        } else if (breach.field == 2) {
+        } else if (breach.field == UNIT_FIELD) {
             problems->push_back({line, "unit " + quoted_value(breach.value) + " " + breach.rule});
         } else {
             problems->push_back(
@@ -111,14 +112,15 @@ static void check_structure(const std::vector<record_role>& roles, const check_s
             if (side_flag(r, back) != 1) {
                 problems->push_back({line, std::string("the ") + side_name(role.side) +
                                                " structure part of " + name + " has its " +
-                                               field_name(6 + back) +
+                                               field_name(side_flag_field(back)) +
                                                ", which points back at the block, not set to 1"});
             }
             continue;
         }
         auto [earlier, inserted] = first_block.emplace(r->name, r);
         if (role.missing_side >= 0) {
-            problems->push_back({line, "block " + name + " has its " + field_name(6 + role.missing_side) +
+            problems->push_back({line, "block " + name + " has its " +
+                                           field_name(side_flag_field(role.missing_side)) +
                                            " set, but no structure part of that name follows"});
         }
         if (!inserted) {

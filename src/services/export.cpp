@@ -6,6 +6,7 @@
 
 #include "blocks/fields.h"
 #include "blocks/relation.h"
+#include "blocks/tracks.h"
 #include "datafile/line_format.h"
 #include "platform/console.h"
 #include "services/common.h"
@@ -45,7 +46,7 @@ std::string export_csv(const block* first)
         csv_put_text(&out, latin1_to_utf8(r->name));
         out += ',' + length_text(r->length) + ',';
         csv_put_text(&out, latin1_to_utf8(r->unit));
-        for (int field = 3; field < FIELD_COUNT; ++field) {
+        for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
             out += ',' + std::to_string(record_integer(r, field));
         }
         out += ',';
@@ -93,7 +94,7 @@ std::string export_json(const block* first)
         (void)read_double(length_text(r->length), &length); // the file's own text always reads
         object["length"] = length;
         object["unit"] = latin1_to_utf8(r->unit);
-        for (int field = 3; field < FIELD_COUNT; ++field) {
+        for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
             object[field_name(field)] = record_integer(r, field);
         }
         object[ROLE_COLUMN] = roles[k];

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "blocks/fields.h"
+#include "blocks/relation.h"
 #include "blocks/rules.h"
+#include "blocks/tracks.h"
 #include "datafile/line_format.h"
 #include "datafile/line_scan.h"
 #include "datafile/usual_line.h"
@@ -53,24 +55,28 @@ static std::string joined_or_dash(const std::vector<std::string>& words)
 static std::string adjoining_sides(const block* r)
 {
     std::vector<std::string> sides;
-    const std::int16_t flags[4] = {r->left_part, r->right_part, r->top_part, r->bottom_part};
-    for (int side = 0; side < 4; ++side) {
-        if (flags[side] != 0) {
+    for (int side = 0; side < SIDE_COUNT; ++side) {
+        if (side_flag(r, side) != 0) {
             sides.emplace_back(side_name(side));
         }
     }
     return joined_or_dash(sides);
 }
 
+// A side track's name as the table shows it: "left-top" for "left_to_top".
+static std::string short_track_name(int track)
+{
+    std::string name = track_name(track);
+    std::size_t to = name.find("_to_");
+    return to == std::string::npos ? name : name.replace(to, 4, "-");
+}
+
 static std::string side_tracks(const block* r)
 {
-    const side_track* tracks[5] = {&r->cross, &r->left_to_top, &r->right_to_top, &r->left_to_bottom,
-                                   &r->right_to_bottom};
-    const char* names[5] = {"cross", "left-top", "right-top", "left-bottom", "right-bottom"};
     std::vector<std::string> existing;
-    for (int i = 0; i < 5; ++i) {
-        if (tracks[i]->exists != 0) {
-            existing.emplace_back(names[i]);
+    for (int track = TRACK_CROSS; track < TRACK_COUNT; ++track) {
+        if (track_exists(r, track)) {
+            existing.push_back(short_track_name(track));
         }
     }
     return joined_or_dash(existing);

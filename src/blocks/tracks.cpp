@@ -1,0 +1,32 @@
+#include "blocks/tracks.h"
+
+#include "blocks/fields.h"
+
+int track_of_field(int field)
+{
+    if (field >= track_signal_field(TRACK_THROUGH) && field <= track_direction_field(TRACK_THROUGH)) {
+        return TRACK_THROUGH;
+    }
+    int first_side = track_exists_field(TRACK_CROSS);
+    return field >= first_side && field < FIELD_COUNT ? TRACK_CROSS + (field - first_side) / 4 : -1;
+}
+
+side_track track_of(const block* record, int track)
+{
+    bool through = track == TRACK_THROUGH;
+    return {through ? std::int16_t{1} : record_integer(record, track_exists_field(track)),
+            record_integer(record, track_signal_field(track)),
+            record_integer(record, track_speed_field(track)),
+            record_integer(record, track_direction_field(track))};
+}
+
+bool track_exists(const block* record, int track)
+{
+    return track_of(record, track).exists != 0;
+}
+
+std::string track_name(int track)
+{
+    std::string signal = field_name(track_signal_field(track));
+    return signal.substr(0, signal.size() - std::string("_signal").size());
+}
