@@ -39,6 +39,22 @@ static_assert(offsetof(block, through_direction) - offsetof(block, through_signa
                   offsetof(block, right_to_bottom.direction) - offsetof(block, left_part) == 46,
               "the integers stand in two runs: the through track, then the parts and side tracks");
 
+// The integers stand in two runs, the through track's three before the links
+// and the other 24 after them.
+static constexpr int first_run = 3;
+
+void record_integers(const block* record, std::int16_t values[INTEGER_COUNT])
+{
+    std::memcpy(values, &record->through_signal, first_run * sizeof values[0]);
+    std::memcpy(values + first_run, &record->left_part, (INTEGER_COUNT - first_run) * sizeof values[0]);
+}
+
+void set_record_integers(block* record, const std::int16_t values[INTEGER_COUNT])
+{
+    std::memcpy(&record->through_signal, values, first_run * sizeof values[0]);
+    std::memcpy(&record->left_part, values + first_run, (INTEGER_COUNT - first_run) * sizeof values[0]);
+}
+
 std::int16_t record_integer(const block* record, int field)
 {
     std::int16_t value = 0;

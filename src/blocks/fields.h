@@ -30,6 +30,13 @@ std::vector<std::string> field_names();
 // The column whose name is `name`, or -1.  This function can't fail.
 int field_of_name(const std::string& name);
 
+// The 27 integers of a record in column order, and the way to set them all:
+// the fast paths of the data file's reader and writer.  These functions
+// can't fail.
+inline constexpr int INTEGER_COUNT = FIELD_COUNT - FIRST_INTEGER_FIELD;
+void record_integers(const block* record, std::int16_t values[INTEGER_COUNT]);
+void set_record_integers(block* record, const std::int16_t values[INTEGER_COUNT]);
+
 // The 16-bit integer of column `field` (3 to 29) of `record`, and the way to
 // set it.  These functions can't fail.
 std::int16_t record_integer(const block* record, int field);

@@ -162,9 +162,8 @@ std::size_t format_record(const block* record, char* out)
     p = put_length(p, record->length);
     *p++ = ' ';
     p = put_word(p, record->unit, sizeof record->unit);
-    std::int16_t values[FIELD_COUNT - 3];
-    std::memcpy(values, &record->through_signal, 3 * sizeof values[0]);
-    std::memcpy(values + 3, &record->left_part, (FIELD_COUNT - 6) * sizeof values[0]);
+    std::int16_t values[INTEGER_COUNT];
+    record_integers(record, values);
     for (std::int16_t value : values) {
         p = put_integer(p, value);
     }

@@ -201,12 +201,11 @@ std::size_t scan_usual_line(const char* text, block* record)
     record->name[name] = '\0';
     std::memcpy(record->unit, p + at[2], unit);
     record->unit[unit] = '\0';
-    std::int16_t values[FIELD_COUNT - 3];
-    for (int field = 3; field < FIELD_COUNT; ++field) {
-        values[field - 3] = line.value[at[field]];
+    std::int16_t values[INTEGER_COUNT];
+    for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
+        values[field - FIRST_INTEGER_FIELD] = line.value[at[field]];
     }
-    std::memcpy(&record->through_signal, values, 3 * sizeof values[0]);
-    std::memcpy(&record->left_part, values + 3, (FIELD_COUNT - 6) * sizeof values[0]);
+    set_record_integers(record, values);
     return taken;
 }
 
