@@ -1,12 +1,7 @@
 // The command line: `railblocks COMMAND [ARGUMENTS]`, in the manner of git.
-//
-//   railblocks list   [FILE]
-//   railblocks check  [FILE]
-//   railblocks export [--format csv|json] [FILE]
-//   railblocks import [--format csv|json] INPUT [FILE]
-//   railblocks draw   NAME [FILE] [--svg] [--fine]
-//   railblocks help [COMMAND], railblocks COMMAND --help,
-//   railblocks --help, railblocks --version
+// The commands, their arguments and their help stand in one table in
+// commands.cpp, from which dispatch, `railblocks --help`, `help COMMAND`
+// and the lists of the README and the manual page come.
 //
 // FILE is the data file, RAILDATA.DAT in the current folder when left out;
 // every command also takes it as -f FILE / --file FILE, and the commands

@@ -5,8 +5,8 @@
 // a terminal on standard input and output: without one, says so, points to
 // `railblocks set`, and returns 2.  Holds the file's lock from start to end.
 // On SIGHUP or SIGTERM (and Ctrl-C from outside) with unsaved changes,
-// writes the records to FILE.recover beside the data file, never over it,
-// and ends as the signal ends the program; the next `edit` of the file
-// offers to take them.  The terminal is restored on every way out.
-// Returns the exit status: 0, or 2 when the file cannot be opened.
+// keeps the records in the user's own state folder (recovery.h), never
+// beside or over the data file, and ends as the signal ends the program;
+// the next `edit` of the same version of the file offers to take them.  The terminal is restored on every way
+// out. Returns the exit status: 0, or 2 when the file cannot be opened.
 int editor_command(const char* path);

@@ -123,7 +123,8 @@ void take_row(import_rows* rows, long row, const std::vector<import_cell>& cells
     bool sound = rows->faults.said.size() == faults;
     if (sound && rows->reading == field_reading::TYPED) {
         if (taken.values.through_signal == 0 && typed[5] == nullptr) {
-            import_fault(&rows->faults, row, field_name(5), "is required under ABS");
+            import_fault(&rows->faults, row, field_name(track_direction_field(TRACK_THROUGH)),
+                         "is required under ABS");
         } else {
             judge_typed(rows, row, taken.values, typed);
         }

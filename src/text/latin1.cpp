@@ -103,7 +103,7 @@ std::size_t utf8_characters(const std::string& text)
 {
     std::size_t count = 0;
     for (char c : text) {
-        count += is_continuation(static_cast<unsigned char>(c)) ? 0 : 1;
+        count += is_continuation(static_cast<unsigned char>(c)) ? 0U : 1U;
     }
     return count;
 }
