@@ -11,6 +11,7 @@
 #include "book/book.h"
 #include "commands/draw.h"
 #include "commands/edit_commands.h"
+#include "commands/file_commands.h"
 #include "dialogue/prompt.h"
 #include "platform/console.h"
 #include "platform/files.h"

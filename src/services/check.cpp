@@ -163,25 +163,3 @@ bool check_and_keep(const char* path, std::vector<file_problem>* problems, long*
     *lines = loaded.lines;
     return true;
 }
-
-int check_command(const char* path)
-{
-    std::vector<file_problem> problems;
-    long lines = 0;
-    if (!check_file(path, &problems, &lines)) {
-        return 2;
-    }
-    if (problems.empty()) {
-        return 0;
-    }
-    std::string name = shown(path);
-    for (const file_problem& problem : problems) {
-        std::printf("%s:%ld: %s\n", name.c_str(), problem.line, problem.message.c_str());
-    }
-    if (write_output("") != 0) {
-        return 2;
-    }
-    std::fprintf(stderr, "%zu problem%s in %ld line%s\n", problems.size(), problems.size() == 1 ? "" : "s",
-                 lines, lines == 1 ? "" : "s");
-    return 1;
-}

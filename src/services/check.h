@@ -27,9 +27,3 @@ bool check_file(const char* path, std::vector<file_problem>* problems, long* lin
 // (standard input) serves both.  Returns false, nothing kept, when the
 // file cannot be read.
 bool check_and_keep(const char* path, std::vector<file_problem>* problems, long* lines, command_file* kept);
-
-// The command: writes each problem as "FILE:LINE: message" on standard
-// output and "N problems in M lines" on standard error.  Returns the exit
-// status: 0 for a sound file (nothing written), 1 when it found problems, 2
-// when the file cannot be read.
-int check_command(const char* path);

@@ -46,11 +46,3 @@ bool import_records(const std::string& text, import_format format, field_reading
 // (after a byte-order mark) is '[', TSV when its first line holds a tab,
 // else CSV.  This function can't fail.
 import_format import_format_of(const std::string& format, const char* input, const std::string& text);
-
-// The commands.  `format` is "csv", "json", or for `import` also "tsv" or
-// empty to guess; `input` is a file or "-" for standard input; `as_is`
-// keeps every value exactly as held, else values are taken as a person
-// types them.  Return the exit status: 0 done, 1 `import` refused its
-// input, 2 a file cannot be read or written (all said on standard error).
-int export_command(const char* path, const std::string& format);
-int import_command(const char* input, const char* path, const std::string& format, bool as_is);

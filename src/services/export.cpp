@@ -8,7 +8,6 @@
 #include "blocks/relation.h"
 #include "blocks/tracks.h"
 #include "datafile/line_format.h"
-#include "platform/console.h"
 #include "services/common.h"
 #include "services/csv.h"
 #include "services/import_fields.h"
@@ -103,16 +102,4 @@ std::string export_json(const block* first)
     }
     out += first != nullptr ? "\n]\n" : "]\n";
     return out;
-}
-
-int export_command(const char* path, const std::string& format)
-{
-    command_file file{};
-    if (!open_command_file(path, false, false, &file)) {
-        return 2;
-    }
-    std::string text = format == "json" ? export_json(file.list) : export_csv(file.list);
-    close_command_file(&file);
-    // A terminal is shown the text, never driven by it; a file or a pipe gets every byte.
-    return write_output(console_is_terminal() ? shown_lines(text) : text);
 }

@@ -11,7 +11,6 @@
 #include "datafile/line_format.h"
 #include "datafile/line_scan.h"
 #include "datafile/usual_line.h"
-#include "platform/console.h"
 #include "services/common.h"
 #include "text/latin1.h"
 
@@ -136,15 +135,4 @@ void write_block_table(std::FILE* out, const block* first, bool bold)
     for (std::size_t i = 1; i < rows.size(); ++i) {
         write_row(out, rows[i], widths);
     }
-}
-
-int list_command(const char* path)
-{
-    command_file file{};
-    if (!open_command_file(path, false, false, &file)) {
-        return 2;
-    }
-    write_block_table(stdout, file.list, console_is_terminal());
-    close_command_file(&file);
-    return write_output("");
 }

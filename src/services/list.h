@@ -24,7 +24,3 @@ void write_block_table(std::FILE* out, const block* first, bool bold);
 // memory.
 std::vector<std::string> table_header();
 std::vector<std::string> table_row(const record_role& role);
-
-// The command: lists the data file `path`.  Returns the exit status: 0, or
-// 2 when the file cannot be read (said on standard error).
-int list_command(const char* path);

@@ -1,0 +1,161 @@
+#include "commands/file_commands.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "datafile/datafile.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "services/check.h"
+#include "services/common.h"
+#include "services/exchange.h"
+#include "services/list.h"
+#include "text/latin1.h"
+
+int list_command(const char* path)
+{
+    command_file file{};
+    if (!open_command_file(path, false, false, &file)) {
+        return 2;
+    }
+    write_block_table(stdout, file.list, console_is_terminal());
+    close_command_file(&file);
+    return write_output("");
+}
+
+int check_command(const char* path)
+{
+    std::vector<file_problem> problems;
+    long lines = 0;
+    if (!check_file(path, &problems, &lines)) {
+        return 2;
+    }
+    if (problems.empty()) {
+        return 0;
+    }
+    std::string name = shown(path);
+    for (const file_problem& problem : problems) {
+        std::printf("%s:%ld: %s\n", name.c_str(), problem.line, problem.message.c_str());
+    }
+    if (write_output("") != 0) {
+        return 2;
+    }
+    std::fprintf(stderr, "%zu problem%s in %ld line%s\n", problems.size(), problems.size() == 1 ? "" : "s",
+                 lines, lines == 1 ? "" : "s");
+    return 1;
+}
+
+int export_command(const char* path, const std::string& format)
+{
+    command_file file{};
+    if (!open_command_file(path, false, false, &file)) {
+        return 2;
+    }
+    std::string text = format == "json" ? export_json(file.list) : export_csv(file.list);
+    close_command_file(&file);
+    // A terminal is shown the text, never driven by it; a file or a pipe gets every byte.
+    return write_output(console_is_terminal() ? shown_lines(text) : text);
+}
+
+// Refuses what can never hold records and would only be read forever or
+// fail part way: a folder, a device.
+static bool input_is_readable(const char* input)
+{
+    file_kind kind = file_kind_of(input);
+    if (kind == FILE_KIND_FOLDER) {
+        tell(shown(input) + " cannot be read: it is a folder");
+        return false;
+    }
+    if (kind == FILE_KIND_DEVICE) {
+        tell(shown(input) + " cannot be read: it is a device, not a file of records");
+        return false;
+    }
+    return true;
+}
+
+static bool read_stream(std::FILE* in, std::string* text)
+{
+    char buffer[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        text->append(buffer, got);
+    }
+    return std::ferror(in) == 0;
+}
+
+static bool read_input(const char* input, std::string* text)
+{
+    if (std::strcmp(input, "-") == 0) {
+        if (!read_stream(stdin, text)) {
+            tell(std::string("standard input cannot be read: ") + std::strerror(errno));
+            return false;
+        }
+        return true;
+    }
+    if (!input_is_readable(input)) {
+        return false;
+    }
+    std::FILE* in = std::fopen(input, "rb");
+    if (in == nullptr) {
+        tell(shown(input) + " cannot be read: " + std::strerror(errno));
+        return false;
+    }
+    bool read = read_stream(in, text);
+    int error = errno;
+    std::fclose(in);
+    if (!read) {
+        tell(shown(input) + " cannot be read: " + std::strerror(error));
+    }
+    return read;
+}
+
+// A data file this import created is removed again when the import fails,
+// so that a failure leaves things as they were.
+static void remove_if_created(command_file* file)
+{
+    bool created = file->file.state.created;
+    close_command_file(file);
+    if (created) {
+        std::remove(file->path);
+    }
+}
+
+int import_command(const char* input, const char* path, const std::string& format, bool as_is)
+{
+    std::string text;
+    if (!read_input(input, &text)) {
+        return 2;
+    }
+    block_pool pool{};
+    block* records = nullptr;
+    const char* input_name = std::strcmp(input, "-") == 0 ? "standard input" : input;
+    std::vector<std::string> faults;
+    field_reading reading = as_is ? field_reading::AS_HELD : field_reading::TYPED;
+    if (!import_records(text, import_format_of(format, input, text), reading, input_name, &pool, &records,
+                        &faults)) {
+        free_pool(&pool);
+        for (const std::string& fault : faults) {
+            std::fprintf(stderr, "%s\n", fault.c_str());
+        }
+        tell(shown(path) + " is left as it was");
+        return 1;
+    }
+    command_file file{};
+    if (!open_command_file(path, true, true, &file)) {
+        free_pool(&pool);
+        return 2;
+    }
+    // Records an import replaces are never lost without a trace.
+    file.file.keep_backup = file.list != nullptr;
+    save_outcome outcome{};
+    int saved = save_blocks_quietly(path, &file.file, records, &outcome);
+    free_pool(&pool);
+    if (saved == 0) {
+        remove_if_created(&file);
+    } else {
+        close_command_file(&file);
+    }
+    return tell_save(path, saved, outcome);
+}
