@@ -25,14 +25,20 @@ void console_write(const char* bytes, std::size_t length);
 // locale's character set is UTF-8.  This function can't fail.
 bool console_takes_utf8();
 
+// What the console calls on the terminal's events: `restore` gives the
+// terminal back as the program found it (it must be safe in a signal
+// handler), `redraw` draws what the program shows again.  The video
+// stand-in gives its own (terminal.h) at start-up; until then, nothing is
+// called.  This function can't fail.
+void console_on_events(void (*restore)(), void (*redraw)());
+
 // From now on: a signal or console event that ends the program (Ctrl-C,
-// SIGTERM, SIGHUP, SIGQUIT, Ctrl-Break) first calls `video_restore_now`
-// (terminal.h) and then ends it as it would have.  Ctrl-Z and a resized
-// window are only noted by their signal handlers, and interrupt a read of
-// the keyboard: `console_read_char` then stops the program after
-// `video_restore_now` and calls `video_redraw_now` when it goes on, or
-// calls `video_redraw_now` for the new size, and reads on.  This function
-// can't fail.
+// SIGTERM, SIGHUP, SIGQUIT, Ctrl-Break) first calls `restore` and then ends
+// it as it would have.  Ctrl-Z and a resized window are only noted by their
+// signal handlers, and interrupt a read of the keyboard:
+// `console_read_char` then stops the program after `restore` and calls
+// `redraw` when it goes on, or calls `redraw` for the new size, and reads
+// on.  This function can't fail.
 void console_watch();
 
 // Reads one character of standard input as `getchar` does, doing first

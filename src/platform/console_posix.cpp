@@ -10,8 +10,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "platform/terminal.h"
-
 bool console_is_terminal()
 {
     return isatty(STDOUT_FILENO) != 0;
@@ -70,10 +68,27 @@ static constexpr std::sig_atomic_t event_redraw = 1;
 static constexpr std::sig_atomic_t event_stop = 2;
 static volatile std::sig_atomic_t pending_events = 0;
 
+// The terminal's own restore and redraw, given once at start-up.
+static void (*volatile restore_terminal)() = nullptr;
+static void (*redraw_terminal)() = nullptr;
+
+void console_on_events(void (*restore)(), void (*redraw)())
+{
+    restore_terminal = restore;
+    redraw_terminal = redraw;
+}
+
+static void restore_now()
+{
+    if (restore_terminal != nullptr) {
+        restore_terminal();
+    }
+}
+
 static void restore_on_signal(int signal_number)
 {
     // Only async-signal-safe calls here: write the reset and die of the signal.
-    video_restore_now();
+    restore_now();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
@@ -95,7 +110,7 @@ static void resize_on_signal(int)
 // when the shell continues the program.
 static void stop_now()
 {
-    video_restore_now();
+    restore_now();
     console_suspend(); // which puts this run's own handler back once continued
     pending_events = pending_events | event_redraw;
 }
@@ -127,7 +142,9 @@ static void handle_events()
             stop_now();
         }
         if ((events & event_redraw) != 0 || (events & event_stop) != 0) {
-            video_redraw_now();
+            if (redraw_terminal != nullptr) {
+                redraw_terminal();
+            }
         }
     }
 }
@@ -163,7 +180,7 @@ static volatile std::sig_atomic_t caught_ending = 0;
 static void note_on_signal(int signal_number)
 {
     int saved_errno = errno;
-    video_restore_now();
+    restore_now();
     caught_ending = signal_number;
     errno = saved_errno;
 }

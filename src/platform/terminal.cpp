@@ -81,6 +81,7 @@ void video_redraw_now()
 
 void video_start()
 {
+    console_on_events(video_restore_now, video_redraw_now);
     if (!console_is_terminal()) {
         return;
     }

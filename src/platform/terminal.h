@@ -31,8 +31,8 @@
 // This function can't fail.
 void video_start();
 
-// What the console layer calls on a terminal's events, from a signal
-// handler: restores the terminal (attributes reset, cursor shown, and the
+// What the console layer calls on a terminal's events (given to it by
+// `video_start`), from a signal handler: restores the terminal (attributes reset, cursor shown, and the
 // picture cleared while it is shown), and redraws the picture, with its
 // console text, for the terminal's size now.  Safe in a signal handler.
 void video_restore_now();

@@ -7,8 +7,6 @@
 #include <io.h>
 #include <windows.h>
 
-#include "platform/terminal.h"
-
 namespace {
 
 // What the console had before the program changed it; put back at the end.
@@ -84,12 +82,22 @@ void console_finish()
     SetConsoleOutputCP(saved_modes.output_page);
 }
 
+// The terminal's own restore, given once at start-up.
+static void (*volatile restore_terminal)() = nullptr;
+
+void console_on_events(void (*restore)(), void (*)())
+{
+    restore_terminal = restore;
+}
+
 // Runs on a thread of its own when Ctrl-C or Ctrl-Break is pressed or the
 // console closes: the terminal is restored, then the program ends as it
 // would have.
 static BOOL WINAPI on_console_event(DWORD)
 {
-    video_restore_now();
+    if (restore_terminal != nullptr) {
+        restore_terminal();
+    }
     console_finish();
     return FALSE;
 }
