@@ -326,6 +326,20 @@ static const char* file_path(const char* command, const file_argument& file, boo
     return data_file_path(given);
 }
 
+// Parses the command line by `app` and finds the data file it gives:
+// -1 with `*path` set (pointing into `file` or at a constant), or the exit
+// status of a usage error already told.
+static int parse_with_file(CLI::App* app, int argc, char** argv, const file_argument& file, bool may_read_input,
+                           const char** path)
+{
+    int failed = parse(app, argc, argv);
+    if (failed >= 0) {
+        return failed;
+    }
+    *path = file_path(argv[1], file, may_read_input);
+    return *path == nullptr ? 2 : -1;
+}
+
 // The command line of a command that takes the data file alone, read into
 // `*file`: -1 with `*path` set (pointing into `*file` or at a constant), or
 // the exit status of a usage error already told.
@@ -335,12 +349,7 @@ static int file_alone(const char* command, int argc, char** argv, bool may_read_
     CLI::App app;
     new_app(&app, command);
     add_file(&app, file);
-    int failed = parse(&app, argc, argv);
-    if (failed >= 0) {
-        return failed;
-    }
-    *path = file_path(command, *file, may_read_input);
-    return *path == nullptr ? 2 : -1;
+    return parse_with_file(&app, argc, argv, *file, may_read_input, path);
 }
 
 static int run_file_command(const char* command, int argc, char** argv)
@@ -368,12 +377,9 @@ static int run_export(const char* command, int argc, char** argv)
     file_argument file;
     add_format(&app, &format);
     add_file(&app, &file);
-    int failed = parse(&app, argc, argv);
-    if (failed >= 0) {
-        return failed;
-    }
-    const char* path = file_path(command, file, true);
-    return path == nullptr ? 2 : export_command(path, format);
+    const char* path = nullptr;
+    int failed = parse_with_file(&app, argc, argv, file, true, &path);
+    return failed >= 0 ? failed : export_command(path, format);
 }
 
 static int run_import(const char* command, int argc, char** argv)
@@ -388,12 +394,9 @@ static int run_import(const char* command, int argc, char** argv)
     app.add_flag("--as-is", as_is, "keep every value exactly as held");
     app.add_option("INPUT", input, "the records to import, '-' for standard input")->required();
     add_file(&app, &file);
-    int failed = parse(&app, argc, argv);
-    if (failed >= 0) {
-        return failed;
-    }
-    const char* path = file_path(command, file, false);
-    return path == nullptr ? 2 : import_command(input.c_str(), path, format, as_is);
+    const char* path = nullptr;
+    int failed = parse_with_file(&app, argc, argv, file, false, &path);
+    return failed >= 0 ? failed : import_command(input.c_str(), path, format, as_is);
 }
 
 static int run_draw(const char* command, int argc, char** argv)
@@ -547,13 +550,10 @@ static int run_remove(const char* command, int argc, char** argv)
     add_side(&app, &side);
     app.get_option("--part")->required();
     add_file(&app, &file);
-    int failed = parse(&app, argc, argv);
+    const char* path = nullptr;
+    int failed = parse_with_file(&app, argc, argv, file, false, &path);
     if (failed >= 0) {
         return failed;
-    }
-    const char* path = file_path(command, file, false);
-    if (path == nullptr) {
-        return 2;
     }
     if (!typed_word("name", &name)) {
         return 1;
@@ -576,13 +576,10 @@ static int run_rename_or_delete(const char* command, int argc, char** argv)
         app.add_option("NEW", new_name, "the new name")->required();
     }
     add_file(&app, &file);
-    int failed = parse(&app, argc, argv);
+    const char* path = nullptr;
+    int failed = parse_with_file(&app, argc, argv, file, false, &path);
     if (failed >= 0) {
         return failed;
-    }
-    const char* path = file_path(command, file, false);
-    if (path == nullptr) {
-        return 2;
     }
     if (!typed_word("name", &name) || (renaming && !typed_word("name", &new_name))) {
         return 1;
