@@ -329,8 +329,8 @@ static const char* file_path(const char* command, const file_argument& file, boo
 // Parses the command line by `app` and finds the data file it gives:
 // -1 with `*path` set (pointing into `file` or at a constant), or the exit
 // status of a usage error already told.
-static int parse_with_file(CLI::App* app, int argc, char** argv, const file_argument& file, bool may_read_input,
-                           const char** path)
+static int parse_with_file(CLI::App* app, int argc, char** argv, const file_argument& file,
+                           bool may_read_input, const char** path)
 {
     int failed = parse(app, argc, argv);
     if (failed >= 0) {

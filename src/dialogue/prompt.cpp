@@ -100,80 +100,81 @@ static int ask(const char* prompt, char* line)
     return read_line(line);
 }
 
-int read_word(const char* prompt, char* dest, int size)
+// Asks `prompt` until `take` accepts an answer, refusing each other one
+// with the refusal; false once input has ended first.
+template <class Take> static bool ask_until(const char* prompt, const char* refused, Take take)
 {
     char line[LINE_SIZE];
-    dest[0] = '\0';
     while (ask(prompt, line) != 0) {
-        int length = take_word(line, dest, size);
-        if (length > 0) {
-            return length;
+        if (take(line)) {
+            return true;
         }
-        std::fputs("\n\aError: Please enter a valid string.\n", stdout);
+        std::fputs(refused, stdout);
     }
-    return 0;
+    return false;
+}
+
+int read_word(const char* prompt, char* dest, int size)
+{
+    dest[0] = '\0';
+    int length = 0;
+    ask_until(prompt, "\n\aError: Please enter a valid string.\n", [&](const char* line) {
+        length = take_word(line, dest, size);
+        return length > 0;
+    });
+    return length;
 }
 
 std::int16_t read_int(const char* prompt, std::int16_t low, std::int16_t high)
 {
-    char line[LINE_SIZE];
-    while (ask(prompt, line) != 0) {
-        std::int16_t value = text_to_int(line);
-        if (value >= low && value <= high) {
-            return value;
-        }
-        std::fputs(refusal, stdout);
-    }
-    return low;
+    std::int16_t value = low;
+    ask_until(prompt, refusal, [&](const char* line) {
+        std::int16_t typed = text_to_int(line);
+        value = typed >= low && typed <= high ? typed : low;
+        return typed >= low && typed <= high;
+    });
+    return value;
 }
 
 float read_real(const char* prompt, float low, float high)
 {
-    char line[LINE_SIZE];
-    while (ask(prompt, line) != 0) {
+    float value = low;
+    ask_until(prompt, refusal, [&](const char* line) {
         const char* text = line;
         while (is_white_space(*text)) {
             ++text;
         }
-        float value = 0.0F;
+        float typed = 0.0F;
         int in_range = 1;
-        convert_decimal(text, &value, &in_range);
-        if (in_range != 0 && value >= low && value <= high) {
-            return value;
-        }
-        std::fputs(refusal, stdout);
-    }
-    return low;
+        convert_decimal(text, &typed, &in_range);
+        bool taken = in_range != 0 && typed >= low && typed <= high;
+        value = taken ? typed : low;
+        return taken;
+    });
+    return value;
 }
 
 int read_choice(const char* prompt, char yes, char no)
 {
-    char line[LINE_SIZE];
-    while (ask(prompt, line) != 0) {
+    int chosen = 0;
+    ask_until(prompt, refusal, [&](const char* line) {
         char answer = ascii_upper(line[0]);
-        if (answer == yes) {
-            return 1;
-        }
-        if (answer == no) {
-            return 0;
-        }
-        std::fputs(refusal, stdout);
-    }
-    return 0;
+        chosen = answer == yes ? 1 : 0;
+        return answer == yes || answer == no;
+    });
+    return chosen;
 }
 
 void read_unit(const char* prompt, char* dest)
 {
-    char line[LINE_SIZE];
     std::strcpy(dest, "FEET");
-    while (ask(prompt, line) != 0) {
+    ask_until(prompt, refusal, [&](const char* line) {
         const char* unit = unit_of_answer(line);
         if (unit != nullptr) {
             std::strcpy(dest, unit);
-            return;
         }
-        std::fputs(refusal, stdout);
-    }
+        return unit != nullptr;
+    });
 }
 
 int wait_for_enter()
