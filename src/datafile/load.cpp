@@ -12,29 +12,6 @@ static void note_lost(load_report* report, long line)
     }
 }
 
-void tell_usual(loading* load, long line, const block* record)
-{
-    if (load->observer == nullptr) {
-        return;
-    }
-    line_report clean{};
-    clean.fields = FIELD_COUNT;
-    load->observer(load->context, line, &clean, record);
-}
-
-bool add_usual(loading* load, const block* scanned)
-{
-    block* record = new_block(load->pool);
-    if (record == nullptr) {
-        load->found.complete = 0;
-        return false;
-    }
-    *record = *scanned;
-    tell_usual(load, load->lines.number, record);
-    chain_append(&load->list, record, record);
-    return true;
-}
-
 bool load_line(loading* load)
 {
     // The usual line costs one pass and no report of its own.

@@ -1,5 +1,7 @@
-// What the sequential and the parallel load share: the state of one load
-// and the steps each takes of the other.  For the data file layer only.
+// What the sequential and the parallel load share: the state of one load,
+// the steps both take (load_steps.cpp), and the parallel scan the
+// sequential load hands the file's runs of usual lines to.  For the data
+// file layer only.
 #pragma once
 
 #include "datafile/datafile.h"
