@@ -30,3 +30,10 @@ std::string track_name(int track)
     std::string signal = field_name(track_signal_field(track));
     return signal.substr(0, signal.size() - std::string("_signal").size());
 }
+
+std::string track_short_name(int track)
+{
+    std::string name = track_name(track);
+    std::size_t to = name.find("_to_");
+    return to == std::string::npos ? name : name.replace(to, 4, "-");
+}

@@ -59,3 +59,8 @@ bool track_exists(const block* record, int track);
 // The track's name as its columns begin: "through", "cross",
 // "left_to_top", ...  This function can't fail, but for memory.
 std::string track_name(int track);
+
+// The track's name as tables show it: "through", "cross", "left-top",
+// "right-top", "left-bottom", "right-bottom".  This function can't fail,
+// but for memory.
+std::string track_short_name(int track);

@@ -4,8 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "blocks/relation.h"
+#include "blocks/rules.h"
+#include "blocks/tracks.h"
+#include "book/book_pdf.h"
 #include "datafile/file_words.h"
 #include "datafile/line_format.h"
 #include "datafile/output_file.h"
@@ -23,25 +27,29 @@ static std::string html_of(const std::string& text)
     return markup_escaped(shown(text.c_str()));
 }
 
+// Adds `length` in `unit` to `lengths`.
+static void add_length(book_lengths* lengths, const char* unit, double length)
+{
+    double& total = std::strcmp(unit, "FEET") == 0    ? lengths->feet
+                    : std::strcmp(unit, "METER") == 0 ? lengths->meters
+                                                      : lengths->other;
+    total += length;
+}
+
 book_figures figures_of(const block* first)
 {
-    book_figures f{0, 0, 0.0, 0.0, 0.0, 0, 0, 0, 0};
+    book_figures f{};
     auto speed = [&f](int value) {
         f.lowest_speed = f.lowest_speed == 0 ? value : std::min(f.lowest_speed, value);
         f.highest_speed = std::max(f.highest_speed, value);
     };
     for (const record_role& role : roles_of(first)) {
         const block* r = role.record;
-        if (role.side < 0) {
-            ++f.blocks;
-            double& total = std::string(r->unit) == "FEET"    ? f.feet
-                            : std::string(r->unit) == "METER" ? f.meters
-                                                              : f.other;
-            total += static_cast<double>(r->length);
-        } else {
-            ++f.parts;
-        }
-        (r->through_signal == 1 ? f.ctc : f.abs) += 1;
+        bool is_block = role.side < 0;
+        ++(is_block ? f.blocks : f.parts);
+        add_length(is_block ? &f.block_length : &f.part_length, r->unit, static_cast<double>(r->length));
+        book_signals& through = is_block ? f.block_through : f.part_through;
+        ++(r->through_signal == 1 ? through.ctc : through.abs);
         for (int track = 0; track < TRACK_COUNT; ++track) {
             if (track_exists(r, track)) {
                 speed(track_of(r, track).speed);
@@ -67,22 +75,47 @@ static std::string fixed(double value)
     return fixed_text(value, 2);
 }
 
+// The book's style: sizes in points for paper, no text under 8 pt; the
+// running head and foot are added by `page_style`.
 static const char* const style =
-    "body{font-family:sans-serif;color:#000;background:#fff;margin:0 auto;max-width:60em;padding:1em}"
-    "h1{font-size:1.6em;margin:0 0 .4em}h2{font-size:1.2em;margin:.8em 0 .4em}"
-    "table{border-collapse:collapse;margin:.4em 0}th,td{border:1px solid #444;padding:.15em "
-    ".5em;text-align:left}"
+    "body{font-family:sans-serif;font-size:11pt;color:#000;background:#fff;margin:0 auto;max-width:180mm;"
+    "padding:1em}"
+    "h1{font-size:18pt;margin:0 0 .4em}h2{font-size:14pt;margin:.8em 0 .4em}"
+    "table{border-collapse:collapse;margin:.4em 0;font-size:10pt}th,td{border:1px solid #444;padding:.15em "
+    ".4em;text-align:left;vertical-align:top}"
     "th{background:#ddd}td.n{text-align:right}"
-    ".records td,.records th,.values td,.values th{font-family:monospace;white-space:pre}"
-    ".problems li{font-family:monospace}"
-    "svg{display:block;width:100%;height:auto;margin:.4em 0}"
-    "section.block{break-inside:avoid;page-break-inside:avoid;break-before:page;page-break-before:always}"
+    ".records td,.values td{font-family:monospace;font-size:9pt}.records td{white-space:pre-wrap}"
+    ".values td{white-space:nowrap}"
+    ".problems li{font-family:monospace;font-size:9pt}"
+    ".legend dt{font-weight:bold;float:left;clear:left;width:5em}.legend dd{margin:0 0 .2em 5.5em}"
+    ".key{font-size:9pt;margin:.2em 0 .6em}"
+    ".contents ol{columns:3;font-size:10pt;margin:.2em 0}.index ul{columns:4;font-size:10pt;list-style:none;"
+    "padding:0}"
+    "a{color:#000}"
+    "svg{display:block;max-width:100%;height:auto;margin:.4em 0}"
+    "section.block{break-inside:avoid;page-break-inside:avoid;margin-top:1.2em}"
+    "section.first{break-before:page;page-break-before:always}"
+    "section.index{break-before:page;page-break-before:always}"
     "thead{display:table-header-group}tr{break-inside:avoid}"
-    "@page{margin:15mm}"
     "@media print{body{max-width:none;padding:0}th{background:#ddd;-webkit-print-color-adjust:exact;"
     "print-color-adjust:exact}}";
 
-static std::string head_of(const std::string& name, std::time_t modified, const book_figures& f)
+// The page: its size when one is asked for, its margins, and the running
+// head (the file and its date) and foot ("page N of M") every page prints.
+static std::string page_style(const std::string& name, const std::string& when, const book_options& options)
+{
+    std::string size = options.paper == nullptr                ? ""
+                       : std::strcmp(options.paper, "a4") == 0 ? "size:A4;"
+                                                               : "size:letter;";
+    const std::string box = "font-family:sans-serif;font-size:9pt;";
+    return "@page{" + size + "margin:20mm 15mm 18mm 15mm;@top-left{" + box +
+           "content:\"Layout book: " + css_string_escaped(name) + "\"}@top-right{" + box + "content:\"" +
+           css_string_escaped(when) + "\"}@bottom-center{" + box +
+           "content:\"page \" counter(page) \" of \" counter(pages)}}";
+}
+
+// The date and time of `modified` as the head gives it.
+static std::string date_of(std::time_t modified)
 {
     char when[64];
     std::tm utc{};
@@ -92,16 +125,29 @@ static std::string head_of(const std::string& name, std::time_t modified, const 
     gmtime_r(&modified, &utc);
 #endif
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", &utc);
-    std::string lengths;
-    if (f.feet > 0) {
-        lengths += fixed(f.feet) + " FEET";
+    return when;
+}
+
+// Lengths by unit, "-" for none.
+static std::string lengths_text(const book_lengths& l)
+{
+    std::string text;
+    for (auto [total, unit] :
+         {std::pair{l.feet, " FEET"}, std::pair{l.meters, " METER"}, std::pair{l.other, " in other units"}}) {
+        if (total > 0) {
+            text += (text.empty() ? "" : ", ") + fixed(total) + unit;
+        }
     }
-    if (f.meters > 0) {
-        lengths += (lengths.empty() ? "" : ", ") + fixed(f.meters) + " METER";
-    }
-    if (f.other > 0) {
-        lengths += (lengths.empty() ? "" : ", ") + fixed(f.other) + " in other units";
-    }
+    return text.empty() ? "-" : text;
+}
+
+static std::string signals_text(const book_signals& s)
+{
+    return std::to_string(s.ctc) + " CTC, " + std::to_string(s.abs) + " ABS";
+}
+
+static std::string head_of(const std::string& name, const std::string& when, const book_figures& f)
+{
     std::string speeds = f.highest_speed == 0 ? "-"
                                               : std::to_string(f.lowest_speed) + " to " +
                                                     std::to_string(f.highest_speed) + " mph";
@@ -110,11 +156,96 @@ static std::string head_of(const std::string& name, std::time_t modified, const 
     out += "<tr><th>Last changed</th>" + cell(when) + "</tr>\n";
     out += "<tr><th>Blocks</th>" + cell(std::to_string(f.blocks)) + "</tr>\n";
     out += "<tr><th>Structure parts</th>" + cell(std::to_string(f.parts)) + "</tr>\n";
-    out += "<tr><th>Length of the blocks</th>" + cell(lengths.empty() ? "-" : lengths) + "</tr>\n";
-    out += "<tr><th>Through tracks</th>" +
-           cell(std::to_string(f.ctc) + " CTC, " + std::to_string(f.abs) + " ABS") + "</tr>\n";
-    out += "<tr><th>Speed limits</th>" + cell(speeds) + "</tr>\n</table>\n</header>\n";
+    out += "<tr><th>Length of the blocks</th>" + cell(lengths_text(f.block_length)) + "</tr>\n";
+    out += "<tr><th>Length of the structure parts</th>" + cell(lengths_text(f.part_length)) + "</tr>\n";
+    out += "<tr><th>Through tracks of the blocks</th>" + cell(signals_text(f.block_through)) + "</tr>\n";
+    out +=
+        "<tr><th>Through tracks of the structure parts</th>" + cell(signals_text(f.part_through)) + "</tr>\n";
+    out += "<tr><th>Speed limits of all tracks</th>" + cell(speeds) + "</tr>\n</table>\n</header>\n";
     return out;
+}
+
+// The arrows of a direction and their words, for the legend.
+static std::string arrow_words(bool through)
+{
+    std::string text;
+    for (int direction = DIRECTION_LOW; direction <= DIRECTION_HIGH; ++direction) {
+        text += std::string(text.empty() ? "" : ", ") + direction_arrow(through, direction) + " " +
+                direction_words(through ? TRACK_THROUGH : TRACK_CROSS, direction);
+    }
+    return text;
+}
+
+// What the drawings' words and marks mean, in full on the first page.
+static std::string legend_of()
+{
+    return "<section class=\"legend\">\n<h2>How to read the drawings</h2>\n<dl>\n"
+           "<dt>CTC</dt><dd>centralised traffic control: the track is signalled from a control centre</dd>\n"
+           "<dt>ABS</dt><dd>automatic block signalling: the track's signals are set by the trains; the "
+           "arrows give the direction of traffic</dd>\n"
+           "<dt>40</dt><dd>the speed limit of the track, in mph</dd>\n"
+           "<dt>\xe2\x86\x92 \xe2\x86\x90 \xe2\x86\x94</dt><dd>on a through track: " +
+           arrow_words(true) +
+           "</dd>\n"
+           "<dt>\xe2\x86\x93 \xe2\x86\x91 \xe2\x86\x95</dt><dd>on a cross track or a turnout: " +
+           arrow_words(false) +
+           "</dd>\n"
+           "<dt>|</dt><dd>the ticks at the ends of a through track mark where one record ends and the "
+           "next begins; a gap keeps each record's tracks apart</dd>\n"
+           "<dt>- -</dt><dd>a dashed line leads from a label to its track where the label stands apart</dd>\n"
+           "<dt>FEET</dt><dd>each record's length is given in its own unit, FEET or METER</dd>\n"
+           "</dl>\n</section>\n";
+}
+
+// The short key beside the first drawing.
+static std::string key_of()
+{
+    return "<p class=\"key\">CTC centralised traffic control, ABS automatic block signalling, speeds in "
+           "mph; through track " +
+           arrow_words(true) + "; side tracks " + arrow_words(false) +
+           "; ticks mark where records meet.</p>\n";
+}
+
+// The anchor of the section of the block at `place` in the list.
+static std::string anchor_of(std::size_t place)
+{
+    return "block-" + std::to_string(place + 1);
+}
+
+// The blocks in list order, each a link to its section.
+static std::string contents_of(const std::vector<record_role>& roles)
+{
+    std::string out = "<nav class=\"contents\">\n<h2>Contents</h2>\n<ol>\n";
+    for (std::size_t i = 0; i < roles.size(); ++i) {
+        if (roles[i].side < 0) {
+            out += "<li><a href=\"#" + anchor_of(i) + "\">" + markup_of_record_text(roles[i].record->name) +
+                   "</a></li>\n";
+        }
+    }
+    return out + "</ol>\n</nav>\n";
+}
+
+// The blocks by name, for a layout too large to search by eye.
+static std::string index_of(const std::vector<record_role>& roles)
+{
+    std::vector<std::size_t> blocks;
+    for (std::size_t i = 0; i < roles.size(); ++i) {
+        if (roles[i].side < 0) {
+            blocks.push_back(i);
+        }
+    }
+    if (static_cast<long>(blocks.size()) <= BOOK_INDEX_FROM) {
+        return "";
+    }
+    std::stable_sort(blocks.begin(), blocks.end(), [&roles](std::size_t a, std::size_t b) {
+        return std::strcmp(roles[a].record->name, roles[b].record->name) < 0;
+    });
+    std::string out = "<section class=\"index\">\n<h2>Index of names</h2>\n<ul>\n";
+    for (std::size_t i : blocks) {
+        out += "<li><a href=\"#" + anchor_of(i) + "\">" + markup_of_record_text(roles[i].record->name) +
+               "</a></li>\n";
+    }
+    return out + "</ul>\n</section>\n";
 }
 
 static std::string problems_of(const std::vector<file_problem>& problems)
@@ -157,32 +288,45 @@ static std::string track_cell(const block* r, track_kind kind)
     return cell(track_label(kind == TRACK_THROUGH, t.signal, t.speed, t.direction));
 }
 
-// The section of the block of `role`, its parts as the relation found them.
-static std::string block_section(const record_role& role, const std::vector<record_role>& roles)
+// The heading of a track's column: "Left-top" for left-top.
+static std::string track_heading(int track)
 {
+    std::string name = track_short_name(track);
+    name[0] = ascii_upper(name[0]);
+    return name;
+}
+
+// The section of the block at `place`, its parts as the relation found
+// them; the first section begins a page and carries the key.
+static std::string block_section(std::size_t place, const std::vector<record_role>& roles, bool first)
+{
+    const record_role& role = roles[place];
     const block* owner = role.record;
     const block* parts[SIDE_COUNT];
     for (int side = 0; side < SIDE_COUNT; ++side) {
-        long place = role.parts[side];
-        parts[side] = place >= 0 ? roles[static_cast<std::size_t>(place)].record : nullptr;
+        long at = role.parts[side];
+        parts[side] = at >= 0 ? roles[static_cast<std::size_t>(at)].record : nullptr;
     }
     placed_record placed[5];
     int count = placements_with_parts(owner, parts, placed);
     std::string name = markup_of_record_text(owner->name);
-    std::string out = "<section class=\"block\">\n<h2>Block " + name + "</h2>\n";
+    std::string out = std::string("<section class=\"block") + (first ? " first" : "") + "\" id=\"" +
+                      anchor_of(place) + "\">\n<h2>Block " + name + "</h2>\n";
     out += labelled_svg(draw_labelled_placed(placed, count));
-    out += "<table class=\"values\">\n<thead><tr><th>Record</th><th>Length</th><th>Unit</th><th>Through</th>"
-           "<th>Cross</th><th>Left-top</th><th>Left-bottom</th><th>Right-top</th><th>Right-bottom</th></tr></"
-           "thead>\n<tbody>\n";
+    out += first ? key_of() : "";
+    out += "<table class=\"values\">\n<thead><tr><th>Record</th><th>Length</th><th>Unit</th>";
+    for (int track = 0; track < TRACK_COUNT; ++track) {
+        out += "<th>" + track_heading(track) + "</th>";
+    }
+    out += "</tr></thead>\n<tbody>\n";
     for (int i = 0; i < count; ++i) {
         const block* r = placed[i].record;
         std::string what =
             placed[i].side < 0 ? "block " + name : std::string(side_name(placed[i].side)) + " part";
         out += "<tr>" + cell(what) + "<td class=\"n\">" + length_of(r) + "</td>" +
                cell(markup_of_record_text(r->unit));
-        for (track_kind kind : {TRACK_THROUGH, TRACK_CROSS, TRACK_LEFT_TO_TOP, TRACK_LEFT_TO_BOTTOM,
-                                TRACK_RIGHT_TO_TOP, TRACK_RIGHT_TO_BOTTOM}) {
-            out += track_cell(r, kind);
+        for (int track = 0; track < TRACK_COUNT; ++track) {
+            out += track_cell(r, static_cast<track_kind>(track));
         }
         out += "</tr>\n";
     }
@@ -190,22 +334,29 @@ static std::string block_section(const record_role& role, const std::vector<reco
 }
 
 bool write_layout_book(const book_sink& sink, const std::string& name, std::time_t modified,
-                       const block* first, const std::vector<file_problem>& problems)
+                       const block* first, const std::vector<file_problem>& problems,
+                       const book_options& options)
 {
     std::vector<record_role> roles = roles_of(first);
+    std::string when = date_of(modified);
     bool written =
         sink("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Layout book: " +
-             html_of(name) + "</title>\n<style>" + style + "</style>\n</head>\n<body>\n") &&
-        sink(head_of(name, modified, figures_of(first))) && sink(problems_of(problems)) &&
-        sink(table_of(roles));
+             html_of(name) + "</title>\n<style>" + style + page_style(shown(name.c_str()), when, options) +
+             "</style>\n</head>\n<body>\n") &&
+        sink(head_of(name, when, figures_of(first))) && sink(legend_of()) && sink(contents_of(roles)) &&
+        sink(problems_of(problems)) && sink(table_of(roles));
+    bool first_block = true;
     for (std::size_t i = 0; i < roles.size() && written; ++i) {
-        written = roles[i].side >= 0 || sink(block_section(roles[i], roles));
+        if (roles[i].side < 0) {
+            written = sink(block_section(i, roles, first_block));
+            first_block = false;
+        }
     }
-    return written && sink("</body>\n</html>\n");
+    return written && sink(index_of(roles)) && sink("</body>\n</html>\n");
 }
 
 std::string layout_book(const std::string& name, std::time_t modified, const block* first,
-                        const std::vector<file_problem>& problems)
+                        const std::vector<file_problem>& problems, const book_options& options)
 {
     std::string book;
     write_layout_book(
@@ -213,7 +364,7 @@ std::string layout_book(const std::string& name, std::time_t modified, const blo
             book += text;
             return true;
         },
-        name, modified, first, problems);
+        name, modified, first, problems, options);
     return book;
 }
 
@@ -225,8 +376,23 @@ static book_sink stream_sink(std::FILE* stream)
     };
 }
 
-int book_command(const char* path, const char* out)
+// True when `out` names a PDF: ".pdf" at its end, in any case.
+static bool names_pdf(const char* out)
 {
+    std::size_t length = std::strlen(out);
+    return length >= 4 && ascii_upper_text(out + length - 4) == ".PDF";
+}
+
+int book_command(const char* path, const char* out, const book_options& options)
+{
+    bool to_pdf = out != nullptr && names_pdf(out);
+    std::string chromium = to_pdf ? find_chromium() : "";
+    if (to_pdf && chromium.empty()) {
+        tell(shown(out) + " cannot be made: a PDF is printed by Chromium, which is not installed (on Debian "
+                          "and Ubuntu: apt-get install chromium); or write the book as HTML (-o layout.html) "
+                          "and print it from a browser");
+        return 2;
+    }
     std::vector<file_problem> problems;
     long lines = 0;
     command_file file{};
@@ -240,7 +406,7 @@ int book_command(const char* path, const char* out)
                                : 0;
     std::string name = from_input ? "standard input" : path;
     if (out == nullptr || std::string(out) == "-") {
-        std::string book = layout_book(name, modified, file.list, problems);
+        std::string book = layout_book(name, modified, file.list, problems, options);
         close_command_file(&file);
         return write_output(book);
     }
@@ -255,12 +421,24 @@ int book_command(const char* path, const char* out)
     }
     // Written as it is made: memory holds one block's section at a time.
     errno = 0;
-    bool written = write_layout_book(stream_sink(stream), name, modified, file.list, problems);
-    int error = errno != 0 ? errno : EIO;
+    std::string why;
+    bool written = true;
+    if (to_pdf) {
+        why = print_to_pdf(
+            chromium,
+            [&](std::FILE* page) {
+                return write_layout_book(stream_sink(page), name, modified, file.list, problems, options);
+            },
+            stream);
+        written = why.empty();
+    } else {
+        written = write_layout_book(stream_sink(stream), name, modified, file.list, problems, options);
+        why = written ? "" : std::string("cannot be written: ") + std::strerror(errno != 0 ? errno : EIO);
+    }
     close_command_file(&file);
     if (!written) {
         output_abandon(&output);
-        tell(shown(out) + " cannot be written: " + std::strerror(error) + "; it is left as it was");
+        tell(shown(out) + (to_pdf ? " cannot be made: " : " ") + why + "; it is left as it was");
         return 2;
     }
     if (!output_finish(&output, &failure)) {

@@ -1,9 +1,13 @@
 // `railblocks book`: a layout book to print, one self-contained HTML
-// document: a head with the file and its figures, the problems `check`
-// finds, the table of `list`, and a section a block with its labelled
-// drawing and its records' values.  UTF-8, its styles inline, no scripts,
-// no external resources; CSS for print (page margins for A4 and Letter, a
-// block's section never split, the table's header on every page).
+// document: a head with the file and its figures, a legend, the contents,
+// the problems `check` finds, the table of `list`, a section a block with
+// its labelled drawing and its records' values, and for a large layout an
+// index of names.  UTF-8, its styles inline, no scripts, no external
+// resources; CSS for print: the file's name and date in every page's head
+// and "page N of M" in its foot, no text under 8 pt, tables that fit A4
+// and Letter, a block's section never split and small ones sharing a page,
+// the table's header on every page.  Or the same book printed to PDF by
+// headless Chromium.
 #pragma once
 
 #include <ctime>
@@ -14,17 +18,34 @@
 #include "blocks/block.h"
 #include "services/check.h"
 
-// The figures of the book's head.
+// Lengths summed by unit.
+struct book_lengths {
+    double feet;
+    double meters;
+    double other; // in any unit but FEET and METER
+};
+
+// Through tracks counted by signalling.
+struct book_signals {
+    long ctc;
+    long abs;
+};
+
+// The figures of the book's head: blocks and structure parts counted apart.
 struct book_figures {
     long blocks;
     long parts;
-    double feet;      // total length of the blocks in FEET
-    double meters;    // and in METER
-    double other;     // in any other unit
-    long ctc;         // through tracks under CTC
-    long abs;         // and under ABS
-    int lowest_speed; // of every track there is; 0 when there is none
+    book_lengths block_length;
+    book_lengths part_length;
+    book_signals block_through;
+    book_signals part_through;
+    int lowest_speed; // of every track there is, blocks' and parts'; 0 when there is none
     int highest_speed;
+};
+
+// How the book is laid out for print.
+struct book_options {
+    const char* paper; // "a4", "letter", or null for the browser's own choice
 };
 
 // The figures of the list that starts at `first`.  This function can't
@@ -41,19 +62,29 @@ using book_sink = std::function<bool(const std::string&)>;
 // `check` finds them.  Returns false when the sink refused a piece.  This
 // function can't fail otherwise, but for memory.
 bool write_layout_book(const book_sink& sink, const std::string& name, std::time_t modified,
-                       const block* first, const std::vector<file_problem>& problems);
+                       const block* first, const std::vector<file_problem>& problems,
+                       const book_options& options = {});
 
 // The book of the list that starts at `first`, read from the data file
 // named `name`, last changed at `modified`, with `problems` as `check`
 // finds them.  Every name is escaped for HTML and shown as Latin-1
 // characters.  This function can't fail, but for memory.
 std::string layout_book(const std::string& name, std::time_t modified, const block* first,
-                        const std::vector<file_problem>& problems);
+                        const std::vector<file_problem>& problems, const book_options& options = {});
+
+// The layouts that get an index of names besides the contents: more
+// blocks than this.
+inline constexpr long BOOK_INDEX_FROM = 36;
 
 // The command: the book of the data file `path` ("-": standard input), to
 // `out` (standard output when null or "-"), written as the data file is
 // saved: never over the data file itself, never through a link, never into
 // anything but a regular file, the old book whole until the new one is.
-// Returns the exit status: 0, or 2 when the file cannot be read or the
-// book cannot be written (said on standard error, with the reason).
-int book_command(const char* path, const char* out);
+// An `out` ending in ".pdf" (in any case) gets the book printed by headless
+// Chromium (found on PATH as chromium, chromium-browser or google-chrome),
+// run with a private profile folder and no network, on `options.paper` or
+// Letter; without Chromium, says how to install it or print the HTML, and
+// writes no file.  Returns the exit status: 0, or 2 when the file cannot be
+// read or the book cannot be made or written (said on standard error, with
+// the reason).
+int book_command(const char* path, const char* out, const book_options& options = {});

@@ -117,16 +117,22 @@ static const char draw_help[] =
     "  railblocks draw main layout.dat --svg > main.svg\n";
 
 static const char book_help[] =
-    "Usage: railblocks book [FILE] [-o OUT]\n"
+    "Usage: railblocks book [FILE] [-o OUT] [--paper a4|letter]\n"
     "Writes a layout book of FILE as one self-contained HTML document (to OUT, or\n"
-    "standard output): the file's name, when it last changed, the count of\n"
-    "blocks and parts, their length per unit, the CTC and ABS through tracks and\n"
-    "the lowest and highest speed; the problems check finds; the table of list;\n"
-    "and a page a block with its labelled drawing and its records' values.\n"
-    "Print it from a browser: A4 and Letter alike, a block never split.\n"
+    "standard output): the file's name, when it last changed, its blocks and\n"
+    "structure parts counted apart with their lengths by unit, the CTC and ABS\n"
+    "through tracks and the lowest and highest speed; a legend of the drawings;\n"
+    "the contents; the problems check finds; the table of list; a section a\n"
+    "block with its labelled drawing and its records' values, small ones sharing\n"
+    "a page; and past 36 blocks an index of names.  Printed, every page carries\n"
+    "the file's name and date in its head and \"page N of M\" in its foot, with\n"
+    "the browser's own header and footer off; --paper sets the paper, else the\n"
+    "browser's choice holds.  An OUT ending in .pdf is printed to PDF by headless\n"
+    "Chromium (chromium on PATH), which must be installed.\n"
     "\n"
-    "Example:\n"
-    "  railblocks book layout.dat -o layout.html\n";
+    "Examples:\n"
+    "  railblocks book layout.dat -o layout.html\n"
+    "  railblocks book layout.dat -o layout.pdf --paper a4\n";
 
 static const char set_help[] =
     "Usage: railblocks set NAME [--part SIDE] FIELD=VALUE... [FILE]\n"
@@ -438,6 +444,8 @@ static int run_book(const char* command, int argc, char** argv)
     app.add_option("-o,--output", out, "the HTML file")->each([&output_given](const std::string&) {
         output_given = true;
     });
+    std::string paper;
+    app.add_option("--paper", paper, "the paper size")->check(CLI::IsMember({"a4", "letter"}));
     int failed = parse(&app, argc, argv);
     if (failed >= 0) {
         return failed;
@@ -446,7 +454,8 @@ static int run_book(const char* command, int argc, char** argv)
         return usage_error(command, "-o needs a file name ('-' for standard output)");
     }
     const char* path = file_path(command, file, true);
-    return path == nullptr ? 2 : book_command(path, output_given ? out.c_str() : nullptr);
+    book_options options{paper.empty() ? nullptr : paper.c_str()};
+    return path == nullptr ? 2 : book_command(path, output_given ? out.c_str() : nullptr, options);
 }
 
 // -f FILE or --file FILE alone, for set and add, whose FIELD=VALUE words
@@ -628,7 +637,7 @@ static const command_entry commands[] = {
      run_import},
     {"draw", "NAME [FILE] [--svg [--labels]] [--fine]", "the diagram of block NAME on standard output",
      draw_help, run_draw},
-    {"book", "[FILE] [-o OUT]", "a layout book to print, as one HTML page", book_help, run_book},
+    {"book", "[FILE] [-o OUT] [--paper P]", "a layout book to print, as HTML or PDF", book_help, run_book},
     {"set", "NAME [--part SIDE] FIELD=VALUE... [FILE]", "change fields of a block or of one of its parts",
      set_help, run_set_or_add},
     {"add", "NAME [--part SIDE] FIELD=VALUE... [FILE]", "add a block, or a structure part on a free side",

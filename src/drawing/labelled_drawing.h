@@ -4,7 +4,9 @@
 // its own segment, and a label on every track (signalling and speed, and
 // under ABS the direction of traffic as arrows), on the block (its name,
 // length and unit) and on each structure part (its side and length).
-// Labels are placed where they cross no line and no other label.
+// Labels are placed where they cross no line and no other label, a track's
+// label where its own track is clearly the nearest (else with a leader line
+// to it), and the drawing is cut to what it holds.
 #pragma once
 
 #include <string>
@@ -17,7 +19,14 @@
 inline constexpr double DRAWING_SCALE = 4.0;
 // The labels' font size, in drawing units; a label's box is its text's
 // width at 0.6 of that a character, and the size high.
-inline constexpr double LABEL_SIZE = 14.0;
+inline constexpr double LABEL_SIZE = 23.0;
+// How much nearer its own track a track's label stands than any other
+// line, in drawing units, unless a leader joins it to its track.
+inline constexpr double NEAREST_BY = LABEL_SIZE / 2;
+// How large a drawing unit prints: the widest drawing, every side of a
+// block with a part, is 170 mm wide, which A4 and Letter both hold within
+// their margins, and a label then prints at 8.4 pt.
+inline constexpr double DRAWING_MM_PER_UNIT = 170.0 / 1320.0;
 
 struct drawing_line {
     double x1, y1, x2, y2;
@@ -28,6 +37,7 @@ struct drawing_label {
     std::string text; // UTF-8
     double x, y, width, height;
     enum kind { TRACK, RECORD } what;
+    int line; // for a track's label, the index of its track in `lines`; else -1
 };
 
 struct labelled_drawing {
@@ -35,7 +45,17 @@ struct labelled_drawing {
     double width, height;            // the whole drawing, margin included
     std::vector<drawing_line> lines; // tracks and ticks
     std::vector<drawing_label> labels;
+    std::vector<drawing_line> leaders; // thin lines from a label to its track, where it stands apart
 };
+
+// The distance between the segment and the box (left, top, width,
+// height): 0 when they meet.  This function can't fail.
+double line_box_distance(const drawing_line& line, double x, double y, double width, double height);
+
+// The arrow of direction `direction` (1 to 3) of a through track ("→",
+// "←", "↔") or a side track ("↓", "↑", "↕"), in UTF-8; "" for any other.
+// This function can't fail.
+const char* direction_arrow(bool through, int direction);
 
 // The text of a track's label: "CTC 40", or "ABS 25" and its direction's
 // arrows (through track: "→", "←", "↔"; side tracks: "↓", "↑", "↕").  This

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Makes sure standard input, output and error are open (a closed one gets
 // the null device, so that no file the program opens later can become
@@ -26,3 +28,14 @@ int process_processors();
 // number where it has none), for names no other run can guess or share.
 // This function can't fail.
 std::uint32_t process_random();
+
+// Whether a program named `name` is on PATH (an executable file in one of
+// its folders).  This function can't fail.
+bool process_on_path(const char* name);
+
+// Runs the program `arguments[0]`, found on PATH, with the other
+// arguments, its standard input and output the null device and its
+// standard error written to the file `errors`, and waits for it to end.
+// Returns its exit status (128 + the signal's number when a signal ended
+// it), or -1 with errno set when it could not be started.
+int process_run(const std::vector<std::string>& arguments, const std::string& errors);

@@ -62,20 +62,12 @@ static std::string adjoining_sides(const block* r)
     return joined_or_dash(sides);
 }
 
-// A side track's name as the table shows it: "left-top" for "left_to_top".
-static std::string short_track_name(int track)
-{
-    std::string name = track_name(track);
-    std::size_t to = name.find("_to_");
-    return to == std::string::npos ? name : name.replace(to, 4, "-");
-}
-
 static std::string side_tracks(const block* r)
 {
     std::vector<std::string> existing;
     for (int track = TRACK_CROSS; track < TRACK_COUNT; ++track) {
         if (track_exists(r, track)) {
-            existing.push_back(short_track_name(track));
+            existing.push_back(track_short_name(track));
         }
     }
     return joined_or_dash(existing);

@@ -14,3 +14,9 @@ std::string markup_escaped(const std::string& text);
 // document: control characters as '?', in UTF-8, escaped.  This function
 // can't fail, but for memory.
 std::string markup_of_record_text(const char* bytes);
+
+// `text` (UTF-8) as the content of a CSS string in double quotes: every
+// character but letters, digits, space, '.', '-', '_' and ':' as its
+// escape ("\\3C " for '<'), so that no name can end the string or the
+// style sheet.  This function can't fail, but for memory.
+std::string css_string_escaped(const std::string& text);

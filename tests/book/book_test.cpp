@@ -1,5 +1,6 @@
 // The layout book's HTML: a hostile name escaped, a section for every block,
 // the head's figures.
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -43,7 +44,8 @@ TEST(Book, EscapesEveryNameAndGivesEveryBlockItsSection)
     std::string named = layout_book("z\xc3\xbcrich.dat", 0, list, {});
     EXPECT_NE(named.find("Layout book: z\xc3\xbcrich.dat"), std::string::npos);
     EXPECT_NE(named.find("<td>&lt;B&gt;&amp;\xc3\xa9</td>"), std::string::npos);
-    EXPECT_EQ(count_of(html, "<section class=\"block\">"), 3U);
+    EXPECT_EQ(count_of(html, "<section class=\"block"), 3U);
+    EXPECT_EQ(count_of(html, "<section class=\"block first\""), 1U); // the blocks begin a page
     EXPECT_EQ(count_of(html, "<svg "), 3U);
     EXPECT_NE(html.find("<li>line 3: name &#39;&lt;B&gt;&amp;?&#39; holds lower-case &lt;letters&gt;</li>"),
               std::string::npos);
@@ -60,23 +62,34 @@ TEST(Book, TheHeadGivesTheLayoutsFigures)
     book_figures f = figures_of(list);
     EXPECT_EQ(f.blocks, 3);
     EXPECT_EQ(f.parts, 1);
-    EXPECT_DOUBLE_EQ(f.feet, 1234.5 + 150.0);
-    EXPECT_DOUBLE_EQ(f.meters, 300.0);
-    EXPECT_EQ(f.ctc, 2);
-    EXPECT_EQ(f.abs, 2);
+    // Blocks and structure parts apart, lengths by unit.
+    EXPECT_DOUBLE_EQ(f.block_length.feet, 1234.5 + 150.0);
+    EXPECT_DOUBLE_EQ(f.block_length.meters, 300.0);
+    EXPECT_DOUBLE_EQ(f.part_length.feet, 0.0);
+    EXPECT_DOUBLE_EQ(f.part_length.meters, 500.0);
+    EXPECT_EQ(f.block_through.ctc, 2);
+    EXPECT_EQ(f.block_through.abs, 1);
+    EXPECT_EQ(f.part_through.ctc, 0);
+    EXPECT_EQ(f.part_through.abs, 1);
     EXPECT_EQ(f.lowest_speed, 10);
     EXPECT_EQ(f.highest_speed, 55);
     std::string html = layout_book("layout.dat", 86400, list, {});
     EXPECT_NE(html.find("<tr><th>Last changed</th><td>1970-01-02 00:00 UTC</td></tr>"), std::string::npos);
     EXPECT_NE(html.find("<tr><th>Length of the blocks</th><td>1384.50 FEET, 300.00 METER</td></tr>"),
               std::string::npos);
-    EXPECT_NE(html.find("<tr><th>Through tracks</th><td>2 CTC, 2 ABS</td></tr>"), std::string::npos);
-    EXPECT_NE(html.find("<tr><th>Speed limits</th><td>10 to 55 mph</td></tr>"), std::string::npos);
+    EXPECT_NE(html.find("<tr><th>Length of the structure parts</th><td>500.00 METER</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<tr><th>Through tracks of the blocks</th><td>2 CTC, 1 ABS</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<tr><th>Through tracks of the structure parts</th><td>0 CTC, 1 ABS</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<tr><th>Speed limits of all tracks</th><td>10 to 55 mph</td></tr>"),
+              std::string::npos);
     EXPECT_EQ(html.find("class=\"problems\""), std::string::npos); // a sound file has none
     // CTC and ABS counted apart, so that no swap of the two passes.
     block* more = load_bytes(&pool, layout + "SPUR   150.00 FEET 1 30 0" + zeros20);
-    EXPECT_EQ(figures_of(more).ctc, 3);
-    EXPECT_EQ(figures_of(more).abs, 2);
+    EXPECT_EQ(figures_of(more).block_through.ctc, 3);
+    EXPECT_EQ(figures_of(more).block_through.abs, 1);
     // A unit no block has is not summed as nothing; a layout of no block gives its length as "-".
     for (const auto& [bytes, lengths] : std::vector<std::pair<std::string, std::string>>{
              {"SPUR   150.00 FEET 1 30 0" + zeros20, "150.00 FEET"},
@@ -87,6 +100,60 @@ TEST(Book, TheHeadGivesTheLayoutsFigures)
                   std::string::npos)
             << lengths;
     }
+}
+
+// The parts of a book a reader finds the way by: the contents linked to
+// every section, an index of names for a large layout, the legend, the
+// running head and foot of every printed page, the tables' columns in the
+// data file's order.
+TEST(Book, ContentsIndexLegendAndPagesLeadTheReader)
+{
+    test_pool pool;
+    std::string many;
+    for (int i = 0; i < 40; ++i) {
+        // Named so that list order is not name order: Z39 first, Z00 last.
+        char name[8];
+        std::snprintf(name, sizeof name, "Z%02d", 39 - i);
+        many += std::string(name) + "   150.00 FEET 1 30 0" + zeros20;
+    }
+    block* list = load_bytes(&pool, many);
+    std::string html = layout_book("big\"</style>.dat", 0, list, {}, {"a4"});
+    for (int place = 1; place <= 40; ++place) {
+        std::string anchor = "block-" + std::to_string(place);
+        EXPECT_EQ(count_of(html, "id=\"" + anchor + "\""), 1U) << anchor;
+        EXPECT_EQ(count_of(html, "href=\"#" + anchor + "\""), 2U) << anchor; // contents and index
+    }
+    std::size_t index = html.find("<h2>Index of names</h2>");
+    ASSERT_NE(index, std::string::npos);
+    EXPECT_LT(html.find(">Z00</a>", index), html.find(">Z39</a>", index)); // by name
+    std::size_t contents = html.find("<h2>Contents</h2>");
+    EXPECT_LT(html.find(">Z39</a>", contents), html.find(">Z00</a>", contents)); // in list order
+    // Few blocks need no index.
+    EXPECT_EQ(layout_book("small.dat", 0, load_bytes(&pool, layout), {}).find("Index of names"),
+              std::string::npos);
+    // The page: its size, the file and date in the head, its number in the foot, the name escaped for CSS.
+    EXPECT_NE(html.find("@page{size:A4;"), std::string::npos);
+    EXPECT_NE(html.find("content:\"Layout book: big\\22 \\3C \\2F style\\3E .dat\""), std::string::npos);
+    EXPECT_EQ(html.find("</style>.dat"), std::string::npos);
+    EXPECT_NE(html.find("content:\"1970-01-01 00:00 UTC\""), std::string::npos);
+    EXPECT_NE(html.find("content:\"page \" counter(page) \" of \" counter(pages)"), std::string::npos);
+    EXPECT_EQ(layout_book("x.dat", 0, list, {}).find("@page{size"),
+              std::string::npos); // the browser's own paper
+    // The legend says what every word and mark means.
+    for (const char* words : {"centralised traffic control", "automatic block signalling", "in mph",
+                              "\xe2\x86\x92 left to right", "\xe2\x86\x91 bottom to top", "ticks"}) {
+        EXPECT_NE(html.find(words), std::string::npos) << words;
+    }
+    // The values' columns in the data file's order, each value under its own.
+    block* sides =
+        load_bytes(&pool, "SIDE   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 1 1 45 0 0 0 0 0 0 0 0 0 1 0 20 2\r\n");
+    std::string one = layout_book("one.dat", 0, sides, {});
+    EXPECT_NE(one.find("<th>Through</th><th>Cross</th><th>Left-top</th><th>Right-top</th><th>Left-bottom</th>"
+                       "<th>Right-bottom</th>"),
+              std::string::npos);
+    EXPECT_NE(
+        one.find("<td>CTC 30</td><td>-</td><td>CTC 45</td><td>-</td><td>-</td><td>ABS 20 \xe2\x86\x91</td>"),
+        std::string::npos);
 }
 
 TEST(Book, MarkupIsEscapedWithEveryEntity)

@@ -2,6 +2,7 @@
 // and four parts, each with all five of theirs.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -69,6 +70,61 @@ TEST(LabelledDrawing, EveryTrackAndRecordIsLabelledAndNoLabelMeetsALineOrAnother
     }
 }
 
+// A track's label is read as its own track's: that track is clearly the
+// nearest line to it, or a leader runs from the label to that track.
+TEST(LabelledDrawing, EveryTrackLabelStandsByItsOwnTrack)
+{
+    test_pool pool;
+    for (const std::string& layout :
+         {densest, std::string("MAIN 150.00 FEET 1 40 0 0 0 0 0 1 1 40 0 1 1 40 0 "
+                               "1 1 40 0 1 1 40 0 1 1 40 0\r\n")}) {
+        block* list = load_bytes(&pool, layout);
+        labelled_drawing drawing = draw_labelled(list);
+        for (const drawing_label& label : drawing.labels) {
+            if (label.what != drawing_label::TRACK) {
+                EXPECT_EQ(label.line, -1);
+                continue;
+            }
+            ASSERT_GE(label.line, 0);
+            const drawing_line& own = drawing.lines[static_cast<std::size_t>(label.line)];
+            double mine = line_box_distance(own, label.x, label.y, label.width, label.height);
+            bool nearest = true;
+            for (std::size_t i = 0; i < drawing.lines.size(); ++i) {
+                double other =
+                    line_box_distance(drawing.lines[i], label.x, label.y, label.width, label.height);
+                nearest = nearest && (static_cast<int>(i) == label.line || other >= mine + NEAREST_BY);
+            }
+            // A leader starts at the label and ends on its own track, at a point no other track has.
+            auto near = [](const drawing_line& line, double x, double y, double within) {
+                return line_box_distance(line, x - 0.1, y - 0.1, 0.2, 0.2) < within;
+            };
+            bool led =
+                std::any_of(drawing.leaders.begin(), drawing.leaders.end(), [&](const drawing_line& l) {
+                    bool on_other = false;
+                    for (std::size_t i = 0; i < drawing.lines.size(); ++i) {
+                        on_other = on_other || (static_cast<int>(i) != label.line &&
+                                                near(drawing.lines[i], l.x2, l.y2, 3.0));
+                    }
+                    return line_box_distance(l, label.x, label.y, label.width, label.height) < 1.0 &&
+                           near(own, l.x2, l.y2, 0.5) && !on_other;
+                });
+            EXPECT_TRUE(nearest || led) << label.text << " at " << label.x << "," << label.y;
+            // No leader crosses another label.
+            for (const drawing_line& l : drawing.leaders) {
+                bool mine_leads = line_box_distance(l, label.x, label.y, label.width, label.height) < 1.0;
+                EXPECT_TRUE(mine_leads ||
+                            !line_meets_box(l, label.x, label.y, label.width, label.height, 0.0))
+                    << "a leader crosses " << label.text;
+            }
+        }
+    }
+    // The drawing is cut to what it holds: a block alone is smaller than one with all four parts.
+    block* alone =
+        load_bytes(&pool, "YARD 150.00 FEET 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
+    EXPECT_LT(draw_labelled(alone).width, draw_labelled(load_bytes(&pool, densest)).width / 2);
+    EXPECT_LT(draw_labelled(alone).height, draw_labelled(load_bytes(&pool, densest)).height / 2);
+}
+
 TEST(LabelledDrawing, EachRecordIsASegmentOfItsOwn)
 {
     test_pool pool;
@@ -117,6 +173,14 @@ TEST(LabelledDrawing, TheSvgIsOneDocumentWithItsLabelsAndNoExternalResource)
     EXPECT_NE(svg.find("<title>Block A&lt;&amp;&gt;\xc3\xa9</title>"), std::string::npos);
     EXPECT_NE(svg.find(">ABS 15 \xe2\x86\x94</text>"), std::string::npos);
     EXPECT_EQ(svg.find("href"), std::string::npos);
-    EXPECT_EQ(svg.find("<rect x=\"0\" y=\"0\" width=\"1"), svg.find("<rect"));
+    // The white ground covers the whole view, the drawing cut to a block alone.
+    labelled_drawing alone = draw_labelled(list);
+    char ground[128];
+    std::snprintf(ground, sizeof ground, "<rect x=\"0\" y=\"0\" width=\"%.1f\" height=\"%.1f\"", alone.width,
+                  alone.height);
+    EXPECT_EQ(svg.find(ground), svg.find("<rect"));
+    char view[128];
+    std::snprintf(view, sizeof view, "viewBox=\"0 0 %.1f %.1f\"", alone.width, alone.height);
+    EXPECT_NE(svg.find(view), std::string::npos) << view;
     EXPECT_EQ(std::count(svg.begin(), svg.end(), '<') - std::count(svg.begin(), svg.end(), '>'), 0);
 }

@@ -1,12 +1,19 @@
 // The layout book in a real browser: headless Chromium prints the book of
-// docs/layout.dat to PDF, a page for the head and the table and one for each
-// block, and every label of the drawings is in the PDF's text.
+// docs/layout.dat and of a 1,000-block layout to PDF on A4 and Letter, and
+// the pages are read back word by word: every label of the drawings, no
+// word under 8 pt nor near a paper edge, every page numbered in its foot,
+// the legend, a link to every block's section; `book -o x.pdf` makes the
+// same pages.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <regex>
 #include <string>
 #include <unistd.h>
+#include <vector>
+
+#include "blocks/relation.h"
 
 #include "drawing/labelled_drawing.h"
 #include "support/lists.h"
@@ -27,19 +34,194 @@ std::string plain(const std::string& label)
     return arrow == std::string::npos ? label : label.substr(0, arrow);
 }
 
+// True when Chromium and poppler-utils are here; else the test is skipped,
+// or fails where they are required.
+#define NEED_CHROMIUM()                                                                                      \
+    do {                                                                                                     \
+        SKIP_UNDER_LAUNCHER("Chromium runs on this machine");                                                \
+        if (run("command -v chromium").empty() || run("command -v pdfinfo").empty()) {                       \
+            if (std::getenv("RAILBLOCKS_REQUIRE_CHROMIUM") != nullptr) {                                     \
+                FAIL() << "chromium and poppler-utils are needed, and RAILBLOCKS_REQUIRE_CHROMIUM is set";   \
+            }                                                                                                \
+            GTEST_SKIP() << "chromium or pdfinfo (poppler-utils) is not installed";                          \
+        }                                                                                                    \
+    } while (false)
+
+// One word of a page as pdftotext -bbox gives it, in points.
+struct pdf_word {
+    int page;
+    double left, top, right, bottom;
+    std::string text;
+};
+
+struct pdf_page {
+    double width, height;
+};
+
+// The words of every page of `pdf`.
+void read_words(const std::string& pdf, std::vector<pdf_page>* pages, std::vector<pdf_word>* words)
+{
+    std::string xml = run("pdftotext -bbox '" + pdf + "' -");
+    std::regex page("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">");
+    std::regex word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    std::size_t start = 0;
+    while (start < xml.size()) {
+        std::size_t end = xml.find('\n', start);
+        end = end == std::string::npos ? xml.size() : end;
+        std::string line = xml.substr(start, end - start);
+        start = end + 1;
+        std::smatch m;
+        if (std::regex_search(line, m, page)) {
+            pages->push_back({std::stod(m[1]), std::stod(m[2])});
+        } else if (std::regex_search(line, m, word)) {
+            words->push_back({static_cast<int>(pages->size()), std::stod(m[1]), std::stod(m[2]),
+                              std::stod(m[3]), std::stod(m[4]), m[5]});
+        }
+    }
+}
+
+// What every printed page of the book must hold, checked on `pdf`, the
+// book of a layout whose blocks' sections are `anchors`.
+void expect_a_readable_book(const std::string& pdf, const std::vector<std::string>& anchors)
+{
+    std::vector<pdf_page> pages;
+    std::vector<pdf_word> words;
+    read_words(pdf, &pages, &words);
+    ASSERT_FALSE(pages.empty()) << pdf;
+    // DejaVu's boxes stand 1.16 times the font's size: 8 pt is 9.28 pt high.
+    const double smallest = 8.0 * 1.16;
+    const double quarter_inch = 18.0;
+    std::vector<std::string> feet(pages.size());
+    std::string text;
+    for (const pdf_word& w : words) {
+        const pdf_page& page = pages[static_cast<std::size_t>(w.page - 1)];
+        EXPECT_GE(w.bottom - w.top, smallest) << "'" << w.text << "' on page " << w.page << " of " << pdf;
+        EXPECT_TRUE(w.left >= quarter_inch && w.top >= quarter_inch && w.right <= page.width - quarter_inch &&
+                    w.bottom <= page.height - quarter_inch)
+            << "'" << w.text << "' near the edge of page " << w.page << " of " << pdf;
+        if (w.top > page.height - 72) {
+            feet[static_cast<std::size_t>(w.page - 1)] += w.text + " ";
+        }
+        text += w.text + " ";
+    }
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        std::string number = "page " + std::to_string(i + 1) + " of " + std::to_string(pages.size()) + " ";
+        EXPECT_NE(feet[i].find(number), std::string::npos) << "the foot of page " << i + 1 << ": " << feet[i];
+    }
+    for (const char* legend : {"centralised traffic control", "automatic block signalling", "Contents"}) {
+        EXPECT_NE(text.find(legend), std::string::npos) << legend;
+    }
+    std::string destinations = run("pdfinfo -dests '" + pdf + "'");
+    for (const std::string& anchor : anchors) {
+        EXPECT_NE(destinations.find("\"" + anchor + "\""), std::string::npos) << "no link to " << anchor;
+    }
+}
+
+// The anchors of the blocks' sections of the layout `bytes`.
+std::vector<std::string> anchors_of(const std::string& bytes)
+{
+    test_pool pool;
+    std::vector<std::string> anchors;
+    std::vector<record_role> roles = roles_of(load_bytes(&pool, bytes));
+    for (std::size_t i = 0; i < roles.size(); ++i) {
+        if (roles[i].side < 0) {
+            anchors.push_back("block-" + std::to_string(i + 1));
+        }
+    }
+    return anchors;
+}
+
+// Chromium as the README has it print a book: no network, a private profile.
+std::string chromium_in(const std::string& folder)
+{
+    return "chromium --headless --disable-gpu --disable-background-networking --disable-component-update "
+           "--disable-sync --no-first-run --user-data-dir='" +
+           folder + "/profile'" + (geteuid() == 0 ? " --no-sandbox" : "");
+}
+
 } // namespace
 
-TEST(Print, TheBookPrintsAPageABlockWithEveryLabel)
+TEST(Print, TheBookPrintsOnA4AndLetterNumberedLinkedAndLegible)
 {
-    SKIP_UNDER_LAUNCHER("Chromium runs on this machine");
-    if (run("command -v chromium").empty() || run("command -v pdfinfo").empty()) {
-        if (std::getenv("RAILBLOCKS_REQUIRE_CHROMIUM") != nullptr) {
-            FAIL() << "chromium and poppler-utils are needed, and RAILBLOCKS_REQUIRE_CHROMIUM is set";
-        }
-        GTEST_SKIP() << "chromium or pdfinfo (poppler-utils) is not installed";
-    }
+    NEED_CHROMIUM();
     std::string folder = make_session_folder();
-    std::string source = std::string(RAILBLOCKS_SOURCE_DIR) + "/docs/layout.dat";
+    // A copy of its own: a run that reads a data file holds it while it reads.
+    std::string source = folder + "/layout.dat";
+    write_whole_file(source, read_whole_file(std::string(RAILBLOCKS_SOURCE_DIR) + "/docs/layout.dat"));
+    std::string bytes = read_whole_file(source);
+    std::string large;
+    for (int copy = 0; copy < 170; ++copy) {
+        large += bytes; // six blocks a copy, parts and all: 1,020 blocks
+    }
+    write_whole_file(folder + "/large.dat", large);
+    for (const auto& [file, layout] : {std::pair{source, bytes}, std::pair{folder + "/large.dat", large}}) {
+        std::vector<std::string> anchors = anchors_of(layout);
+        for (const char* paper : {"a4", "letter"}) {
+            std::string pdf = folder + "/book-" + paper + ".pdf";
+            ASSERT_EQ(std::system((std::string(RAILBLOCKS_BINARY) + " book '" + file + "' -o '" + pdf +
+                                   "' --paper " + paper)
+                                      .c_str()),
+                      0);
+            std::string info = run("pdfinfo '" + pdf + "'");
+            EXPECT_NE(info.find(std::string(paper) == "a4" ? "(A4)" : "(letter)"), std::string::npos) << info;
+            expect_a_readable_book(pdf, anchors);
+            if (file != source) {
+                continue;
+            }
+            // The HTML printed by hand, the browser's header and footer off, gives the same pages.
+            std::string html = folder + "/book-" + paper + ".html";
+            ASSERT_EQ(std::system((std::string(RAILBLOCKS_BINARY) + " book '" + file + "' -o '" + html +
+                                   "' --paper " + paper)
+                                      .c_str()),
+                      0);
+            std::string by_hand = folder + "/by-hand-" + paper + ".pdf";
+            run(chromium_in(folder) + " --no-pdf-header-footer --print-to-pdf='" + by_hand + "' 'file://" +
+                html + "'");
+            EXPECT_EQ(run("pdftotext -layout '" + by_hand + "' -"), run("pdftotext -layout '" + pdf + "' -"));
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(Print, WithoutChromiumAPdfIsRefusedAndNoFileIsMade)
+{
+    SKIP_UNDER_LAUNCHER("the program runs on this machine");
+    std::string folder = make_session_folder();
+    // A copy of its own: a run that reads a data file holds it while it reads.
+    std::string source = folder + "/layout.dat";
+    write_whole_file(source, read_whole_file(std::string(RAILBLOCKS_SOURCE_DIR) + "/docs/layout.dat"));
+    // A PATH that holds no browser, and a "browser" that fails with a message of its own.
+    std::filesystem::create_directory(folder + "/bin");
+    std::string no_browser = "PATH='" + folder + "/bin' ";
+    std::string message = shell_output(no_browser + RAILBLOCKS_BINARY + " book '" + source + "' -o '" +
+                                       folder + "/x.pdf' 2>&1; echo \"rc=$?\"");
+    EXPECT_NE(message.find("Chromium, which is not installed"), std::string::npos) << message;
+    EXPECT_NE(message.find("-o layout.html"), std::string::npos) << message;
+    EXPECT_NE(message.find("rc=2"), std::string::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/x.pdf"));
+    write_whole_file(folder + "/bin/chromium",
+                     "#!/bin/sh\necho 'noise' >&2\necho 'ERROR: no display to print on' >&2\nexit 3\n");
+    std::filesystem::permissions(folder + "/bin/chromium", std::filesystem::perms::owner_all);
+    write_whole_file(folder + "/old.pdf", "the old book");
+    message = shell_output("PATH='" + folder + "/bin:/usr/bin:/bin' " + RAILBLOCKS_BINARY + " book '" +
+                           source + "' -o '" + folder + "/old.pdf' 2>&1; echo \"rc=$?\"");
+    EXPECT_NE(
+        message.find("chromium could not print the book (exit status 3): ERROR: no display to print on"),
+        std::string::npos)
+        << message;
+    EXPECT_NE(message.find("rc=2"), std::string::npos) << message;
+    EXPECT_EQ(read_whole_file(folder + "/old.pdf"), "the old book");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(Print, TheBookPrintsEveryLabelAndSmallBlocksShareAPage)
+{
+    NEED_CHROMIUM();
+    std::string folder = make_session_folder();
+    // A copy of its own: a run that reads a data file holds it while it reads.
+    std::string source = folder + "/layout.dat";
+    write_whole_file(source, read_whole_file(std::string(RAILBLOCKS_SOURCE_DIR) + "/docs/layout.dat"));
     std::string book = folder + "/book.html";
     ASSERT_EQ(
         std::system((std::string(RAILBLOCKS_BINARY) + " book '" + source + "' -o '" + book + "'").c_str()),
@@ -52,7 +234,8 @@ TEST(Print, TheBookPrintsAPageABlockWithEveryLabel)
     run(chromium + " --no-pdf-header-footer --print-to-pdf='" + folder + "/book.pdf' 'file://" + book + "'");
     ASSERT_TRUE(std::filesystem::exists(folder + "/book.pdf"));
     std::string info = run("pdfinfo '" + folder + "/book.pdf'");
-    EXPECT_NE(info.find("Pages:           3\n"), std::string::npos) << info; // the head and table, MAIN, YARD
+    EXPECT_NE(info.find("Pages:           2\n"), std::string::npos)
+        << info; // the head and table; MAIN and YARD
     std::string text = run("pdftotext -layout '" + folder + "/book.pdf' -");
     test_pool pool;
     block* list = load_bytes(&pool, read_whole_file(source));

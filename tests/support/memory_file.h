@@ -115,6 +115,14 @@ inline std::FILE* open_bytes(const std::string& bytes)
     return stream;
 }
 
+// Makes the file at `path` hold exactly `bytes`; false when it cannot.
+inline bool write_whole_file(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out.flush());
+}
+
 // Every byte of the file at `path`; empty when it cannot be read.
 inline std::string read_whole_file(const std::filesystem::path& path)
 {

@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -48,4 +51,32 @@ std::uint32_t process_random()
     }
     return static_cast<std::uint32_t>(GetTickCount()) ^
            (static_cast<std::uint32_t>(GetCurrentProcessId()) << 16);
+}
+
+bool process_on_path(const char* name)
+{
+    char found[MAX_PATH];
+    std::string file = std::string(name) + ".exe";
+    return SearchPathA(nullptr, file.c_str(), nullptr, sizeof found, found, nullptr) > 0;
+}
+
+int process_run(const std::vector<std::string>& arguments, const std::string& errors)
+{
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(argument.c_str());
+    }
+    argv.push_back(nullptr);
+    // The program's standard error goes to `errors` for the time it runs.
+    std::FILE* sink = std::fopen(errors.c_str(), "wbx");
+    if (sink == nullptr) {
+        return -1;
+    }
+    int saved = _dup(2);
+    _dup2(_fileno(sink), 2);
+    intptr_t status = _spawnvp(_P_WAIT, argv[0], argv.data());
+    _dup2(saved, 2);
+    _close(saved);
+    std::fclose(sink);
+    return status < 0 ? -1 : static_cast<int>(status);
 }

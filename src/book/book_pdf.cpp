@@ -1,0 +1,152 @@
+#include "book/book_pdf.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/process.h"
+#include "text/convert.h"
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+std::string find_chromium()
+{
+    for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
+        if (process_on_path(name)) {
+            return name;
+        }
+    }
+    return "";
+}
+
+// A folder no other run shares, made only for this one, or "" with `*why`.
+static std::filesystem::path new_private_folder(std::string* why)
+{
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    for (int attempt = 0; attempt < 16 && !error; ++attempt) {
+        std::filesystem::path folder = base / ("railblocks-book-" + std::to_string(process_random()));
+        if (std::filesystem::create_directory(folder, error)) {
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, error);
+            return error ? std::filesystem::path{} : folder;
+        }
+    }
+    *why = "no temporary folder could be made" + (error ? ": " + error.message() : std::string());
+    return {};
+}
+
+// The last line of the browser's message that says what went wrong.
+static std::string last_message(const std::filesystem::path& errors)
+{
+    std::FILE* in = std::fopen(errors.string().c_str(), "rb");
+    if (in == nullptr) {
+        return "";
+    }
+    std::string text;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0 && text.size() < (1U << 20)) {
+        text.append(buffer, got);
+    }
+    std::fclose(in);
+    std::string last;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end;
+        std::string line = text.substr(start, end - start);
+        if (line.find_first_not_of(" \t\r") != std::string::npos) {
+            last = line;
+        }
+        start = end + 1;
+    }
+    return shown(last.substr(0, 300).c_str());
+}
+
+// Copies the file `from` into `out`; false when a read or write failed.
+static bool copy_into(const std::filesystem::path& from, std::FILE* out)
+{
+    std::FILE* in = std::fopen(from.string().c_str(), "rb");
+    if (in == nullptr) {
+        return false;
+    }
+    char buffer[1 << 16];
+    std::size_t got = 0;
+    bool copied = true;
+    while (copied && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        copied = std::fwrite(buffer, 1, got, out) == got;
+    }
+    copied = copied && std::ferror(in) == 0;
+    std::fclose(in);
+    return copied;
+}
+
+static std::string print_in(const std::filesystem::path& folder, const std::string& chromium,
+                            const std::function<bool(std::FILE*)>& write, std::FILE* out)
+{
+    std::filesystem::path html = folder / "book.html";
+    std::filesystem::path pdf = folder / "book.pdf";
+    std::FILE* page = std::fopen(html.string().c_str(), "wbx");
+    if (page == nullptr) {
+        return std::string("the book could not be written for the browser: ") + std::strerror(errno);
+    }
+    bool written = write(page);
+    written = std::fclose(page) == 0 && written;
+    if (!written) {
+        return "the book could not be written for the browser: " + std::string(std::strerror(errno));
+    }
+    std::vector<std::string> arguments = {chromium,
+                                          "--headless",
+                                          "--disable-gpu",
+                                          "--no-first-run",
+                                          "--no-default-browser-check",
+                                          "--disable-background-networking",
+                                          "--disable-component-update",
+                                          "--disable-sync",
+                                          "--disable-extensions",
+                                          "--proxy-server=127.0.0.1:9",
+                                          "--host-resolver-rules=MAP * ~NOTFOUND",
+                                          "--user-data-dir=" + (folder / "profile").string(),
+                                          "--no-pdf-header-footer",
+                                          "--print-to-pdf=" + pdf.string()};
+#if !defined(_WIN32)
+    if (geteuid() == 0) {
+        arguments.emplace_back("--no-sandbox"); // the browser refuses to run as root with its sandbox
+    }
+#endif
+    arguments.push_back("file://" + std::filesystem::absolute(html).string());
+    std::filesystem::path errors = folder / "browser.log";
+    int status = process_run(arguments, errors.string());
+    if (status < 0) {
+        return chromium + " could not be started: " + std::strerror(errno);
+    }
+    std::error_code error;
+    if (status != 0 || std::filesystem::file_size(pdf, error) == 0 || error) {
+        std::string message = last_message(errors);
+        return chromium + " could not print the book" +
+               (status != 0 ? " (exit status " + std::to_string(status) + ")" : std::string()) +
+               (message.empty() ? "" : ": " + message);
+    }
+    if (!copy_into(pdf, out)) {
+        return std::string("the PDF could not be copied: ") + std::strerror(errno);
+    }
+    return "";
+}
+
+std::string print_to_pdf(const std::string& chromium, const std::function<bool(std::FILE*)>& write,
+                         std::FILE* out)
+{
+    std::string why;
+    std::filesystem::path folder = new_private_folder(&why);
+    if (folder.empty()) {
+        return why;
+    }
+    why = print_in(folder, chromium, write, out);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return why;
+}

@@ -1,0 +1,21 @@
+// The layout book printed to PDF by headless Chromium.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+// The browser that prints: the first of chromium, chromium-browser and
+// google-chrome on PATH, or "" when there is none.  This function can't
+// fail, but for memory.
+std::string find_chromium();
+
+// Prints the HTML that `write` writes into the stream it is given to a
+// PDF, and copies the PDF into `out` (open for writing): in a folder of
+// its own under the system's temporary folder, made for this run and
+// removed after it, with the browser's profile there too, no network and
+// no header or footer of the browser's own.  Returns "" when the PDF was
+// copied, else why it was not (the browser's own message when it failed).
+// This function can't fail otherwise, but for memory.
+std::string print_to_pdf(const std::string& chromium, const std::function<bool(std::FILE*)>& write,
+                         std::FILE* out);
