@@ -172,6 +172,12 @@ TEST(LabelledDrawing, TheSvgIsOneDocumentWithItsLabelsAndNoExternalResource)
     EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0U);
     EXPECT_NE(svg.find("<title>Block A&lt;&amp;&gt;\xc3\xa9</title>"), std::string::npos);
     EXPECT_NE(svg.find(">ABS 15 \xe2\x86\x94</text>"), std::string::npos);
+    // A label's box is as wide as the characters it shows, an arrow one of them.
+    labelled_drawing drawn = draw_labelled(list);
+    auto arrowed = std::find_if(drawn.labels.begin(), drawn.labels.end(),
+                                [](const drawing_label& l) { return l.text == "ABS 15 \xe2\x86\x94"; });
+    ASSERT_NE(arrowed, drawn.labels.end());
+    EXPECT_DOUBLE_EQ(arrowed->width, 8 * 0.6 * LABEL_SIZE);
     EXPECT_EQ(svg.find("href"), std::string::npos);
     // The white ground covers the whole view, the drawing cut to a block alone.
     labelled_drawing alone = draw_labelled(list);

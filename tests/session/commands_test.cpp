@@ -230,6 +230,13 @@ TEST(Commands, DrawWritesThePictureOfABlock)
     EXPECT_EQ(svg.output.rfind("<?xml", 0), 0U);
     // The left part and the block make one run of row 110.
     EXPECT_NE(svg.output.find("<rect x=\"0\" y=\"110\" width=\"201\" height=\"1\"/>"), std::string::npos);
+    // A name of one letter is a name like any other.
+    options.files = {
+        {"RAILDATA.DAT", "A   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"}};
+    options.arguments = {"draw", "a"};
+    session_result one = run_session("", options);
+    EXPECT_EQ(one.status, 0) << one.errors;
+    EXPECT_NE(one.output.find("\xe2\xa3\x80"), std::string::npos);
     run_commands({
         {"no such block",
          {"draw", "yard"},
@@ -1059,6 +1066,9 @@ TEST(Commands, WorkWithStandardInputClosed)
     std::string saved = read_whole_file(std::filesystem::path(folder) / "RAILDATA.DAT");
     EXPECT_EQ(shell_output(run + " -f RAILDATA.DAT <&- 2>&1; echo status $?"),
               shell_output(run + " -f RAILDATA.DAT </dev/null 2>&1; echo status $?"));
+    EXPECT_EQ(read_whole_file(std::filesystem::path(folder) / "RAILDATA.DAT"), saved);
+    // With standard error closed, a message never lands in the data file, which would take number 2.
+    EXPECT_EQ(shell_output(run + " set nosuch through_speed=45 2>&-; echo status $?"), "status 1\n");
     EXPECT_EQ(read_whole_file(std::filesystem::path(folder) / "RAILDATA.DAT"), saved);
     std::filesystem::remove_all(folder);
 }
