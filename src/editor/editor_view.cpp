@@ -6,6 +6,7 @@
 
 #include "diagram/diagram.h"
 #include "picture/picture.h"
+#include "platform/console.h"
 #include "services/list.h"
 #include "text/latin1.h"
 
@@ -82,11 +83,13 @@ static void draw_diagram_pane(const editor_session* session, int row, int column
     auto picture = std::make_unique<video_frame>(); // 64 KiB, drawn anew for every frame of the screen
     const video_frame* frame = picture.get();
     draw_diagram_into(picture.get(), owner);
+    // Outside UTF-8 a braille character is no character of the terminal's: its cells are ASCII.
+    bool ascii = !console_takes_utf8();
     for (int r = 0; r < pane_rows; ++r) {
         std::string line;
         for (int c = 0; c < pane_columns; ++c) {
             char glyph[3];
-            line.append(glyph, cell_glyph(frame_cell_mask(frame, r, c, pane_patch), false, glyph));
+            line.append(glyph, cell_glyph(frame_cell_mask(frame, r, c, pane_patch), ascii, glyph));
         }
         mvaddstr(row + r, column, line.c_str());
     }

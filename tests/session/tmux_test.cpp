@@ -1034,6 +1034,39 @@ TEST_P(TmuxEditorWidthTest, TheDiagramStandsBesideTheTableFrom122Columns)
 
 INSTANTIATE_TEST_SUITE_P(Widths, TmuxEditorWidthTest, ::testing::Values(121, 122));
 
+// The editor where the terminal's character set is not UTF-8.
+class TmuxCLocaleEditorTest : public TmuxEditorTest {
+  protected:
+    const char* locale() const override
+    {
+        return "C";
+    }
+    int columns() const override
+    {
+        return 130;
+    }
+};
+
+TEST_F(TmuxCLocaleEditorTest, TheDiagramIsDrawnInAsciiBesideAWholeTable)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    std::string text = screen();
+    bool drawn = false;
+    for (const std::string& row : lines_of_screen(text)) {
+        // Every byte a printable ASCII character, every row within the window.
+        for (char c : row) {
+            EXPECT_TRUE(c >= ' ' && c <= '~')
+                << "byte " << static_cast<int>(static_cast<unsigned char>(c)) << " in: " << row;
+        }
+        EXPECT_LE(row.size(), 130U) << row;
+        drawn = drawn || row.find("_") != std::string::npos || row.find("|") != std::string::npos;
+    }
+    EXPECT_TRUE(drawn) << text;
+    EXPECT_NE(row_starting("  left part").find("ABS 25 mph"), std::string::npos) << text;
+    keys("q");
+    EXPECT_TRUE(wait_for_exit());
+}
+
 // The editor in a window taller than a form.
 class TmuxTallEditorTest : public TmuxEditorTest {
   protected:
