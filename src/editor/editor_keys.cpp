@@ -289,15 +289,16 @@ static answer_kind rename_block(editor_session* session, bool colour)
     return asked;
 }
 
-// Finds the next record whose name holds `text`, and says when the search
-// went round past the last record to the first.
-static void find_next(editor_session* session, const std::string& text)
+// Finds the next record whose name holds `text` (with `backwards`, the
+// one before), and says when the search went round past an end.
+static void find_next(editor_session* session, const std::string& text, bool backwards = false)
 {
     long from = session->cursor;
-    if (!session_find(session, text)) {
+    if (!session_find(session, text, backwards)) {
         session->message = "no name holds '" + shown(text.c_str()) + "'";
-    } else if (session->cursor <= from) {
-        session->message = "the search went round to the top";
+    } else if (backwards ? session->cursor >= from : session->cursor <= from) {
+        session->message =
+            backwards ? "the search went round to the bottom" : "the search went round to the top";
     }
 }
 
@@ -370,6 +371,12 @@ static answer_kind carry_out(editor_session* session, int key, bool colour)
     case ' ':
         session_move_to(session, session->cursor + page_of());
         break;
+    case control('D'):
+        session_move_to(session, session->cursor + std::max(1L, page_of() / 2));
+        break;
+    case control('U'):
+        session_move_to(session, session->cursor - std::max(1L, page_of() / 2));
+        break;
     case KEY_HOME:
     case 'g':
         session_move_to(session, 0);
@@ -393,10 +400,11 @@ static answer_kind carry_out(editor_session* session, int key, bool colour)
     case '/':
         return find_name(session, colour) == ANSWER_ENDED ? ANSWER_ENDED : ANSWER_TAKEN;
     case 'n':
+    case 'N':
         if (session->search.empty()) {
             session->message = "nothing to find: / finds a name";
         } else {
-            find_next(session, session->search);
+            find_next(session, session->search, key == 'N');
         }
         break;
     case 'u':

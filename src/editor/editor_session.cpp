@@ -185,12 +185,12 @@ bool session_target(const editor_session* session, cursor_target* target)
     return true;
 }
 
-bool session_find(editor_session* session, const std::string& text)
+bool session_find(editor_session* session, const std::string& text, bool backwards)
 {
     long count = session_records(session);
     std::string wanted = ascii_upper_text(text);
     for (long step = 1; step <= count; ++step) {
-        long row = (session->cursor + step) % count;
+        long row = ((session->cursor + (backwards ? -step : step)) % count + count) % count;
         if (ascii_upper_text(index_role(session->index, row).record->name).find(wanted) !=
             std::string::npos) {
             session->cursor = row;

@@ -77,9 +77,10 @@ struct cursor_target {
 // for memory.
 bool session_target(const editor_session* session, cursor_target* target);
 
-// Moves the cursor to the next record after it whose name holds `text`
-// (in any case), wrapping round.  Returns false when none has.
-bool session_find(editor_session* session, const std::string& text);
+// Moves the cursor to the next record after it (with `backwards`, before
+// it) whose name holds `text` (in any case), wrapping round.  Returns false
+// when none has.
+bool session_find(editor_session* session, const std::string& text, bool backwards = false);
 
 // Takes the records of the recovery file `name` as unsaved changes, the
 // data file as it stands to be kept as .bak at the save.  Returns false,

@@ -684,6 +684,39 @@ TEST_F(TmuxEditorTest, APartIsRemovedAndAddedABlockAddedAndFound)
     ASSERT_TRUE(wait_for_file(expected)) << data_file();
 }
 
+TEST_F(TmuxEditorTest, TheKeysOfLessAndVimMoveAndFindBothWays)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    const std::string block = " 150.00 FEET 1 30 0" + zeros20.substr(0, zeros20.size() - 2) + " 0 0 0 0\r\n";
+    ASSERT_TRUE(restart_on("ALPHA " + block + "BETA  " + block + "ALBERT" + block));
+    ASSERT_TRUE(wait_for("3 records")) << screen();
+    keys("/ a l Enter");
+    ASSERT_TRUE(wait_for("row 3/3")) << screen();
+    // n goes on past the end to the top, N back past the top to the bottom, each said.
+    keys("n");
+    ASSERT_TRUE(wait_for("row 1/3")) << screen();
+    EXPECT_TRUE(wait_for("the search went round to the top")) << screen();
+    keys("N");
+    ASSERT_TRUE(wait_for("row 3/3")) << screen();
+    EXPECT_TRUE(wait_for("the search went round to the bottom")) << screen();
+    keys("N");
+    ASSERT_TRUE(wait_for("row 1/3")) << screen();
+    EXPECT_EQ(screen().find("went round"), std::string::npos) << screen();
+    // Half a page down and up, as far as there are records.
+    keys("C-d");
+    ASSERT_TRUE(wait_for("row 3/3")) << screen();
+    keys("C-u");
+    ASSERT_TRUE(wait_for("row 1/3")) << screen();
+    // The key page lists them.
+    keys("?");
+    ASSERT_TRUE(wait_for("Ctrl-U, Ctrl-D")) << screen();
+    for (const char* key : {"Space, Ctrl-F", "Ctrl-B", "n  N", "Ctrl-Z"}) {
+        EXPECT_NE(screen().find(key), std::string::npos) << key << "\n" << screen();
+    }
+    keys("Escape q");
+    EXPECT_TRUE(wait_for_exit());
+}
+
 TEST_F(TmuxEditorTest, QuittingWithUnsavedChangesAsksWhatToDo)
 {
     ASSERT_TRUE(wait_for("5 records")) << screen();
