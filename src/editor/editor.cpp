@@ -70,6 +70,7 @@ int editor_command(const char* path)
     }
     // The character set alone, so that ncurses draws the diagram's braille:
     // numbers are read and written the same in every locale.
+    session.ascii_terminal = !console_takes_utf8();
     std::setlocale(LC_CTYPE, "");
     initscr();
     raw();

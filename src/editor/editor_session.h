@@ -29,6 +29,7 @@ struct editor_session {
     bool recovery_placed;          // `recovery` could be found
     file_failure recovery_failure; // else why not
     std::string taken_recovery;    // the recovery taken, removed once its blocks are saved
+    bool ascii_terminal;           // the terminal's character set is not UTF-8: pictures in ASCII
 };
 
 // Opens and loads `path` for the editor (created when missing), under the

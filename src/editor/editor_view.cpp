@@ -6,7 +6,6 @@
 
 #include "diagram/diagram.h"
 #include "picture/picture.h"
-#include "platform/console.h"
 #include "services/list.h"
 #include "text/latin1.h"
 
@@ -84,7 +83,7 @@ static void draw_diagram_pane(const editor_session* session, int row, int column
     const video_frame* frame = picture.get();
     draw_diagram_into(picture.get(), owner);
     // Outside UTF-8 a braille character is no character of the terminal's: its cells are ASCII.
-    bool ascii = !console_takes_utf8();
+    bool ascii = session->ascii_terminal;
     for (int r = 0; r < pane_rows; ++r) {
         std::string line;
         for (int c = 0; c < pane_columns; ++c) {
