@@ -186,8 +186,9 @@ static const char delete_help[] =
 
 static const char edit_help[] =
     "Usage: railblocks edit [FILE]\n"
-    "The full-screen editor on FILE (created when missing): the table of all\n"
-    "records, as list shows them, with the diagram of the block under the\n"
+    "The full-screen editor on FILE (a missing FILE stays only once something\n"
+    "is saved to it): the table of all records, as list shows them, with the\n"
+    "diagram of the block under the\n"
     "cursor.  Up/Down, PgUp/PgDn, Home/End, j/k, g/G, Space, Ctrl-F/Ctrl-B and\n"
     "Ctrl-D/Ctrl-U move; / finds a name, n the next and N the one before;\n"
     "Enter edits the record under the cursor as a form (Tab between\n"

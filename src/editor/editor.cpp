@@ -92,6 +92,9 @@ int editor_command(const char* path)
          !write_recovery(&session.recovery, session.file.list, &session.recovery_failure))) {
         tell(recovery_failure_text(&session.recovery, &session.recovery_failure));
     }
+    if (quit || !session.modified) {
+        session_forget_made_file(&session);
+    }
     session_close(&session);
     if (caught != 0) {
         console_end_by(caught);

@@ -156,8 +156,8 @@ void draw_editor(const editor_session* session, const form_view* form, const std
     attr_on(look, nullptr);
     long records = session_records(session);
     std::string status =
-        " " + shown(session->path.c_str()) + "  " + std::to_string(records) + " records" +
-        (session->modified ? "  [modified]" : "") +
+        " " + shown(session->path.c_str()) + "  " + std::to_string(records) +
+        (records == 1 ? " record" : " records") + (session->modified ? "  [modified]" : "") +
         (records > 0 ? "  row " + std::to_string(session->cursor + 1) + "/" + std::to_string(records) : "");
     status.resize(static_cast<std::size_t>(columns), ' ');
     put_line(0, 0, status, columns);

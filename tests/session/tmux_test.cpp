@@ -855,6 +855,18 @@ TEST_F(TmuxEditorTest, AMissingFileOpensAsAnEmptyLayout)
     ASSERT_TRUE(wait_for("new.dat  0 records")) << screen();
     keys("q");
     EXPECT_TRUE(wait_for_exit());
+    // A name typed wrong leaves no file behind; one saved to stays.
+    EXPECT_FALSE(std::filesystem::exists(folder / "new.dat"));
+    tmux("respawn-pane -k -t rb " + std::string(RAILBLOCKS_BINARY) + " edit new.dat");
+    ASSERT_TRUE(wait_for("new.dat  0 records")) << screen();
+    keys("a");
+    ASSERT_TRUE(wait_for("Name of the new block:")) << screen();
+    keys("y a r d Enter 1 5 0 Tab F E E T Tab C T C Tab 3 0 Enter");
+    ASSERT_TRUE(wait_for("1 record ")) << screen();
+    keys("s q");
+    EXPECT_TRUE(wait_for_exit());
+    EXPECT_EQ(read_whole_file(folder / "new.dat"),
+              "YARD   150.00 FEET 1 30 0" + zeros20.substr(0, zeros20.size() - 2) + " 0 0 0 0\r\n");
 }
 
 TEST_F(TmuxEditorTest, ASaveAfterALinkWasSwappedStillGoesToTheFileOpened)
@@ -899,7 +911,7 @@ TEST_F(TmuxEditorTest, TwoBlocksOfOneNameAreEditedEachInItsOwnRow)
     keys("s");
     ASSERT_TRUE(wait_for_file(yard + spur + "YARD   120.00 FEET 0 45 3 0 0 0 0" + zeros20)) << data_file();
     keys("x y");
-    ASSERT_TRUE(wait_for("1 records")) << screen(); // every record of the name goes, as the menu's Delete
+    ASSERT_TRUE(wait_for("1 record ")) << screen(); // every record of the name goes, as the menu's Delete
     keys("q d");
     EXPECT_TRUE(wait_for_exit());
 }
@@ -940,7 +952,7 @@ TEST_F(TmuxEditorTest, EachSideIsMeantAsTyped)
 TEST_F(TmuxEditorTest, AFileOfOneRecordTellsItsRow)
 {
     ASSERT_TRUE(restart_on(lines_of(layout)[0])) << screen();
-    ASSERT_TRUE(wait_for("1 records  row 1/1")) << screen();
+    ASSERT_TRUE(wait_for("1 record  row 1/1")) << screen();
     keys("q");
     EXPECT_TRUE(wait_for_exit());
 }
@@ -983,7 +995,7 @@ TEST_F(TmuxEditorTest, AFormSendsOnlyTheValuesChanged)
     // A hand-made speed beyond the rules stays as it is while another field is edited.
     const std::string main = "MAIN  1234.50 FEET 1 99 0 0 0 0 0" + zeros20;
     ASSERT_TRUE(restart_on(main)) << screen();
-    ASSERT_TRUE(wait_for("1 records")) << screen();
+    ASSERT_TRUE(wait_for("1 record ")) << screen();
     keys("Enter");
     ASSERT_TRUE(wait_for("Block MAIN")) << screen();
     keys("BSpace BSpace BSpace BSpace BSpace BSpace BSpace 1 5 0 0 Enter");
