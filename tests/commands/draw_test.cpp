@@ -51,6 +51,15 @@ TEST(Draw, WritesTheCellsAsBrailleText)
     frame.pixels[0][0] = 1; // cell 0,0, dot 1
     frame.pixels[7][3] = 1; // cell 0,0, dot 8
     frame.pixels[199][319] = 1;
+    // A cell off the picture has no dots, on either side of it.
+    for (int patch : {1, 2}) {
+        EXPECT_EQ(frame_cell_mask(&frame, 0, SCREEN_COLUMNS / (2 * patch), patch), 0U) << patch;
+        EXPECT_EQ(frame_cell_mask(&frame, SCREEN_ROWS / (4 * patch), 0, patch), 0U) << patch;
+        EXPECT_EQ(frame_cell_mask(&frame, -1, 0, patch), 0U) << patch;
+        EXPECT_NE(
+            frame_cell_mask(&frame, SCREEN_ROWS / (4 * patch) - 1, SCREEN_COLUMNS / (2 * patch) - 1, patch),
+            0U);
+    }
     std::string text = picture_text(&frame, false);
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < text.size();) {

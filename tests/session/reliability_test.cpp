@@ -175,6 +175,22 @@ TEST(Reliability, ClosedStandardOutputNeverReachesTheDataFile)
     EXPECT_EQ(result.files, (Files{{"RAILDATA.DAT", line_a}}));
 }
 
+TEST(Reliability, OutputThatCannotBeWrittenEndsTheDialogue)
+{
+    // Questions no one can see take no answers: with standard output on a full device,
+    // the menu program reads nothing more and so installs and saves nothing.
+    SKIP_UNDER_LAUNCHER("/dev/full");
+    std::string folder = make_session_folder();
+    std::ofstream(std::filesystem::path(folder) / "input", std::ios::binary)
+        << "\n1\na\n" + ctc_track + "n\nn\nn\nn\n4\ny\n";
+    std::string run = "cd " + shell_quoted(folder) +
+                      " && XDG_STATE_HOME=" + shell_quoted(folder + "/.state") + " " +
+                      shell_quoted(session_program()) + " < input > /dev/full 2>/dev/null; echo $?";
+    EXPECT_EQ(shell_output(run), "1\n");
+    EXPECT_NE(read_whole_file(std::filesystem::path(folder) / "RAILDATA.DAT"), line_a);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(Reliability, AnswersWithNulBytesAndCarriageReturns)
 {
     struct {

@@ -702,6 +702,10 @@ TEST_F(TmuxEditorTest, TheKeysOfLessAndVimMoveAndFindBothWays)
     keys("N");
     ASSERT_TRUE(wait_for("row 1/3")) << screen();
     EXPECT_EQ(screen().find("went round"), std::string::npos) << screen();
+    // A name no record holds is said so, the cursor left where it was.
+    keys("/ z z z Enter");
+    ASSERT_TRUE(wait_for("no name holds 'zzz'")) << screen();
+    EXPECT_TRUE(wait_for("row 1/3")) << screen();
     // Half a page down and up, as far as there are records.
     keys("C-d");
     ASSERT_TRUE(wait_for("row 3/3")) << screen();
