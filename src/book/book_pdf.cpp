@@ -1,6 +1,8 @@
 #include "book/book_pdf.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -67,6 +69,26 @@ static std::string last_message(const std::filesystem::path& errors)
     return shown(last.substr(0, 300).c_str());
 }
 
+// The file:// address of `file`, every byte but the unreserved ones and
+// '/' percent-encoded, so that a temporary folder with blanks or '#' in
+// its name is still the file meant.
+static std::string file_address(const std::filesystem::path& file)
+{
+    std::string path = std::filesystem::absolute(file).generic_string();
+    std::string address = path.rfind('/', 0) == 0 ? "file://" : "file:///";
+    for (char c : path) {
+        auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 || c == '/' || c == '-' || c == '.' || c == '_' || c == '~' || c == ':') {
+            address += c;
+            continue;
+        }
+        char escape[4];
+        std::snprintf(escape, sizeof escape, "%%%02X", byte);
+        address += escape;
+    }
+    return address;
+}
+
 // Copies the file `from` into `out`; false when a read or write failed.
 static bool copy_into(const std::filesystem::path& from, std::FILE* out)
 {
@@ -118,7 +140,7 @@ static std::string print_in(const std::filesystem::path& folder, const std::stri
         arguments.emplace_back("--no-sandbox"); // the browser refuses to run as root with its sandbox
     }
 #endif
-    arguments.push_back("file://" + std::filesystem::absolute(html).string());
+    arguments.push_back(file_address(html));
     std::filesystem::path errors = folder / "browser.log";
     int status = process_run(arguments, errors.string());
     if (status < 0) {

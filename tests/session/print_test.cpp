@@ -159,10 +159,14 @@ TEST(Print, TheBookPrintsOnA4AndLetterNumberedLinkedAndLegible)
         std::vector<std::string> anchors = anchors_of(layout);
         for (const char* paper : {"a4", "letter"}) {
             std::string pdf = folder + "/book-" + paper + ".pdf";
-            ASSERT_EQ(std::system((std::string(RAILBLOCKS_BINARY) + " book '" + file + "' -o '" + pdf +
-                                   "' --paper " + paper)
+            // The browser's folder goes under TMPDIR, whose name may hold a blank or a '#'; none is left.
+            std::string temporary = folder + "/tmp #1";
+            std::filesystem::create_directories(temporary);
+            ASSERT_EQ(std::system(("TMPDIR='" + temporary + "' " + std::string(RAILBLOCKS_BINARY) +
+                                   " book '" + file + "' -o '" + pdf + "' --paper " + paper)
                                       .c_str()),
                       0);
+            EXPECT_TRUE(std::filesystem::is_empty(temporary));
             std::string info = run("pdfinfo '" + pdf + "'");
             EXPECT_NE(info.find(std::string(paper) == "a4" ? "(A4)" : "(letter)"), std::string::npos) << info;
             expect_a_readable_book(pdf, anchors);
