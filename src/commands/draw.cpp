@@ -15,7 +15,7 @@
 int draw_command(const char* name, const char* path, bool svg, bool fine, bool labels)
 {
     command_file file{};
-    if (!open_command_file(path, false, false, &file)) {
+    if (!open_command_file(path, command_use::READS, false, &file)) {
         return 2;
     }
     char wanted[sizeof(block::name)];

@@ -6,7 +6,7 @@
 int edit_command(const char* path, bool create, const edit_planner& plan)
 {
     command_file file{};
-    if (!open_command_file(path, create, false, &file)) {
+    if (!open_command_file(path, create ? command_use::CREATES : command_use::WRITES, false, &file)) {
         return 2;
     }
     edit_plan planned = plan(file.list);

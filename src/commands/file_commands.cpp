@@ -17,7 +17,7 @@
 int list_command(const char* path)
 {
     command_file file{};
-    if (!open_command_file(path, false, false, &file)) {
+    if (!open_command_file(path, command_use::READS, false, &file)) {
         return 2;
     }
     write_block_table(stdout, file.list, console_is_terminal());
@@ -50,7 +50,7 @@ int check_command(const char* path)
 int export_command(const char* path, const std::string& format)
 {
     command_file file{};
-    if (!open_command_file(path, false, false, &file)) {
+    if (!open_command_file(path, command_use::READS, false, &file)) {
         return 2;
     }
     std::string text = format == "json" ? export_json(file.list) : export_csv(file.list);
@@ -143,7 +143,7 @@ int import_command(const char* input, const char* path, const std::string& forma
         return 1;
     }
     command_file file{};
-    if (!open_command_file(path, true, true, &file)) {
+    if (!open_command_file(path, command_use::CREATES, true, &file)) {
         free_pool(&pool);
         return 2;
     }

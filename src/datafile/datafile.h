@@ -55,7 +55,9 @@ const char* disk_name(const char* name);
 // created, empty, and only when `create` is set.  A file that exists but
 // cannot be read, is not a regular file, is in use by another run, or that
 // cannot be created, is never touched: returns null with `*failure` filled.
-std::FILE* open_data_file_quietly(const char* path, bool create, data_file* file, file_failure* failure);
+// A `reader` takes no lock and never creates (file_open_data).
+std::FILE* open_data_file_quietly(const char* path, bool create, data_file* file, file_failure* failure,
+                                  bool reader = false);
 
 // Reads the lines of a data file one at a time, each as its words.  Lives
 // on the caller's stack; the stream stays the caller's.

@@ -26,7 +26,7 @@ bool session_open(editor_session* session, const char* path)
 {
     session->path = path;
     // Quiet: a load that left lines unread is said on the editor's own screen.
-    if (!open_command_file(session->path.c_str(), true, true, &session->file)) {
+    if (!open_command_file(session->path.c_str(), command_use::CREATES, true, &session->file)) {
         return false;
     }
     const load_report* report = &session->file.file.loaded;

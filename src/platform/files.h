@@ -77,9 +77,13 @@ file_kind file_kind_of(const char* path);
 // waiting, anything that is not a regular file, a file that another run
 // holds locked, and a file that cannot be read.  Takes the run's lock
 // (where the file system has none the file is opened unlocked) and removes
-// a temporary file that an interrupted save of this file left behind.
+// a temporary file that an interrupted save of this file left behind.  A
+// `reader` (which never creates) takes no lock and removes nothing: it
+// reads the file as last saved, which a save replaces whole, so that it
+// sees the old file or the new one, never a mix, while a writer holds it.
 // Returns null with `*failure` filled and nothing created or changed.
-std::FILE* file_open_data(const char* path, bool create, file_state* state, file_failure* failure);
+std::FILE* file_open_data(const char* path, bool create, file_state* state, file_failure* failure,
+                          bool reader = false);
 
 // The short name, in the folder of `path`, that a save of `path` uses for
 // its new file ("new") or the staging of its backup ("bak"): ".rb-", a

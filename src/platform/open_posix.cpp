@@ -162,8 +162,10 @@ static std::FILE* refuse(int fd, const char* path, bool created, file_failure* f
     return nullptr;
 }
 
-std::FILE* file_open_data(const char* path, bool create, file_state* state, file_failure* failure)
+std::FILE* file_open_data(const char* path, bool create, file_state* state, file_failure* failure,
+                          bool reader)
 {
+    create = create && !reader;
     *state = file_state{};
     if (is_dangling_link(path)) {
         file_fail(failure, "cannot be created", "it is a symbolic link to a missing file");
@@ -199,7 +201,7 @@ std::FILE* file_open_data(const char* path, bool create, file_state* state, file
     if (flags >= 0) {
         (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
-    if (!take_lock(fd, &state->locked)) {
+    if (!reader && !take_lock(fd, &state->locked)) {
         return refuse(fd, path, state->created, failure, "cannot be opened",
                       "it is in use by another run of railblocks");
     }

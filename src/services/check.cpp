@@ -145,7 +145,7 @@ bool check_and_keep(const char* path, std::vector<file_problem>* problems, long*
 {
     check_state state{problems, {}};
     command_file& file = *kept;
-    if (!open_command_file(path, false, true, &file, observe_line, &state)) {
+    if (!open_command_file(path, command_use::READS, true, &file, observe_line, &state)) {
         return false;
     }
     const load_report& loaded = file.file.loaded;

@@ -55,8 +55,8 @@ static void warn_about_load(const char* path, const load_report* report)
          "; 'railblocks check' tells more");
 }
 
-bool open_command_file(const char* path, bool create, bool quiet, command_file* out, line_observer observer,
-                       void* context)
+bool open_command_file(const char* path, command_use use, bool quiet, command_file* out,
+                       line_observer observer, void* context)
 {
     *out = command_file{};
     out->path = path;
@@ -67,7 +67,8 @@ bool open_command_file(const char* path, bool create, bool quiet, command_file* 
         out->file.loaded.complete = 1;
         out->file.state.read_only = true;
         out->file.stream = stdin;
-    } else if (open_data_file_quietly(path, create, &out->file, &failure) == nullptr) {
+    } else if (open_data_file_quietly(path, use == command_use::CREATES, &out->file, &failure,
+                                      use == command_use::READS) == nullptr) {
         tell(shown(path) + " " + describe_failure(&failure));
         return false;
     }

@@ -24,15 +24,19 @@ struct command_file {
 // Returns `given` itself, or a constant.  This function can't fail.
 const char* data_file_path(const std::string& given);
 
+// What a command does with its data file: reads it (no lock: another run
+// may hold it, and the command reads it as last saved), or writes it
+// under the run's lock, creating it when missing only with CREATES.
+enum class command_use { READS, WRITES, CREATES };
+
 // Opens and loads `path` for a command ("-": standard input, unlocked and
-// read-only), under the same lock and with the
-// same reading rules as the interactive program; never creates it unless
-// `create` is set.  Writes a warning on standard error when the load lost
+// read-only) as `use` says, with the same reading rules as the
+// interactive program.  Writes a warning on standard error when the load lost
 // something (unless `quiet`).  `observer`, when not null, is told every
 // line as `load_blocks_observed` tells it.  Returns true with `*out` filled (release it
 // with `close_command_file`); false when the file cannot be opened or was
 // read only in part, after saying why on standard error.
-bool open_command_file(const char* path, bool create, bool quiet, command_file* out,
+bool open_command_file(const char* path, command_use use, bool quiet, command_file* out,
                        line_observer observer = nullptr, void* context = nullptr);
 
 // Releases the records and closes the file (releasing the lock).  This

@@ -354,26 +354,47 @@ TEST(Commands, HelpAndUsageErrors)
     }
 }
 
-TEST(Commands, AFileInUseByARunIsRefused)
+TEST(Commands, AFileInUseByARunIsReadButNeverWritten)
 {
+    // One writer at a time; readers read the file as last saved, which a save replaces whole.
     std::string folder = make_session_folder();
-    session_result listed;
+    std::map<std::string, session_result> beside;
     session_options run;
     run.folder = folder;
     run.files = {{"RAILDATA.DAT", layout}};
     run.wait_for = "Enter the # of your choice and press Enter: ";
     run.then = [&](pid_t, int) {
-        session_options command;
-        command.folder = folder;
-        command.arguments = {"list"};
-        listed = run_session("", command);
+        for (std::vector<std::string> arguments : {std::vector<std::string>{"list"},
+                                                   {"check"},
+                                                   {"export"},
+                                                   {"draw", "main", "--svg"},
+                                                   {"book"},
+                                                   {"set", "main", "through_speed=45"},
+                                                   {"import", "-"}}) {
+            session_options command;
+            command.folder = folder;
+            command.arguments = arguments;
+            // import reads back what export wrote just before.
+            beside[arguments[0]] =
+                run_session(arguments[0] == "import" ? beside["export"].output : "", command);
+        }
     };
     run.input_after = "4\nn\n";
     session_result result = run_session("\n", run);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(listed.status, 2);
-    EXPECT_EQ(listed.errors,
-              "railblocks: RAILDATA.DAT cannot be opened: it is in use by another run of railblocks\n");
+    for (const char* reader : {"list", "check", "export", "draw", "book"}) {
+        EXPECT_EQ(beside[reader].status, 0) << reader << ": " << beside[reader].errors;
+        EXPECT_EQ(beside[reader].errors, "") << reader;
+    }
+    EXPECT_NE(beside["list"].output.find("MAIN"), std::string::npos) << beside["list"].output;
+    const std::string in_use =
+        "railblocks: RAILDATA.DAT cannot be opened: it is in use by another run of railblocks\n";
+    EXPECT_EQ(beside["set"].status, 2);
+    EXPECT_EQ(beside["set"].errors, in_use);
+    EXPECT_EQ(beside["import"].status, 2) << beside["import"].errors;
+    EXPECT_NE(beside["import"].errors.find("it is in use by another run of railblocks"), std::string::npos)
+        << beside["import"].errors;
+    EXPECT_EQ(read_whole_file(std::filesystem::path(folder) / "RAILDATA.DAT"), layout);
     std::filesystem::remove_all(folder);
 }
 

@@ -193,14 +193,18 @@ TEST(SharedFolder, TheCleanUpLeavesAnotherUsersTemporaryAlone)
     file_temporary_name((at / "RAILDATA.DAT").c_str(), "new", 0x5eedU, theirs);
     std::ofstream(theirs, std::ios::binary) << "another user's save";
     ASSERT_EQ(chown(theirs, 4242, 4242), 0); // a second user, who has no run here
+    // A run that holds the file cleans up after an interrupted save; a reader, holding nothing, never does.
     session_options options;
     options.folder = folder;
-    options.arguments = {"list"};
-    session_result listed = run_session("", options);
-    EXPECT_EQ(listed.status, 0);
+    session_result started = run_session("\n4\nn\n", options);
+    EXPECT_EQ(started.status, 0);
     EXPECT_TRUE(fs::exists(theirs));
-    ASSERT_EQ(chown(theirs, 0, 0), 0); // now the stale file of this user: the next start removes it
+    ASSERT_EQ(chown(theirs, 0, 0), 0); // now the stale file of this user
+    options.arguments = {"list"};
     run_session("", options);
+    EXPECT_TRUE(fs::exists(theirs));
+    options.arguments = {}; // the next start of a run that holds the file removes it
+    run_session("\n4\nn\n", options);
     EXPECT_FALSE(fs::exists(theirs));
     fs::remove_all(folder);
 }

@@ -721,6 +721,30 @@ TEST_F(TmuxEditorTest, TheKeysOfLessAndVimMoveAndFindBothWays)
     EXPECT_TRUE(wait_for_exit());
 }
 
+TEST_F(TmuxEditorTest, ReadersReadBesideTheEditorAndWritersAreRefused)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    std::string here = "cd " + shell_quoted(folder.string()) + " && " + shell_quoted(RAILBLOCKS_BINARY);
+    EXPECT_NE(shell_output(here + " list 2>&1").find("MAIN           1234.50  FEET   CTC 40 mph"),
+              std::string::npos);
+    EXPECT_EQ(
+        shell_output(here + " set main through_speed=45 2>&1; echo status $?"),
+        "railblocks: RAILDATA.DAT cannot be opened: it is in use by another run of railblocks\nstatus 2\n");
+    // What a reader reads is the file as the editor last saved it.
+    keys("Enter Tab Tab Tab");
+    ASSERT_TRUE(wait_for("Block MAIN")) << screen();
+    keys("BSpace BSpace 4 5 Enter");
+    ASSERT_TRUE(wait_for("[modified]")) << screen();
+    EXPECT_NE(shell_output(here + " list 2>&1").find("CTC 40 mph"), std::string::npos);
+    keys("s");
+    ASSERT_TRUE(wait_for("saved RAILDATA.DAT")) << screen();
+    EXPECT_NE(shell_output(here + " list 2>&1").find("MAIN           1234.50  FEET   CTC 45 mph"),
+              std::string::npos)
+        << shell_output(here + " list 2>&1");
+    keys("q");
+    EXPECT_TRUE(wait_for_exit());
+}
+
 TEST_F(TmuxEditorTest, QuittingWithUnsavedChangesAsksWhatToDo)
 {
     ASSERT_TRUE(wait_for("5 records")) << screen();

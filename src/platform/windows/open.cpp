@@ -82,8 +82,10 @@ static std::FILE* refuse(HANDLE handle, const std::wstring& path, bool created, 
     return nullptr;
 }
 
-std::FILE* file_open_data(const char* path, bool create, file_state* state, file_failure* failure)
+std::FILE* file_open_data(const char* path, bool create, file_state* state, file_failure* failure,
+                          bool reader)
 {
+    create = create && !reader;
     *state = file_state{};
     std::wstring wide = windows_wide(path);
     DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -114,7 +116,7 @@ std::FILE* file_open_data(const char* path, bool create, file_state* state, file
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         return refuse(handle, wide, state->created, failure, "cannot be read", "it is not a regular file");
     }
-    if (!take_lock(handle, &state->locked)) {
+    if (!reader && !take_lock(handle, &state->locked)) {
         return refuse(handle, wide, state->created, failure, "cannot be opened",
                       "it is in use by another run of railblocks");
     }
