@@ -70,9 +70,11 @@ static bool choose_data_file(run_state* run)
 
 // Ended by a signal with work not saved: the work goes to the recovery
 // file, never over the data file.
-static void keep_unsaved_work(run_state* run)
+// Keeps unsaved work when a signal ends the run, or when `terminal_lost`
+// (its terminal gone with no signal heeded, as under nohup).
+static void keep_unsaved_work(run_state* run, bool terminal_lost)
 {
-    if (console_caught_ending() == 0 || !run->changed || run->file.stream == nullptr) {
+    if ((console_caught_ending() == 0 && !terminal_lost) || !run->changed || run->file.stream == nullptr) {
         return;
     }
     if (!run->recovery_placed || !write_recovery(&run->recovery, run->list, &run->recovery_failure)) {
@@ -82,9 +84,9 @@ static void keep_unsaved_work(run_state* run)
     }
 }
 
-static void end_run(run_state* run)
+static void end_run(run_state* run, bool terminal_lost = false)
 {
-    keep_unsaved_work(run);
+    keep_unsaved_work(run, terminal_lost);
     free_pool(&run->pool);
     run->list = nullptr;
     if (run->file.stream != nullptr) {
@@ -153,12 +155,12 @@ static int run_menu(run_state* run_pointer)
     }
     for (;;) {
         if (input_ended() != 0) {
-            end_run(&run);
+            end_run(&run, console_input_gone());
             return 1;
         }
         std::int16_t choice = main_menu();
         if (input_ended() != 0 && (choice < 1 || choice > 4)) {
-            end_run(&run);
+            end_run(&run, console_input_gone());
             return 1;
         }
         if (choice == 1 || choice == 2) {
@@ -170,7 +172,7 @@ static int run_menu(run_state* run_pointer)
         } else if (choice == 4) {
             exit_answer answer = exit_program(&run);
             if (answer != STAY) {
-                end_run(&run);
+                end_run(&run, answer == LOST_OUTPUT && console_input_gone());
                 return answer == DONE ? 0 : 1;
             }
         } else {

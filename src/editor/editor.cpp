@@ -1,6 +1,7 @@
 #include "editor/editor.h"
 
 #include <clocale>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <curses.h>
@@ -86,7 +87,8 @@ int editor_command(const char* path)
     offer_recovery_keys(&session, colour);
     bool quit = console_caught_ending() == 0 && run_key_loop(&session, colour);
     end_screen();
-    int caught = console_caught_ending();
+    // A terminal gone without a signal (its hang-up ignored) ends the run as the hang-up would.
+    int caught = console_caught_ending() != 0 ? console_caught_ending() : !quit ? SIGHUP : 0;
     if (!quit && caught != 0 && session.modified &&
         (!session.recovery_placed ||
          !write_recovery(&session.recovery, session.file.list, &session.recovery_failure))) {

@@ -33,6 +33,14 @@ static bool is_printable(int key)
     return key >= 32 && key < 127;
 }
 
+// True once the run is to end: a signal that ends it was caught, or the
+// key read (`key`) failed because the terminal has gone away, which no
+// later read can mend.
+static bool run_ends(int key)
+{
+    return console_caught_ending() != 0 || (key == ERR && console_input_gone());
+}
+
 // Reads one line on the message line.
 static answer_kind read_text(const editor_session* session, const std::string& label, std::string* text,
                              bool colour)
@@ -41,7 +49,7 @@ static answer_kind read_text(const editor_session* session, const std::string& l
     for (;;) {
         draw_editor(session, nullptr, label + *text + "_", colour);
         int key = getch();
-        if (console_caught_ending() != 0) {
+        if (run_ends(key)) {
             return ANSWER_ENDED;
         }
         if (key == '\n' || key == KEY_ENTER) {
@@ -66,7 +74,7 @@ static int ask_key(const editor_session* session, const std::string& question, c
     for (;;) {
         draw_editor(session, nullptr, question, colour);
         int key = getch();
-        if (console_caught_ending() != 0) {
+        if (run_ends(key)) {
             return -1;
         }
         if (key == escape_key) {
@@ -121,7 +129,7 @@ static answer_kind run_form(editor_session* session, const std::string& title, c
     for (;;) {
         draw_editor(session, &form, "", colour);
         int key = getch();
-        if (console_caught_ending() != 0) {
+        if (run_ends(key)) {
             return ANSWER_ENDED;
         }
         int last = static_cast<int>(fields.size()) - 1;
@@ -454,7 +462,7 @@ bool run_key_loop(editor_session* session, bool colour)
         keep_cursor_shown(session);
         draw_editor(session, nullptr, "", colour);
         int key = getch();
-        if (console_caught_ending() != 0) {
+        if (run_ends(key)) {
             return false;
         }
         if (key == ERR || key == KEY_RESIZE) {

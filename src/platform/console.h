@@ -51,13 +51,19 @@ int console_read_char();
 // the program at once; they restore the terminal as above, are noted, and
 // interrupt a read of the keyboard, which then ends as at the end of
 // input, so that the program can keep its unsaved work and then end with
-// `console_end_by`.  Without `catching`, as `console_watch` has it.  A
+// `console_end_by`; a signal the program was started ignoring (as under
+// nohup) stays ignored.  Without `catching`, as `console_watch` has it.  A
 // no-op where the system has no such signals.  This function can't fail.
 void console_catch_endings(bool catching);
 
 // The signal noted since `console_catch_endings`, or 0.  This function
 // can't fail.
 int console_caught_ending();
+
+// True when standard input is a terminal that has gone away (hung up, or
+// closed) or cannot be read at all, so that a read of it can never again
+// give a key; false where the system cannot tell.  This function can't fail.
+bool console_input_gone();
 
 // Ends the program as the signal `signal_number` ends it.  Does not return
 // where the system has the signal.

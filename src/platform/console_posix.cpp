@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -192,12 +193,28 @@ void console_catch_endings(bool catching)
             on_signal(signal_number, restore_on_signal);
             continue;
         }
+        struct sigaction before {};
+        if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
+            continue; // started as nohup starts it: the signal means nothing to this run
+        }
         struct sigaction action {};
         action.sa_handler = note_on_signal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = 0; // no restart: the read of the keyboard ends
         sigaction(signal_number, &action, nullptr);
     }
+}
+
+bool console_input_gone()
+{
+    if (isatty(STDIN_FILENO) == 0 && errno != EIO) {
+        return false; // a file or a pipe that ends is the end of a script, not a lost terminal
+    }
+    pollfd watch{STDIN_FILENO, POLLIN, 0};
+    if (poll(&watch, 1, 0) < 0) {
+        return errno != EINTR && errno != EAGAIN;
+    }
+    return (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 int console_caught_ending()

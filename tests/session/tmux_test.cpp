@@ -410,6 +410,34 @@ class TmuxShellTest : public TmuxTest {
     }
 };
 
+TEST_F(TmuxShellTest, ATerminalGoneUnderNohupKeepsTheMenusUnsavedWork)
+{
+    ASSERT_TRUE(wait_for("$"));
+    keys("\"trap '' HUP\" Enter");
+    ASSERT_TRUE(start_from_shell());
+    ASSERT_TRUE(wait_for("Enter the name of a data file")) << screen();
+    keys("Enter 1 Enter a Enter 1 5 0 Enter f Enter c Enter 3 0 Enter");
+    for (int side = 0; side < 9; ++side) {
+        keys("n Enter");
+    }
+    // The menu again, the dialogue's questions cleared away: the block is installed.
+    ASSERT_TRUE(eventually([&] {
+        std::string now = screen();
+        return now.find("Railroad Block Menu") != std::string::npos && now.find("(Y/N)") == std::string::npos;
+    })) << screen();
+    std::string shell = tmux("display-message -p -t rb '#{pane_pid}'");
+    std::string pid = shell_output("pgrep -P " + shell);
+    pid.erase(pid.find_last_not_of("\n") + 1);
+    ASSERT_FALSE(pid.empty());
+    tmux("kill-server");
+    bool kept = eventually([&] { return files_in(session_state_folder(folder.string())).size() == 1; });
+    bool ended = eventually([&] { return std::system(("kill -0 " + pid + " 2>/dev/null").c_str()) != 0; });
+    std::system(("kill -9 " + pid + " 2>/dev/null").c_str());
+    EXPECT_TRUE(kept);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(read_whole_file(folder / "RAILDATA.DAT"), layout);
+}
+
 TEST_F(TmuxShellTest, CtrlZRestoresTheTerminalAndFgRedrawsThePicture)
 {
     ASSERT_TRUE(start_from_shell());
@@ -743,6 +771,29 @@ TEST_F(TmuxEditorTest, ReadersReadBesideTheEditorAndWritersAreRefused)
         << shell_output(here + " list 2>&1");
     keys("q");
     EXPECT_TRUE(wait_for_exit());
+}
+
+TEST_F(TmuxEditorTest, ATerminalGoneWithoutASignalEndsTheEditorAsAHangUpDoes)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("q");
+    ASSERT_TRUE(wait_for_exit());
+    // Started ignoring SIGHUP, as nohup starts a program: the closed terminal sends nothing it heeds.
+    tmux("respawn-pane -k -t rb \"sh -c \\\"trap '' HUP; exec " + command() + "\\\"\"");
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("G x y");
+    ASSERT_TRUE(wait_for("4 records")) << screen();
+    std::string pid = tmux("display-message -p -t rb '#{pane_pid}'");
+    pid.erase(pid.find_last_not_of("\n") + 1);
+    ASSERT_FALSE(pid.empty());
+    tmux("kill-server");
+    // The read that fails ends the run, its work kept, instead of a loop that never ends.
+    bool kept = eventually([&] { return files_in(session_state_folder(folder.string())).size() == 1; });
+    bool ended = eventually([&] { return std::system(("kill -0 " + pid + " 2>/dev/null").c_str()) != 0; });
+    std::system(("kill -9 " + pid + " 2>/dev/null").c_str()); // should it spin, it spins no longer
+    EXPECT_TRUE(kept);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(data_file(), layout);
 }
 
 TEST_F(TmuxEditorTest, QuittingWithUnsavedChangesAsksWhatToDo)

@@ -117,6 +117,11 @@ int console_caught_ending()
     return 0;
 }
 
+bool console_input_gone()
+{
+    return false;
+}
+
 void console_end_by(int signal_number)
 {
     (void)signal_number;
