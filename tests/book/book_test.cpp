@@ -46,6 +46,7 @@ TEST(Book, EscapesEveryNameAndGivesEveryBlockItsSection)
     EXPECT_NE(named.find("<td>&lt;B&gt;&amp;\xc3\xa9</td>"), std::string::npos);
     EXPECT_EQ(count_of(html, "<section class=\"block"), 3U);
     EXPECT_EQ(count_of(html, "<section class=\"block first\""), 1U); // the blocks begin a page
+    EXPECT_EQ(count_of(html, "<li><a href=\"#block-"), 3U); // the contents list blocks, never their parts
     EXPECT_EQ(count_of(html, "<svg "), 3U);
     EXPECT_NE(html.find("<li>line 3: name &#39;&lt;B&gt;&amp;?&#39; holds lower-case &lt;letters&gt;</li>"),
               std::string::npos);

@@ -172,6 +172,10 @@ TEST(LabelledDrawing, TheSvgIsOneDocumentWithItsLabelsAndNoExternalResource)
     EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0U);
     EXPECT_NE(svg.find("<title>Block A&lt;&amp;&gt;\xc3\xa9</title>"), std::string::npos);
     EXPECT_NE(svg.find(">ABS 15 \xe2\x86\x94</text>"), std::string::npos);
+    // The record's own label stands out; a track's does not.
+    EXPECT_NE(svg.find("font-weight=\"bold\">A&lt;&amp;&gt;\xc3\xa9 150.00 FEET</text>"), std::string::npos)
+        << svg;
+    EXPECT_EQ(svg.find("font-weight=\"bold\">ABS"), std::string::npos);
     // A label's box is as wide as the characters it shows, an arrow one of them.
     labelled_drawing drawn = draw_labelled(list);
     auto arrowed = std::find_if(drawn.labels.begin(), drawn.labels.end(),

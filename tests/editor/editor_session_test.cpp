@@ -131,6 +131,8 @@ TEST(EditorSession, UndoRedoCursorAndFindKeepTheirPromises)
     EXPECT_FALSE(session.modified);
     ASSERT_TRUE(session_redo(&session));
     EXPECT_TRUE(session.modified);
+    EXPECT_FALSE(session_redo(&session)); // each undone edit is redone once
+    EXPECT_EQ(session.message, "nothing to redo");
     ASSERT_TRUE(session_save(&session)) << session.message;
     EXPECT_FALSE(session.modified);
     ASSERT_TRUE(session_undo(&session));

@@ -263,6 +263,7 @@ TEST(Commands, HelpAndUsageErrors)
         {"help", {"help"}, {}, "", 0, "*", "", {}},
         {"help of a command", {"help", "import"}, {}, "", 0, "*", "", {}},
         {"--help of a command", {"draw", "--help"}, {}, "", 0, "*", "", {}},
+        {"--help of import reads and makes nothing", {"import", "--help"}, {}, "", 0, "*", "", {}},
         {"--help of a command that changes a file", {"set", "--help"}, {}, "", 0, "*", "", {}},
         {"--help of help",
          {"help", "--help"},

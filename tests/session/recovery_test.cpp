@@ -191,6 +191,13 @@ TEST(MenuRecovery, WorkThatCannotBeKeptIsSaidWithWhereAndWhy)
                   "railblocks: unsaved work could not be kept in " + own + ": it belongs to another user\n");
         EXPECT_EQ(entries(), before);
     }
+    // A state folder that is no absolute path is not taken: the home's is.
+    std::filesystem::create_directory(std::filesystem::path(folder) / "home");
+    options.environment = {{"XDG_STATE_HOME", "state"}, {"HOME", folder + "/home"}};
+    session_result relative = run_session("\n" + install_b, options);
+    EXPECT_EQ(relative.status, 128 + SIGTERM);
+    EXPECT_EQ(relative.errors, "");
+    EXPECT_EQ(files_in(folder + "/home/.local/state/railblocks").size(), 1U);
     std::filesystem::remove_all(folder);
 }
 

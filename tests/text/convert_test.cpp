@@ -1,6 +1,8 @@
 // Text shown to a person: control characters as '?', the system's own
 // UTF-8 kept whole, and the line ends of an export kept for a terminal.
+#include <charconv>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 #include "text/convert.h"
@@ -36,4 +38,23 @@ TEST(Shown, LinesKeepTheirEnds)
     EXPECT_EQ(shown_lines("A\xc2\x9b"
                           "B\n"),
               "A?B\n");
+}
+
+// Every decimal reads as the nearest float, also where its digits hold more
+// than a float's 24 bits: as the full conversion of the library reads it.
+TEST(ConvertDecimal, EveryNumberIsTheNearestFloat)
+{
+    std::mt19937 draw(2027);
+    for (int i = 0; i < 20000; ++i) {
+        std::string digits = std::to_string(draw() % 1000000000U);
+        std::size_t point = draw() % (digits.size() + 1);
+        std::string text =
+            digits.substr(0, point) + (point < digits.size() ? "." + digits.substr(point) : "");
+        float value = 0.0F;
+        int in_range = 1;
+        convert_decimal(text.c_str(), &value, &in_range);
+        float expected = 0.0F;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(value, expected) << text;
+    }
 }
