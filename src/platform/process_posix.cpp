@@ -95,6 +95,7 @@ extern char** environ;
 int process_run(const std::vector<std::string>& arguments, const std::string& errors)
 {
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }

@@ -63,6 +63,7 @@ bool process_on_path(const char* name)
 int process_run(const std::vector<std::string>& arguments, const std::string& errors)
 {
     std::vector<const char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) {
         argv.push_back(argument.c_str());
     }
