@@ -432,7 +432,7 @@ TEST_F(TmuxShellTest, ATerminalGoneUnderNohupKeepsTheMenusUnsavedWork)
     tmux("kill-server");
     bool kept = eventually([&] { return files_in(session_state_folder(folder.string())).size() == 1; });
     bool ended = eventually([&] { return std::system(("kill -0 " + pid + " 2>/dev/null").c_str()) != 0; });
-    std::system(("kill -9 " + pid + " 2>/dev/null").c_str());
+    [[maybe_unused]] int killed = std::system(("kill -9 " + pid + " 2>/dev/null").c_str());
     EXPECT_TRUE(kept);
     EXPECT_TRUE(ended);
     EXPECT_EQ(read_whole_file(folder / "RAILDATA.DAT"), layout);
@@ -790,7 +790,8 @@ TEST_F(TmuxEditorTest, ATerminalGoneWithoutASignalEndsTheEditorAsAHangUpDoes)
     // The read that fails ends the run, its work kept, instead of a loop that never ends.
     bool kept = eventually([&] { return files_in(session_state_folder(folder.string())).size() == 1; });
     bool ended = eventually([&] { return std::system(("kill -0 " + pid + " 2>/dev/null").c_str()) != 0; });
-    std::system(("kill -9 " + pid + " 2>/dev/null").c_str()); // should it spin, it spins no longer
+    // Should it spin, it spins no longer (it is mostly gone already, which kill then says).
+    [[maybe_unused]] int killed = std::system(("kill -9 " + pid + " 2>/dev/null").c_str());
     EXPECT_TRUE(kept);
     EXPECT_TRUE(ended);
     EXPECT_EQ(data_file(), layout);
