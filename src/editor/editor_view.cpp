@@ -186,6 +186,7 @@ void draw_editor(const editor_session* session, const form_view* form, const std
 
 void draw_key_page()
 {
+    // Each line within 80 columns, so that no terminal wraps one.
     static const char* const lines[] = {
         "railblocks edit: the keys",
         "",
@@ -193,12 +194,15 @@ void draw_key_page()
         "  PgDn, Space, Ctrl-F   a page down             Ctrl-U, Ctrl-D  half a page",
         "  Home, End, g, G       to the first, the last  mouse click     select a row",
         "  /  n  N               find a name (Enter: the last again), next, previous",
-        "  Enter                 edit the record under the cursor as a form:",
-        "                          Tab, Shift-Tab, Up, Down between fields, Enter takes, Esc leaves",
-        "  a                     add a block             p               add a structure part",
+        "  Enter                 edit the record under the cursor as a form: Tab,",
+        "                          Shift-Tab, Up, Down between fields, Enter takes it,",
+        "                          Esc leaves it unchanged",
+        "  a                     add a block",
+        "  p                     add a structure part on a free side",
         "  x, Delete             remove the record (a block with its parts, or one part)",
         "  r                     rename the block        u, Ctrl-R       undo, redo",
-        "  s                     save                    q, Ctrl-C       quit (asks when unsaved)",
+        "  s                     save",
+        "  q, Ctrl-C             quit (asks when there are unsaved changes)",
         "  ?                     this page               Ctrl-Z          stop until fg",
         "",
         "Press any key to go back.",

@@ -745,6 +745,13 @@ TEST_F(TmuxEditorTest, TheKeysOfLessAndVimMoveAndFindBothWays)
     for (const char* key : {"Space, Ctrl-F", "Ctrl-B", "n  N", "Ctrl-Z"}) {
         EXPECT_NE(screen().find(key), std::string::npos) << key << "\n" << screen();
     }
+    // Every line of the page whole at 80 columns, none wrapped into the next row.
+    for (const char* line :
+         {"  q, Ctrl-C             quit (asks when there are unsaved changes)",
+          "                          Esc leaves it unchanged", "Press any key to go back."}) {
+        EXPECT_NE(screen().find("\n" + std::string(line) + "\n"), std::string::npos) << line << "\n"
+                                                                                     << screen();
+    }
     keys("Escape q");
     EXPECT_TRUE(wait_for_exit());
 }
