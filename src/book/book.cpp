@@ -376,16 +376,9 @@ static book_sink stream_sink(std::FILE* stream)
     };
 }
 
-// True when `out` names a PDF: ".pdf" at its end, in any case.
-static bool names_pdf(const char* out)
-{
-    std::size_t length = std::strlen(out);
-    return length >= 4 && ascii_upper_text(out + length - 4) == ".PDF";
-}
-
 int book_command(const char* path, const char* out, const book_options& options)
 {
-    bool to_pdf = out != nullptr && names_pdf(out);
+    bool to_pdf = out != nullptr && ends_with_any_case(out, ".pdf");
     std::string chromium = to_pdf ? find_chromium() : "";
     if (to_pdf && chromium.empty()) {
         tell(shown(out) + " cannot be made: a PDF is printed by Chromium, which is not installed (on Debian "

@@ -111,17 +111,6 @@ static bool read_input(const char* input, std::string* text)
     return read;
 }
 
-// A data file this import created is removed again when the import fails,
-// so that a failure leaves things as they were.
-static void remove_if_created(command_file* file)
-{
-    bool created = file->file.state.created;
-    close_command_file(file);
-    if (created) {
-        std::remove(file->path);
-    }
-}
-
 int import_command(const char* input, const char* path, const std::string& format, bool as_is)
 {
     std::string text;
@@ -152,10 +141,9 @@ int import_command(const char* input, const char* path, const std::string& forma
     save_outcome outcome{};
     int saved = save_blocks_quietly(path, &file.file, records, &outcome);
     free_pool(&pool);
+    close_command_file(&file);
     if (saved == 0) {
-        remove_if_created(&file);
-    } else {
-        close_command_file(&file);
+        remove_made_file(&file); // a failed import leaves things as they were
     }
     return tell_save(path, saved, outcome);
 }

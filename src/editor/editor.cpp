@@ -11,6 +11,7 @@
 #include "editor/editor_session.h"
 #include "platform/console.h"
 #include "recovery/recovery.h"
+#include "services/common.h"
 
 // Colours only where the terminal has them and NO_COLOR is not set.
 static bool start_colours()
@@ -95,7 +96,7 @@ int editor_command(const char* path)
         tell(recovery_failure_text(&session.recovery, &session.recovery_failure));
     }
     if (quit || !session.modified) {
-        session_forget_made_file(&session);
+        remove_made_file(&session.file); // a name typed wrong leaves no file behind
     }
     session_close(&session);
     if (caught != 0) {

@@ -42,17 +42,6 @@ bool session_open(editor_session* session, const char* path)
     return true;
 }
 
-void session_forget_made_file(editor_session* session)
-{
-    const file_state& state = session->file.file.state;
-    file_identity now{};
-    if (!state.created || !file_identity_of(session->path.c_str(), &now) ||
-        now.device != state.identity.device || now.inode != state.identity.inode || now.size != 0) {
-        return;
-    }
-    std::remove(session->path.c_str());
-}
-
 void session_close(editor_session* session)
 {
     close_command_file(&session->file);

@@ -39,12 +39,6 @@ bool session_open(editor_session* session, const char* path);
 // Releases the records and the lock.  This function can't fail.
 void session_close(editor_session* session);
 
-// Removes the empty file the editor made for a missing one when nothing
-// was ever saved to it, so that a name typed wrong leaves no file behind:
-// only that file, the same by device and inode and still empty.  Call it
-// before `session_close`, while the lock is held.  This function can't fail.
-void session_forget_made_file(editor_session* session);
-
 // The number of records.  This function can't fail.
 long session_records(const editor_session* session);
 

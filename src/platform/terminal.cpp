@@ -181,13 +181,6 @@ static std::uint8_t cell_colour(int cell_row, int cell_column)
     return 0;
 }
 
-// The bytes that show a cell's dot mask on this terminal.  Returns their
-// number.
-static std::size_t glyph_of(unsigned mask, char* glyph)
-{
-    return cell_glyph(mask, the_adapter.ascii_only, glyph);
-}
-
 // ---- redrawing from a signal handler: no stdio, no allocation -------------
 
 static void frame_put(const char* bytes, std::size_t length)
@@ -227,7 +220,7 @@ static void frame_put_cell(int cell_row, int cell_column, unsigned mask)
     frame_put_number(colour_code(cell_colour(cell_row, cell_column)));
     frame_put_text("m");
     char glyph[4] = {};
-    frame_put(glyph, glyph_of(mask, glyph));
+    frame_put(glyph, cell_glyph(mask, the_adapter.ascii_only, glyph));
     frame_put_text("\x1b[0m");
 }
 

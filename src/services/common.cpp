@@ -86,6 +86,17 @@ bool open_command_file(const char* path, command_use use, bool quiet, command_fi
     return true;
 }
 
+void remove_made_file(const command_file* file)
+{
+    const file_state& state = file->file.state;
+    file_identity now{};
+    if (!state.created || !file_identity_of(file->path, &now) || now.device != state.identity.device ||
+        now.inode != state.identity.inode || now.size != 0) {
+        return;
+    }
+    std::remove(file->path);
+}
+
 void close_command_file(command_file* file)
 {
     free_pool(&file->pool);

@@ -43,6 +43,12 @@ bool open_command_file(const char* path, command_use use, bool quiet, command_fi
 // function can't fail.
 void close_command_file(command_file* file);
 
+// Removes the empty file the open made for a missing one, so that a run
+// that saved nothing to it leaves nothing behind: only that file, the same
+// by device and inode and still empty.  Before or after the close alike.
+// This function can't fail.
+void remove_made_file(const command_file* file);
+
 // Writes "railblocks: ", `message` and a line feed on standard error.
 // This function can't fail.
 void tell(const std::string& message);

@@ -46,20 +46,6 @@ bool import_records(const std::string& text, import_format format, field_reading
     return true;
 }
 
-static bool ends_with(const std::string& text, const char* suffix)
-{
-    std::size_t n = std::strlen(suffix);
-    if (text.size() < n) {
-        return false;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (ascii_upper(text[text.size() - n + i]) != ascii_upper(suffix[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 import_format import_format_of(const std::string& format, const char* input, const std::string& text)
 {
     if (!format.empty()) {
@@ -68,16 +54,16 @@ import_format import_format_of(const std::string& format, const char* input, con
                                  : import_format::CSV;
     }
     std::string name = input;
-    if (ends_with(name, ".json")) {
+    if (ends_with_any_case(name, ".json")) {
         return import_format::JSON;
     }
-    if (ends_with(name, ".tsv")) {
+    if (ends_with_any_case(name, ".tsv")) {
         return import_format::TSV;
     }
     std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; // a byte-order mark
     std::size_t line_end = text.find('\n', at);
     bool tabs = text.find('\t', at) < line_end;
-    if (ends_with(name, ".csv")) {
+    if (ends_with_any_case(name, ".csv")) {
         return import_format::CSV;
     }
     while (at < text.size() && is_white_space(text[at])) {

@@ -27,6 +27,20 @@ std::string ascii_upper_text(const std::string& text)
     return out;
 }
 
+bool ends_with_any_case(const std::string& text, const char* suffix)
+{
+    std::size_t n = std::strlen(suffix);
+    if (text.size() < n) {
+        return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (ascii_upper(text[text.size() - n + i]) != ascii_upper(suffix[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 char shown_char(char c)
 {
     auto code = static_cast<unsigned char>(c);

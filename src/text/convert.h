@@ -28,6 +28,10 @@ char ascii_upper(char c);
 // but for memory.
 std::string ascii_upper_text(const std::string& text);
 
+// True when `text` ends with `suffix`, a to z in any case (".json" ends
+// "LAYOUT.JSON").  This function can't fail.
+bool ends_with_any_case(const std::string& text, const char* suffix);
+
 // `c` as text from a file or the keyboard is shown: '?' for a control
 // character (codes 0 to 31 but the tab, 127, and the C1 codes 128 to 159,
 // which some terminals obey), else `c` itself.  This

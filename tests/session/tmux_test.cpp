@@ -175,6 +175,26 @@ class TmuxTest : public ::testing::Test {
         return condition();
     }
 
+    // What became of a program once its terminal was closed.
+    struct after_the_terminal {
+        bool kept;  // its unsaved work is in the state folder
+        bool ended; // it is no longer running
+    };
+
+    // Closes the terminal of the program `pid` (the tmux server goes, and with
+    // it every pane) and waits for the program to end with its work kept; a
+    // program still running after is killed, so that none is left spinning.
+    after_the_terminal close_the_terminal_of(std::string pid) const
+    {
+        pid.erase(pid.find_last_not_of('\n') + 1);
+        tmux("kill-server");
+        bool kept = eventually([&] { return files_in(session_state_folder(folder.string())).size() == 1; });
+        bool ended =
+            eventually([&] { return std::system(("kill -0 " + pid + " 2>/dev/null").c_str()) != 0; });
+        [[maybe_unused]] int killed = std::system(("kill -9 " + pid + " 2>/dev/null").c_str());
+        return {kept, ended};
+    }
+
     // Waits for the screen to show `text`.
     bool wait_for(const std::string& text) const
     {
@@ -425,16 +445,11 @@ TEST_F(TmuxShellTest, ATerminalGoneUnderNohupKeepsTheMenusUnsavedWork)
         std::string now = screen();
         return now.find("Railroad Block Menu") != std::string::npos && now.find("(Y/N)") == std::string::npos;
     })) << screen();
-    std::string shell = tmux("display-message -p -t rb '#{pane_pid}'");
-    std::string pid = shell_output("pgrep -P " + shell);
-    pid.erase(pid.find_last_not_of("\n") + 1);
+    std::string pid = shell_output("pgrep -P " + tmux("display-message -p -t rb '#{pane_pid}'"));
     ASSERT_FALSE(pid.empty());
-    tmux("kill-server");
-    bool kept = eventually([&] { return files_in(session_state_folder(folder.string())).size() == 1; });
-    bool ended = eventually([&] { return std::system(("kill -0 " + pid + " 2>/dev/null").c_str()) != 0; });
-    [[maybe_unused]] int killed = std::system(("kill -9 " + pid + " 2>/dev/null").c_str());
-    EXPECT_TRUE(kept);
-    EXPECT_TRUE(ended);
+    after_the_terminal after = close_the_terminal_of(pid);
+    EXPECT_TRUE(after.kept);
+    EXPECT_TRUE(after.ended);
     EXPECT_EQ(read_whole_file(folder / "RAILDATA.DAT"), layout);
 }
 
@@ -791,16 +806,11 @@ TEST_F(TmuxEditorTest, ATerminalGoneWithoutASignalEndsTheEditorAsAHangUpDoes)
     keys("G x y");
     ASSERT_TRUE(wait_for("4 records")) << screen();
     std::string pid = tmux("display-message -p -t rb '#{pane_pid}'");
-    pid.erase(pid.find_last_not_of("\n") + 1);
     ASSERT_FALSE(pid.empty());
-    tmux("kill-server");
     // The read that fails ends the run, its work kept, instead of a loop that never ends.
-    bool kept = eventually([&] { return files_in(session_state_folder(folder.string())).size() == 1; });
-    bool ended = eventually([&] { return std::system(("kill -0 " + pid + " 2>/dev/null").c_str()) != 0; });
-    // Should it spin, it spins no longer (it is mostly gone already, which kill then says).
-    [[maybe_unused]] int killed = std::system(("kill -9 " + pid + " 2>/dev/null").c_str());
-    EXPECT_TRUE(kept);
-    EXPECT_TRUE(ended);
+    after_the_terminal after = close_the_terminal_of(pid);
+    EXPECT_TRUE(after.kept);
+    EXPECT_TRUE(after.ended);
     EXPECT_EQ(data_file(), layout);
 }
 
