@@ -137,7 +137,10 @@ struct save_outcome {
 // version, which `outcome->other_names` tells.  Writes
 // nothing: fills `*outcome` and returns 1, or 0 when it refused (a file
 // read only in part or read-only) or failed, the old file then left byte
-// for byte as it was.  `file->stream` stays open; `steps`, when not null,
-// notes what the save did.
+// for byte as it was.  After a save `file->stream` is the run's stream on
+// the file saved, still holding the run's lock, and `file->state` describes
+// that file, so that a later save checks against it (null on Windows when
+// the file could not be opened again after the move); `steps`, when not
+// null, notes what the save did.
 int save_blocks_quietly(const char* path, data_file* file, const block* first, save_outcome* outcome,
                         save_steps* steps = nullptr);

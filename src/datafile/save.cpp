@@ -91,5 +91,8 @@ int save_blocks_quietly(const char* path, data_file* file, const block* first, s
     }
     outcome->backup_kept = keep;
     outcome->other_names = !outcome->changed && file->state.links > 1 ? file->state.links - 1 : 0;
+    if (file->stream != nullptr) {
+        (void)file_state_of_stream(file->stream, &file->state); // the file saved is the one held now
+    }
     return 1;
 }

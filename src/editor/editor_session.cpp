@@ -152,14 +152,8 @@ bool session_save(editor_session* session)
         remove_recovery(session->taken_recovery.c_str());
         session->taken_recovery.clear();
     }
-    // The run's lock goes with the old file: it is taken again on the one
-    // saved, by the name the save replaced, never by a link that may point
-    // elsewhere by now.
-    std::string target = session->file.file.state.target[0] != '\0' ? session->file.file.state.target : path;
-    std::fclose(session->file.file.stream);
-    file_failure failure{};
-    if (open_data_file_quietly(target.c_str(), false, &session->file.file, &failure) == nullptr) {
-        session->message += "; but it could not be locked again (" + std::string(failure.reason) + ")";
+    if (session->file.file.stream == nullptr) {
+        session->message += "; but it could not be locked again";
         session->file.file.loaded.complete = 0; // no save over a file another run may hold
         return true;
     }

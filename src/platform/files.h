@@ -121,6 +121,12 @@ file_entry file_entry_of(const char* path, file_identity* identity);
 // Returns false when there is no such file.  This function can't fail otherwise.
 bool file_identity_of(const char* path, file_identity* identity);
 
+// Refreshes `*state` from the open data file `stream` (its identity,
+// permission bits, owner, group and names), the name a save replaces and
+// the lock as they were.  Returns false, `*state` untouched, when the
+// system cannot tell.
+bool file_state_of_stream(std::FILE* stream, file_state* state);
+
 // True when both describe the same version of the same file.  This function
 // can't fail.
 inline bool file_same_version(const file_identity* a, const file_identity* b)
@@ -174,11 +180,17 @@ bool file_begin_replace(const char* target, const file_state* loaded, file_repla
 // through a link), byte for byte and with its permission bits, under that
 // name (replacing an older one); then puts the
 // new file in its place, syncs the folder and releases the signals.  `held`
-// is the run's own stream on the old file, or null: where the system cannot
-// replace a file that is open (Windows under Wine), it is closed, and set
-// to null, for the move.  On failure the old file is left as it was, the
-// new one removed, and false is returned with `*failure` filled.  Either
-// way the new file's stream is closed.
+// points at the run's own stream on the old file, or is null or points at
+// null.  A held stream passes the run's lock on: on success it is closed and
+// `*held` is the run's stream on the new file, open for reading at its
+// start and locked since before it had the name, so that no other run can
+// take the file between the save and the next one (where the system cannot
+// keep the new file open through the move, Windows, it is opened again and
+// locked, and `*held` is null when that fails).  Where the system cannot
+// replace a file that is open (Windows under Wine), the held stream is
+// closed for the move.  On failure the old file is left as it was, the new
+// one removed, and false is returned with `*failure` filled.  Either way
+// the replacement's own stream is closed.
 bool file_finish_replace(file_replacement* r, const char* backup, std::FILE** held, file_failure* failure);
 
 // Gives up a replacement: closes and removes the new file and releases the

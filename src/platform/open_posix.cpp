@@ -56,6 +56,20 @@ bool file_identity_of(const char* path, file_identity* identity)
     return true;
 }
 
+bool file_state_of_stream(std::FILE* stream, file_state* state)
+{
+    struct stat info {};
+    if (fstat(fileno(stream), &info) != 0) {
+        return false;
+    }
+    state->identity = identity_of(info);
+    state->mode = static_cast<unsigned>(info.st_mode & 07777);
+    state->owner = static_cast<std::uint32_t>(info.st_uid);
+    state->group = static_cast<std::uint32_t>(info.st_gid);
+    state->links = static_cast<unsigned>(info.st_nlink);
+    return true;
+}
+
 // Whether the user may write the file, as the system judges it (groups,
 // access control lists, a read-only mount); root, whom the system lets
 // write anything, is held back only by a file with no write bit at all.

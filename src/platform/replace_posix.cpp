@@ -62,7 +62,7 @@ static int open_unnamed(const char* folder, unsigned mode)
     if (access("/proc/self/fd", X_OK) != 0) {
         return -1; // without /proc an unnamed file could not be given its name
     }
-    return open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
+    return open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(mode));
 }
 
 // Gives the complete unnamed file a fresh random name of its own.
@@ -119,7 +119,7 @@ static int create_named(file_replacement* r)
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
         file_temporary_name(r->target, "new", process_random(), r->temporary);
-        int fd = open(r->temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        int fd = open(r->temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -287,6 +287,28 @@ static bool flush_new_file(file_replacement* r)
     return std::ferror(r->stream) == 0 && std::fflush(r->stream) == 0 && fsync(r->fd) == 0;
 }
 
+// Makes the new file, now at the target's name, the run's held file: a
+// second descriptor of the same open file keeps the lock taken when it was
+// created once the replacement's own stream is closed.  Where no
+// descriptor is left for it, the run keeps its stream on the old file, and
+// the next save's check of the file on disk is what still guards it.
+static void hand_over_lock(const file_replacement* r, std::FILE** held)
+{
+    if (held == nullptr || *held == nullptr) {
+        return;
+    }
+    int fd = fcntl(r->fd, F_DUPFD_CLOEXEC, 0);
+    std::FILE* stream = fd >= 0 && lseek(fd, 0, SEEK_SET) == 0 ? fdopen(fd, "r") : nullptr;
+    if (stream == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return;
+    }
+    std::fclose(*held);
+    *held = stream;
+}
+
 bool file_finish_replace(file_replacement* r, const char* backup, std::FILE** held, file_failure* failure)
 {
     (void)held; // a file that is open can be renamed over here
@@ -322,6 +344,7 @@ bool file_finish_replace(file_replacement* r, const char* backup, std::FILE** he
         return false;
     }
     // Its data reached the disk with the sync above, so closing it can no longer lose anything.
+    hand_over_lock(r, held);
     std::fclose(r->stream);
     r->stream = nullptr;
     r->fd = -1;

@@ -964,6 +964,42 @@ TEST_F(DataFileTest, AFileChangedByAnotherProgramIsKeptAsBackup)
     EXPECT_EQ(file("x.dat.bak"), theirs);
 }
 
+TEST_F(DataFileTest, TheRunHoldsTheFileItSavedFromOneSaveToTheNext)
+{
+    test_pool pool;
+    put_file("x.dat", "A   150.00 FEET" + zeros27 + "\r\n");
+    data_file opened{};
+    converse("", [&] { open_data_file("x.dat", &opened); });
+    ASSERT_NE(opened.stream, nullptr);
+    block* list = load_blocks(opened.stream, &pool, &opened.loaded);
+    for (const char* name : {"FIRST", "SECOND"}) {
+        std::snprintf(list->name, sizeof list->name, "%s", name);
+        save_outcome outcome{};
+        ASSERT_EQ(save_blocks_quietly("x.dat", &opened, list, &outcome), 1) << name;
+        // Neither save took the other's file for one changed behind its back.
+        EXPECT_FALSE(outcome.backup_kept) << name;
+        ASSERT_NE(opened.stream, nullptr) << name;
+        // The stream held is the file now at the name, locked: no other run gets in between.
+        file_identity at_name{};
+        ASSERT_TRUE(file_identity_of("x.dat", &at_name));
+        EXPECT_TRUE(file_same_version(&at_name, &opened.state.identity)) << name;
+        file_state state{};
+        file_failure failure{};
+        EXPECT_EQ(file_open_data("x.dat", false, &state, &failure), nullptr) << name;
+        EXPECT_STREQ(failure.reason, "it is in use by another run of railblocks") << name;
+        char first[8] = {};
+        EXPECT_EQ(std::fread(first, 1, std::strlen(name), opened.stream), std::strlen(name)) << name;
+        EXPECT_STREQ(first, name);
+    }
+    EXPECT_EQ(entries(), "x.dat");
+    std::fclose(opened.stream);
+    file_state state{};
+    file_failure failure{};
+    std::FILE* again = file_open_data("x.dat", false, &state, &failure);
+    ASSERT_NE(again, nullptr); // the lock went with the run
+    std::fclose(again);
+}
+
 TEST_F(DataFileTest, AFailedSaveLeavesTheOldFileAndNoNewOne)
 {
     test_pool pool;

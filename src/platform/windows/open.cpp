@@ -82,6 +82,19 @@ static std::FILE* refuse(HANDLE handle, const std::wstring& path, bool created, 
     return nullptr;
 }
 
+bool file_state_of_stream(std::FILE* stream, file_state* state)
+{
+    auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    file_identity identity{};
+    unsigned links = 0;
+    if (handle == INVALID_HANDLE_VALUE || !windows_identity_of_handle(handle, &identity, &links)) {
+        return false;
+    }
+    state->identity = identity;
+    state->links = links;
+    return true;
+}
+
 std::FILE* file_open_data(const char* path, bool create, file_state* state, file_failure* failure,
                           bool reader)
 {

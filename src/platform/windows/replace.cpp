@@ -190,6 +190,7 @@ bool file_finish_replace(file_replacement* r, const char* backup, std::FILE** he
     r->stream = nullptr;
     r->fd = -1;
     r->handle = nullptr;
+    bool had_held = held != nullptr && *held != nullptr;
     if (!move_into_place(r, held)) {
         DWORD error = GetLastError();
         DeleteFileW(windows_wide(r->temporary).c_str());
@@ -200,6 +201,15 @@ bool file_finish_replace(file_replacement* r, const char* backup, std::FILE** he
     if (r->steps != nullptr) {
         r->steps->folder_synced = true; // MOVEFILE_WRITE_THROUGH returns once the move is on disk
         path_copy(r->steps->synced_folder, r->folder, FILE_PATH_SIZE);
+    }
+    if (had_held) {
+        // The new file's handle could not go through the move: the lock is taken again on it.
+        if (*held != nullptr) {
+            std::fclose(*held);
+        }
+        file_state state{};
+        file_failure ignored{};
+        *held = file_open_data(r->target, false, &state, &ignored);
     }
     release(r);
     return true;
