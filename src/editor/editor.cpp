@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <curses.h>
+#include <memory>
+#include <new>
+#include <string>
 #include <unistd.h>
 
 #include "editor/editor_keys.h"
@@ -12,6 +15,7 @@
 #include "platform/console.h"
 #include "recovery/recovery.h"
 #include "services/common.h"
+#include "text/convert.h"
 
 // Colours only where the terminal has them and NO_COLOR is not set.
 static bool start_colours()
@@ -59,6 +63,50 @@ static void end_screen()
     endwin();
 }
 
+// Ends the screen however the run on it ends, an exception included.
+static void end_screen_of(WINDOW* /*screen*/)
+{
+    end_screen();
+}
+
+using screen_guard = std::unique_ptr<WINDOW, void (*)(WINDOW*)>;
+
+// Runs the editor on the terminal: true when the user quit, false when the
+// run is to end otherwise.  The terminal is as it was on return.
+static bool run_on_screen(editor_session* session)
+{
+    // The character set alone, so that ncurses draws the diagram's braille:
+    // numbers are read and written the same in every locale.
+    session->ascii_terminal = !console_takes_utf8();
+    std::setlocale(LC_CTYPE, "");
+    screen_guard screen(initscr(), end_screen_of);
+    raw();
+    noecho();
+    keypad(stdscr, TRUE);
+    know_usual_keys();
+    set_escdelay(25);
+    curs_set(0);
+    mousemask(BUTTON1_CLICKED | BUTTON1_PRESSED | BUTTON1_DOUBLE_CLICKED | BUTTON4_PRESSED | BUTTON5_PRESSED,
+              nullptr);
+    bool colour = start_colours();
+    // After ncurses, so that these signals only set a flag the key loop sees.
+    console_catch_endings(true);
+    offer_recovery_keys(session, colour);
+    return console_caught_ending() == 0 && run_key_loop(session, colour);
+}
+
+// Keeps the session's unsaved work where the next edit of the file finds
+// it.  Returns false when it could not be written, after saying why.
+static bool keep_unsaved(editor_session* session)
+{
+    if (session->recovery_placed && write_recovery(&session->recovery, session->file.list,
+                                                   &session->recovery_failure)) {
+        return true;
+    }
+    tell(recovery_failure_text(&session->recovery, &session->recovery_failure));
+    return false;
+}
+
 int editor_command(const char* path)
 {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
@@ -70,30 +118,29 @@ int editor_command(const char* path)
     if (!session_open(&session, path)) {
         return 2;
     }
-    // The character set alone, so that ncurses draws the diagram's braille:
-    // numbers are read and written the same in every locale.
-    session.ascii_terminal = !console_takes_utf8();
-    std::setlocale(LC_CTYPE, "");
-    initscr();
-    raw();
-    noecho();
-    keypad(stdscr, TRUE);
-    know_usual_keys();
-    set_escdelay(25);
-    curs_set(0);
-    mousemask(BUTTON1_CLICKED | BUTTON1_PRESSED, nullptr);
-    bool colour = start_colours();
-    // After ncurses, so that these signals only set a flag the key loop sees.
-    console_catch_endings(true);
-    offer_recovery_keys(&session, colour);
-    bool quit = console_caught_ending() == 0 && run_key_loop(&session, colour);
-    end_screen();
+    bool quit = false;
+    std::string broke; // why the editor could not go on, when it could not
+    try {
+        quit = run_on_screen(&session);
+    } catch (const std::bad_alloc&) {
+        broke = "out of memory";
+    } catch (const std::exception& error) {
+        broke = shown(error.what());
+    }
+    if (!broke.empty()) {
+        bool kept = !session.modified || keep_unsaved(&session);
+        tell("edit cannot go on: " + broke +
+             (!session.modified ? "; there were no unsaved changes"
+              : kept            ? "; the unsaved changes are kept in " + shown(session.recovery.name) +
+                                      " for the next edit of the file"
+                                : ""));
+        session_close(&session);
+        return 2;
+    }
     // A terminal gone without a signal (its hang-up ignored) ends the run as the hang-up would.
     int caught = console_caught_ending() != 0 ? console_caught_ending() : !quit ? SIGHUP : 0;
-    if (!quit && caught != 0 && session.modified &&
-        (!session.recovery_placed ||
-         !write_recovery(&session.recovery, session.file.list, &session.recovery_failure))) {
-        tell(recovery_failure_text(&session.recovery, &session.recovery_failure));
+    if (!quit && caught != 0 && session.modified) {
+        (void)keep_unsaved(&session);
     }
     if (quit || !session.modified) {
         remove_made_file(&session.file); // a name typed wrong leaves no file behind

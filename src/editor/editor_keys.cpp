@@ -357,6 +357,28 @@ static void keep_cursor_shown(editor_session* session)
     }
 }
 
+// The wheel scrolls by three rows, as terminals' own scrollback does; a
+// click selects a row and a double click opens its form.
+static answer_kind use_mouse(editor_session* session, bool colour)
+{
+    MEVENT event{};
+    if (getmouse(&event) != OK) {
+        return ANSWER_TAKEN;
+    }
+    if ((event.bstate & BUTTON4_PRESSED) != 0 || (event.bstate & BUTTON5_PRESSED) != 0) {
+        session_move_to(session, session->cursor + ((event.bstate & BUTTON4_PRESSED) != 0 ? -3 : 3));
+        return ANSWER_TAKEN;
+    }
+    if (event.y < 2 || event.y >= 2 + page_of()) {
+        return ANSWER_TAKEN;
+    }
+    session_move_to(session, session->top + event.y - 2);
+    if ((event.bstate & BUTTON1_DOUBLE_CLICKED) != 0) {
+        return edit_record(session, colour) == ANSWER_ENDED ? ANSWER_ENDED : ANSWER_TAKEN;
+    }
+    return ANSWER_TAKEN;
+}
+
 // Carries out one key.  Returns ANSWER_TAKEN to go on, ANSWER_CANCELLED when
 // the user quits, ANSWER_ENDED when a signal ends the run.
 static answer_kind carry_out(editor_session* session, int key, bool colour)
@@ -443,13 +465,8 @@ static answer_kind carry_out(editor_session* session, int key, bool colour)
         }
         break;
     }
-    case KEY_MOUSE: {
-        MEVENT event{};
-        if (getmouse(&event) == OK && event.y >= 2) {
-            session_move_to(session, session->top + event.y - 2);
-        }
-        break;
-    }
+    case KEY_MOUSE:
+        return use_mouse(session, colour);
     default:
         break;
     }

@@ -771,6 +771,38 @@ TEST_F(TmuxEditorTest, TheKeysOfLessAndVimMoveAndFindBothWays)
     EXPECT_TRUE(wait_for_exit());
 }
 
+// A mouse report as a terminal sends it (X10), in hex for send-keys -H: the
+// button's code, then the column and the row from 0.
+static std::string mouse_report(int button, int column, int row)
+{
+    char hex[32];
+    std::snprintf(hex, sizeof hex, " 1b 5b 4d %02x %02x %02x", 32 + button, 33 + column, 33 + row);
+    return hex;
+}
+
+TEST_F(TmuxEditorTest, TheWheelScrollsAClickSelectsAndADoubleClickOpensTheForm)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    const int wheel_down = 65;
+    const int wheel_up = 64;
+    const int press = 0;
+    const int release = 3;
+    keys("-H" + mouse_report(wheel_down, 10, 5));
+    ASSERT_TRUE(wait_for("row 4/5")) << screen();
+    keys("-H" + mouse_report(wheel_up, 10, 5));
+    ASSERT_TRUE(wait_for("row 1/5")) << screen();
+    // The table's rows start under the status line and the header: the screen's row 3 is the second record.
+    keys("-H" + mouse_report(press, 10, 3) + mouse_report(release, 10, 3));
+    ASSERT_TRUE(wait_for("row 2/5")) << screen();
+    EXPECT_EQ(screen().find("structure part of"), std::string::npos) << "one click opens nothing";
+    // Both clicks in one write, so that no pause of the machine parts them.
+    std::string click = mouse_report(press, 10, 4) + mouse_report(release, 10, 4);
+    keys("-H" + click + click);
+    ASSERT_TRUE(wait_for("The right structure part of MAIN")) << screen();
+    keys("Escape q");
+    EXPECT_TRUE(wait_for_exit());
+}
+
 TEST_F(TmuxEditorTest, ReadersReadBesideTheEditorAndWritersAreRefused)
 {
     ASSERT_TRUE(wait_for("5 records")) << screen();
