@@ -174,6 +174,43 @@ static bool is_direction_field(int field)
     return track >= 0 && field == track_direction_field(track);
 }
 
+std::vector<std::string> field_choices(int field)
+{
+    if (field == UNIT_FIELD) {
+        return {"FEET", "METER"};
+    }
+    if (field < FIRST_INTEGER_FIELD) {
+        return {};
+    }
+    if (is_signal_field(field)) {
+        return {"CTC", "ABS"};
+    }
+    if (is_yes_no_field(field)) {
+        return {"yes", "no"};
+    }
+    if (!is_direction_field(field)) {
+        return {};
+    }
+    std::vector<std::string> words;
+    for (int code = DIRECTION_LOW; code <= DIRECTION_HIGH; ++code) {
+        words.emplace_back(direction_words(track_of_field(field), code));
+    }
+    words.emplace_back("0");
+    return words;
+}
+
+std::string field_word(int field, std::int16_t value)
+{
+    if (is_signal_field(field) && (value == 0 || value == 1)) {
+        return value == 1 ? "CTC" : "ABS";
+    }
+    if (is_yes_no_field(field) && (value == 0 || value == 1)) {
+        return value == 1 ? "yes" : "no";
+    }
+    const char* words = is_direction_field(field) ? direction_words(track_of_field(field), value) : nullptr;
+    return words != nullptr ? words : std::to_string(value);
+}
+
 static const char* const yes_no_rule = "is not yes, no, 1 or 0";
 static const char* const signal_rule = "is not CTC, ABS, 1 or 0";
 

@@ -68,6 +68,19 @@ const char* unit_of_word(const std::string& word);
 // other code.  This function can't fail.
 const char* direction_words(int track, int code);
 
+// The words a coded column is shown and typed as, each its value's, in
+// the order a form steps through them: CTC, ABS for a signalling column;
+// yes, no for a yes/no column; a direction's words, then 0, for a
+// direction; FEET, METER for the unit; none for any other column.  Every
+// word is one `read_field` takes as typed.  This function can't fail, but
+// for memory.
+std::vector<std::string> field_choices(int field);
+
+// The value `value` of integer column `field` as a person reads it: its
+// word where the column has one for it (see `field_choices`), else the
+// number.  This function can't fail, but for memory.
+std::string field_word(int field, std::int16_t value);
+
 // How `read_field` reads a field's text.
 enum class field_reading {
     // As a person types it, as the menu program and `set` take it: a name

@@ -21,6 +21,9 @@
 #include "services/list.h"
 #if defined(RAILBLOCKS_EDITOR)
 #include "editor/editor.h"
+#if defined(RAILBLOCKS_EDITOR)
+#include "editor/editor_keymap.h"
+#endif
 #endif
 #include "text/latin1.h"
 
@@ -34,6 +37,7 @@ struct command_entry {
     const char* summary;
     const char* help;
     int (*run)(const char* command, int argc, char** argv);
+    std::string (*more_help)(); // what follows `help` where it comes from a table, or null
 };
 
 } // namespace
@@ -185,24 +189,29 @@ static const char delete_help[] =
     "  railblocks delete yard layout.dat\n";
 
 static const char edit_help[] =
-    "Usage: railblocks edit [FILE]\n"
+    "Usage: railblocks edit [--log LOG] [FILE]\n"
     "The full-screen editor on FILE (a missing FILE stays only once something\n"
     "is saved to it): the table of all records, as list shows them, with the\n"
-    "diagram of the block under the\n"
-    "cursor.  Up/Down, PgUp/PgDn, Home/End, j/k, g/G, Space, Ctrl-F/Ctrl-B and\n"
-    "Ctrl-D/Ctrl-U move; / finds a name, n the next and N the one before;\n"
-    "Enter edits the record under the cursor as a form (Tab between\n"
-    "fields, Enter takes, Esc leaves it unchanged); a adds a block, p a\n"
-    "structure part, x or Delete removes the record, r renames; u undoes and\n"
-    "Ctrl-R redoes; s saves; q quits and asks when there are unsaved changes;\n"
-    "? shows every key.  Each edit is the one the set, add, remove, rename and\n"
-    "delete commands make.  A closed terminal or SIGTERM keeps unsaved work in\n"
-    "the user's own state folder ($XDG_STATE_HOME/railblocks, by default\n"
-    "~/.local/state/railblocks), which the next edit of FILE offers to take while\n"
-    "FILE is still the version it was made on.  Needs a terminal.\n"
+    "diagram of the block under the cursor.  Each edit is the one the set, add,\n"
+    "remove, rename and delete commands make, and : takes those commands in the\n"
+    "editor (a NAME left out: the block under the cursor).  --log appends each\n"
+    "edit to LOG as the railblocks command line that makes it, so that a script\n"
+    "can make the session's edits again.  A closed terminal or SIGTERM keeps\n"
+    "unsaved work in the user's own state folder ($XDG_STATE_HOME/railblocks, by\n"
+    "default ~/.local/state/railblocks), which the next edit of FILE offers to\n"
+    "take while FILE is still the version it was made on.  Needs a terminal.\n"
     "\n"
-    "Example:\n"
-    "  railblocks edit layout.dat\n";
+    "Examples:\n"
+    "  railblocks edit layout.dat\n"
+    "  railblocks edit --log session.sh layout.dat\n";
+
+#if defined(RAILBLOCKS_EDITOR)
+// The editor's keys, from its key table.
+static std::string edit_keys_help()
+{
+    return "\nKeys:\n" + keys_text();
+}
+#endif
 
 static const char help_help[] = "Usage: railblocks help [COMMAND]\n"
                                 "Explains COMMAND, or lists the commands.\n"
@@ -224,6 +233,16 @@ static int answer(const char* text)
         return 1;
     }
     return 0;
+}
+
+// A command's help, with what a table adds to it.
+static int answer_help(const command_entry* entry)
+{
+    std::string text = entry->help;
+    if (entry->more_help != nullptr) {
+        text += entry->more_help();
+    }
+    return answer(text.c_str());
 }
 
 // Says what is wrong with the command line and where to read more.
@@ -267,7 +286,7 @@ static int run_help(const char* command, int argc, char** argv)
     if (asked == nullptr) {
         return usage_error(nullptr, std::string("help: unknown command '") + shown(argv[2]) + "'");
     }
-    return answer(asked->help);
+    return answer_help(asked);
 }
 
 // CLI11's own words for a fault, without the hint it adds: the hint the
@@ -613,14 +632,19 @@ static int run_rename_or_delete(const char* command, int argc, char** argv)
 
 static int run_edit(const char* command, int argc, char** argv)
 {
+    CLI::App app;
+    new_app(&app, command);
+    std::string log;
     file_argument file;
+    app.add_option("--log", log, "append each edit to LOG as a command line");
+    add_file(&app, &file);
     const char* path = nullptr;
-    int failed = file_alone(command, argc, argv, false, &file, &path);
+    int failed = parse_with_file(&app, argc, argv, file, false, &path);
     if (failed >= 0) {
         return failed;
     }
 #if defined(RAILBLOCKS_EDITOR)
-    return editor_command(path);
+    return editor_command(path, log.empty() ? nullptr : log.c_str());
 #else
     tell("this build has no full-screen editor; set, add, remove, rename and delete change a data file "
          "(try 'railblocks help set')");
@@ -631,24 +655,31 @@ static int run_edit(const char* command, int argc, char** argv)
 // The commands: each its arguments and summary as the usage lists them,
 // its help, and what runs it, in the order the usage lists them.
 static const command_entry commands[] = {
-    {"list", "[FILE]", "the records of FILE as a table", list_help, run_file_command},
-    {"check", "[FILE]", "every problem of FILE, one a line", check_help, run_file_command},
+    {"list", "[FILE]", "the records of FILE as a table", list_help, run_file_command, nullptr},
+    {"check", "[FILE]", "every problem of FILE, one a line", check_help, run_file_command, nullptr},
     {"export", "[--format csv|json] [FILE]", "the records of FILE on standard output", export_help,
-     run_export},
+     run_export, nullptr},
     {"import", "[--format F] [--as-is] INPUT [FILE]", "replace FILE with the records of INPUT", import_help,
-     run_import},
+     run_import, nullptr},
     {"draw", "NAME [FILE] [--svg [--labels]] [--fine]", "the diagram of block NAME on standard output",
-     draw_help, run_draw},
-    {"book", "[FILE] [-o OUT] [--paper P]", "a layout book to print, as HTML or PDF", book_help, run_book},
+     draw_help, run_draw, nullptr},
+    {"book", "[FILE] [-o OUT] [--paper P]", "a layout book to print, as HTML or PDF", book_help, run_book,
+     nullptr},
     {"set", "NAME [--part SIDE] FIELD=VALUE... [FILE]", "change fields of a block or of one of its parts",
-     set_help, run_set_or_add},
+     set_help, run_set_or_add, nullptr},
     {"add", "NAME [--part SIDE] FIELD=VALUE... [FILE]", "add a block, or a structure part on a free side",
-     add_help, run_set_or_add},
-    {"remove", "NAME --part SIDE [FILE]", "remove a block's structure part", remove_help, run_remove},
-    {"rename", "OLD NEW [FILE]", "rename a block with its parts", rename_help, run_rename_or_delete},
-    {"delete", "NAME [FILE]", "delete every record of the name NAME", delete_help, run_rename_or_delete},
-    {"edit", "[FILE]", "the full-screen editor", edit_help, run_edit},
-    {"help", "[COMMAND]", "explain a command", help_help, run_help},
+     add_help, run_set_or_add, nullptr},
+    {"remove", "NAME --part SIDE [FILE]", "remove a block's structure part", remove_help, run_remove,
+     nullptr},
+    {"rename", "OLD NEW [FILE]", "rename a block with its parts", rename_help, run_rename_or_delete, nullptr},
+    {"delete", "NAME [FILE]", "delete every record of the name NAME", delete_help, run_rename_or_delete,
+     nullptr},
+#if defined(RAILBLOCKS_EDITOR)
+    {"edit", "[--log LOG] [FILE]", "the full-screen editor", edit_help, run_edit, edit_keys_help},
+#else
+    {"edit", "[FILE]", "the full-screen editor", edit_help, run_edit, nullptr},
+#endif
+    {"help", "[COMMAND]", "explain a command", help_help, run_help, nullptr},
 };
 
 static const command_entry* find_command(const char* name)
@@ -720,7 +751,7 @@ static int dispatch(int argc, char** argv)
                                         (option ? "" : ", and no data file has that name"));
     }
     if (wants_help(argc, argv)) {
-        return answer(entry->help);
+        return answer_help(entry);
     }
     return entry->run(command, argc, argv);
 }

@@ -28,6 +28,7 @@ static bool start_colours()
     use_default_colors();
     init_pair(1, COLOR_BLACK, COLOR_CYAN); // the cursor's row
     init_pair(2, COLOR_WHITE, COLOR_BLUE); // the status line
+    init_pair(3, COLOR_YELLOW, -1);        // the diagram's record under the cursor
     return true;
 }
 
@@ -99,15 +100,15 @@ static bool run_on_screen(editor_session* session)
 // it.  Returns false when it could not be written, after saying why.
 static bool keep_unsaved(editor_session* session)
 {
-    if (session->recovery_placed && write_recovery(&session->recovery, session->file.list,
-                                                   &session->recovery_failure)) {
+    if (session->recovery_placed &&
+        write_recovery(&session->recovery, session->file.list, &session->recovery_failure)) {
         return true;
     }
     tell(recovery_failure_text(&session->recovery, &session->recovery_failure));
     return false;
 }
 
-int editor_command(const char* path)
+int editor_command(const char* path, const char* log)
 {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
         tell("edit needs a terminal; scripts change a data file with set, add, remove, rename and delete "
@@ -116,6 +117,11 @@ int editor_command(const char* path)
     }
     editor_session session{};
     if (!session_open(&session, path)) {
+        return 2;
+    }
+    if (log != nullptr && !session_open_log(&session, log)) {
+        remove_made_file(&session.file);
+        session_close(&session);
         return 2;
     }
     bool quit = false;
@@ -132,8 +138,8 @@ int editor_command(const char* path)
         tell("edit cannot go on: " + broke +
              (!session.modified ? "; there were no unsaved changes"
               : kept            ? "; the unsaved changes are kept in " + shown(session.recovery.name) +
-                                      " for the next edit of the file"
-                                : ""));
+                           " for the next edit of the file"
+                     : ""));
         session_close(&session);
         return 2;
     }

@@ -1,9 +1,11 @@
 #include "editor/editor_session.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "datafile/file_words.h"
+#include "editor/editor_commands.h"
 #include "recovery/recovery.h"
 #include "text/convert.h"
 
@@ -35,6 +37,7 @@ bool session_open(editor_session* session, const char* path)
     }
     session->cursor = 0;
     session->top = 0;
+    session->first_column = 1;
     session->modified = false;
     session->saved_depth = 0;
     refresh_index(session);
@@ -44,6 +47,10 @@ bool session_open(editor_session* session, const char* path)
 
 void session_close(editor_session* session)
 {
+    if (session->log != nullptr) {
+        std::fclose(session->log);
+        session->log = nullptr;
+    }
     close_command_file(&session->file);
     session->index = list_index{};
 }
@@ -82,7 +89,36 @@ static void note_depth(editor_session* session)
     session->modified = static_cast<long>(session->undo.size()) != session->saved_depth;
 }
 
-bool session_make(editor_session* session, const edit_plan& plan)
+bool session_open_log(editor_session* session, const char* name)
+{
+    file_failure failure{};
+    session->log = file_open_append(name, &session->file.file.state.identity, &failure);
+    if (session->log == nullptr) {
+        tell("the log " + shown(name) + " " + failure.action + ": " + failure.reason);
+        return false;
+    }
+    session->log_name = name;
+    return true;
+}
+
+// Appends one command line to the log: `railblocks`, the line and the
+// data file; a comment with `what` where no command line makes the edit.
+static void log_line(editor_session* session, const std::string& line, const std::string& what)
+{
+    if (session->log == nullptr) {
+        return;
+    }
+    std::string text = !line.empty() ? "railblocks " + line + " " + shell_word(session->path) + "\n"
+                                     : "# " + what + ": no command line makes it\n";
+    if (std::fputs(text.c_str(), session->log) < 0 || std::fflush(session->log) != 0) {
+        session->message = "the log " + shown(session->log_name.c_str()) +
+                           " cannot be written: " + std::strerror(errno) + "; it is no longer kept";
+        std::fclose(session->log);
+        session->log = nullptr;
+    }
+}
+
+bool session_make(editor_session* session, const edit_plan& plan, const edit_lines& lines)
 {
     if (!plan.done) {
         session->message = plan.refusal;
@@ -95,8 +131,11 @@ bool session_make(editor_session* session, const edit_plan& plan)
         session->saved_depth = -1; // the records as saved stood among the edits a new one drops
     }
     session->undo.push_back(plan.change);
+    session->undo_lines.push_back(lines);
     session->redo.clear();
+    session->redo_lines.clear();
     note_depth(session);
+    log_line(session, lines.made, describe_edit(plan.change));
     return true;
 }
 
@@ -110,8 +149,11 @@ bool session_undo(editor_session* session)
         return false;
     }
     session->message = "undone: " + describe_edit(session->undo.back());
+    log_line(session, session->undo_lines.back().undone, "undone: " + describe_edit(session->undo.back()));
     session->redo.push_back(session->undo.back());
     session->undo.pop_back();
+    session->redo_lines.push_back(session->undo_lines.back());
+    session->undo_lines.pop_back();
     note_depth(session);
     return true;
 }
@@ -126,8 +168,11 @@ bool session_redo(editor_session* session)
         return false;
     }
     session->message = "redone: " + describe_edit(session->redo.back());
+    log_line(session, session->redo_lines.back().made, "redone: " + describe_edit(session->redo.back()));
     session->undo.push_back(session->redo.back());
     session->redo.pop_back();
+    session->undo_lines.push_back(session->redo_lines.back());
+    session->redo_lines.pop_back();
     note_depth(session);
     return true;
 }
@@ -216,6 +261,8 @@ bool session_take_recovery(editor_session* session, const std::string& name)
     session->taken_recovery = name;
     session->undo.clear();
     session->redo.clear();
+    session->undo_lines.clear();
+    session->redo_lines.clear();
     session->modified = true;
     session->saved_depth = -1; // no undo leads back to the file's records
     session->cursor = 0;

@@ -4,6 +4,7 @@
 // same edit a command line makes.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,15 +14,28 @@
 #include "recovery/recovery.h"
 #include "services/common.h"
 
+// The `railblocks` command lines of an edit and of its undoing, without
+// the program and the data file ("set MAIN through_speed=45"); either
+// empty where no command makes it.
+struct edit_lines {
+    std::string made;
+    std::string undone;
+};
+
 struct editor_session {
-    std::string path;              // the data file as given
-    command_file file;             // loaded and locked from start to end
-    list_index index;              // every record's role, and the names in use
-    std::vector<edit> undo;        // made edits, the last last
-    std::vector<edit> redo;        // undone edits, the last undone last
-    long cursor;                   // the record under the cursor, from 0
-    long top;                      // the first record shown
-    bool modified;                 // the records differ from the file's as loaded or saved last
+    std::string path;                   // the data file as given
+    command_file file;                  // loaded and locked from start to end
+    list_index index;                   // every record's role, and the names in use
+    std::vector<edit> undo;             // made edits, the last last
+    std::vector<edit> redo;             // undone edits, the last undone last
+    std::vector<edit_lines> undo_lines; // the command lines of `undo`'s edits, one each
+    std::vector<edit_lines> redo_lines; // and of `redo`'s
+    std::FILE* log;                     // where each edit's command line is appended, or null
+    std::string log_name;               // its name, for a message
+    long cursor;                        // the record under the cursor, from 0
+    long top;                           // the first record shown
+    int first_column;                   // the first of the table's scrolling columns shown, from 1
+    bool modified;                      // the records differ from the file's as loaded or saved last
     long saved_depth;              // the count of `undo` at which they were the file's; -1 once out of reach
     std::string message;           // one line for the user, shown until the next key
     std::string search;            // the last name searched for
@@ -36,21 +50,27 @@ struct editor_session {
 // run's lock.  Returns false after saying why on standard error.
 bool session_open(editor_session* session, const char* path);
 
-// Releases the records and the lock.  This function can't fail.
+// Opens `name` for the session's log: appended to, created when missing
+// (owner-only), never through a symbolic link, never a FIFO or device,
+// never the data file.  Returns false after saying why on standard error.
+bool session_open_log(editor_session* session, const char* name);
+
+// Releases the records, the log and the lock.  This function can't fail.
 void session_close(editor_session* session);
 
 // The number of records.  This function can't fail.
 long session_records(const editor_session* session);
 
 // Makes the planned edit: returns true, the edit kept for undo and the
-// redo history cleared; or false with `session->message` saying why (the
-// plan's refusal, or memory).
-bool session_make(editor_session* session, const edit_plan& plan);
+// redo history cleared, and `lines.made` appended to the log; or false
+// with `session->message` saying why (the plan's refusal, or memory).
+bool session_make(editor_session* session, const edit_plan& plan, const edit_lines& lines = {});
 
 // Undoes the last edit, or redoes the last undone one, saying which in
-// `session->message` ("undone: the change to MAIN"); undoing back to the
-// records as saved leaves the session unmodified.  Returns false with a
-// message when there is none.
+// `session->message` ("undone: the change to MAIN"), and appends the
+// command line that undoes or redoes it to the log (a comment where none
+// does); undoing back to the records as saved leaves the session
+// unmodified.  Returns false with a message when there is none.
 bool session_undo(editor_session* session);
 bool session_redo(editor_session* session);
 

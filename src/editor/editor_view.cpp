@@ -2,75 +2,86 @@
 
 #include <algorithm>
 #include <curses.h>
-#include <memory>
 
-#include "diagram/diagram.h"
+#include "editor/editor_diagram.h"
+#include "editor/editor_keymap.h"
 #include "picture/picture.h"
 #include "services/list.h"
 #include "text/latin1.h"
 
-// The table's columns, as wide as the widest value each can hold.
-static const int column_widths[] = {13, 9, 6, 28, 22};
+// The table's columns, as wide as the widest value each can hold: the
+// first names a part's block too ("MAIN ·bottom").
+static const int column_widths[] = {19, 9, 6, 28, 22};
+static constexpr std::size_t width_count = sizeof column_widths / sizeof column_widths[0];
 
-// By importance, so that a narrow window keeps quit, save and the key page.
-static const char* const key_help = "q quit  s save  ? keys  Enter edit  / find  n next  u undo  ^R redo  "
-                                    "a add  p part  x delete  r rename  j/k move";
-
-// As many of the keys of `help` (each set apart by two blanks) as fit in
-// `width` columns, none cut.
-static std::string whole_keys(const std::string& help, int width)
+// One cell padded to its column (the length set to the right), with the
+// blanks that part it from the next.
+static std::string table_cell(const std::vector<std::string>& cells, std::size_t i)
 {
-    auto room = static_cast<std::size_t>(std::max(width, 0));
-    if (help.size() <= room) {
-        return help;
+    if (i >= width_count) {
+        return cells[i];
     }
-    std::size_t cut = help.rfind("  ", room);
-    return help.substr(0, cut == std::string::npos ? room : cut);
+    auto width = static_cast<std::size_t>(column_widths[i]);
+    std::size_t characters = utf8_characters(cells[i]);
+    std::string pad(width > characters ? width - characters : 0, ' ');
+    return i == 1 ? pad + cells[i] + "  " : cells[i] + pad + "  ";
 }
 
-static std::string table_line(const std::vector<std::string>& cells)
+// The first column, then the columns from `first` on: the name stays
+// while the others scroll sideways.
+static std::string table_line(const std::vector<std::string>& cells, int first)
 {
-    std::string line;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i >= sizeof column_widths / sizeof column_widths[0]) {
-            line += cells[i];
-            break;
-        }
-        auto width = static_cast<std::size_t>(column_widths[i]);
-        std::size_t characters = utf8_characters(cells[i]);
-        std::string pad(width > characters ? width - characters : 0, ' ');
-        line += i == 1 ? pad + cells[i] + "  " : cells[i] + pad + "  ";
+    std::string line = table_cell(cells, 0);
+    for (auto i = static_cast<std::size_t>(std::max(first, 1)); i < cells.size(); ++i) {
+        line += table_cell(cells, i);
     }
     return line;
 }
 
-// Whether the diagram stands beside the table (a wide window) or below it.
-static bool diagram_beside(int columns)
+editor_layout layout_of(int rows, int columns)
 {
-    return columns >= EDITOR_COLUMNS + 42;
+    // Status, header, message and key lines take four rows.
+    editor_layout below{};
+    below.pane_rows = std::max(8, (rows - 4) / 2);
+    below.pane_columns = columns;
+    below.table_rows = std::max(1, rows - 4 - below.pane_rows);
+    below.table_width = columns;
+    below.pane_row = 2 + below.table_rows;
+    below.pane_column = 0;
+    editor_layout beside{};
+    beside.table_width = EDITOR_COLUMNS;
+    beside.pane_columns = columns - EDITOR_COLUMNS - 1;
+    beside.pane_rows = rows - 3;
+    beside.table_rows = std::max(1, rows - 4);
+    beside.pane_row = 1;
+    beside.pane_column = EDITOR_COLUMNS + 1;
+    // Whichever draws the diagram larger, the table keeping 80 columns.
+    bool wide = beside.pane_columns >= 40 && pane_scale(beside.pane_rows, beside.pane_columns) >
+                                                 pane_scale(below.pane_rows, below.pane_columns);
+    return wide ? beside : below;
 }
-
-// The diagram pane: 40 x 12 cells, each braille dot 4 x 4 pixels.
-static constexpr int pane_columns = 40;
-static constexpr int pane_rows = 12;
-static constexpr int pane_patch = 4;
 
 int table_rows(int rows, int columns)
 {
-    // Status, header, message and help lines; the diagram below on a narrow window.
-    int taken = 4 + (diagram_beside(columns) ? 0 : pane_rows);
-    return std::max(1, rows - taken);
+    return layout_of(rows, columns).table_rows;
 }
 
+// Writes `text` at `row`, `column`, cut to `width` characters.
 static void put_line(int row, int column, const std::string& text, int width)
 {
-    std::string cut = text.size() > static_cast<std::size_t>(width)
-                          ? text.substr(0, static_cast<std::size_t>(width))
-                          : text;
-    mvaddnstr(row, column, cut.c_str(), width);
+    std::string cut = utf8_prefix(text, static_cast<std::size_t>(std::max(width, 0)));
+    mvaddstr(row, column, cut.c_str());
 }
 
-static void draw_diagram_pane(const editor_session* session, int row, int column)
+static attr_t marked_look(bool colour, int pair)
+{
+    return colour ? static_cast<attr_t>(COLOR_PAIR(pair)) : A_REVERSE;
+}
+
+// The diagram of the block under the cursor, the record under it (and in
+// a form the track being edited) in bold and, with colours, in colour.
+static void draw_diagram_pane(const editor_session* session, const editor_layout& at, int marked_track,
+                              bool colour)
 {
     long cursor = session->cursor;
     if (cursor < 0 || cursor >= session_records(session)) {
@@ -78,39 +89,119 @@ static void draw_diagram_pane(const editor_session* session, int row, int column
     }
     record_role role = index_role(session->index, cursor);
     const block* owner = role.owner != nullptr ? role.owner : role.record;
-    // The same picture the Display choice draws, from the same drawing code.
-    auto picture = std::make_unique<video_frame>(); // 64 KiB, drawn anew for every frame of the screen
-    const video_frame* frame = picture.get();
-    draw_diagram_into(picture.get(), owner);
+    pane_picture pane = draw_pane(owner, role.record, marked_track, at.pane_rows, at.pane_columns);
     // Outside UTF-8 a braille character is no character of the terminal's: its cells are ASCII.
     bool ascii = session->ascii_terminal;
-    for (int r = 0; r < pane_rows; ++r) {
-        std::string line;
-        for (int c = 0; c < pane_columns; ++c) {
-            char glyph[3];
-            line.append(glyph, cell_glyph(frame_cell_mask(frame, r, c, pane_patch), ascii, glyph));
+    attr_t mark = A_BOLD | (colour ? static_cast<attr_t>(COLOR_PAIR(3)) : A_NORMAL);
+    for (int r = 0; r < pane.rows; ++r) {
+        move(at.pane_row + r, at.pane_column);
+        for (int c = 0; c < pane.columns; ++c) {
+            auto cell = static_cast<std::size_t>(r * pane.columns + c);
+            char glyph[4] = {};
+            cell_glyph(pane.masks[cell], ascii, glyph);
+            attr_t look = pane.marked[cell] ? mark : A_NORMAL;
+            attr_on(look, nullptr);
+            addstr(glyph);
+            attr_off(look, nullptr);
         }
-        mvaddstr(row + r, column, line.c_str());
     }
+}
+
+// The first cell of a record's row: a block's name, or a part's block and
+// side, the block's name to be dimmed (its characters in `*dimmed`).
+static std::string first_cell(const editor_session* session, const record_role& role, std::size_t* dimmed)
+{
+    *dimmed = 0;
+    if (role.side < 0 || role.owner == nullptr) {
+        return table_row(role)[0];
+    }
+    std::string name = shown_latin1(role.owner->name);
+    *dimmed = utf8_characters(name);
+    return name + (session->ascii_terminal ? " /" : " \u00b7") + side_name(role.side);
+}
+
+static void draw_header(const editor_session* session, int row, int width)
+{
+    std::string header = table_line(table_header(), session->first_column);
+    attron(A_BOLD);
+    put_line(row, 0, header, width);
+    attroff(A_BOLD);
+    bool left = session->first_column > 1;
+    if (!left && utf8_characters(header) <= static_cast<std::size_t>(width)) {
+        return;
+    }
+    // Columns out of sight are said, with the keys that bring them.
+    const std::string sign = left ? " h/l: more columns " : " l: more columns ";
+    attron(A_DIM);
+    put_line(row, std::max(0, width - static_cast<int>(sign.size())), sign, width);
+    attroff(A_DIM);
 }
 
 static void draw_table(const editor_session* session, int first_row, int rows, int width, bool colour)
 {
-    attron(A_BOLD);
-    put_line(first_row, 0, table_line(table_header()), width);
-    attroff(A_BOLD);
+    draw_header(session, first_row, width);
     for (int i = 0; i < rows; ++i) {
         long record = session->top + i;
         if (record >= session_records(session)) {
             break;
         }
         bool here = record == session->cursor;
-        attr_t look = here ? (colour ? static_cast<attr_t>(COLOR_PAIR(1)) : A_REVERSE) : A_NORMAL;
+        attr_t look = here ? marked_look(colour, 1) : A_NORMAL;
+        record_role role = index_role(session->index, record);
+        std::vector<std::string> cells = table_row(role);
+        std::size_t dimmed = 0;
+        cells[0] = first_cell(session, role, &dimmed);
+        std::string line = table_line(cells, session->first_column);
+        std::size_t characters = utf8_characters(line);
+        line.append(
+            characters < static_cast<std::size_t>(width) ? static_cast<std::size_t>(width) - characters : 0,
+            ' ');
         attr_on(look, nullptr);
-        std::string line = table_line(table_row(index_role(session->index, record)));
-        line.resize(static_cast<std::size_t>(width), ' ');
         put_line(first_row + 1 + i, 0, line, width);
         attr_off(look, nullptr);
+        if (dimmed > 0) {
+            mvchgat(first_row + 1 + i, 0, static_cast<int>(dimmed), look | A_DIM,
+                    static_cast<short>(here && colour ? 1 : 0), nullptr);
+        }
+    }
+}
+
+// A field's value as the form shows it: the caret where the next key goes,
+// and beside the current field, when it is coded, the words Space steps
+// through.
+static void draw_field(const form_view* form, int field, int row, int width, bool colour)
+{
+    auto at = static_cast<std::size_t>(field);
+    const std::string& value = form->values[at];
+    bool here = field == form->current;
+    bool wrong = field == form->error_field;
+    std::string label = form->labels[at];
+    label.resize(28, ' ');
+    put_line(row, 0, (wrong ? "! " : "  ") + label, width);
+    if (!here) {
+        put_line(row, 30, value, width - 30);
+    } else if (form->fresh) {
+        // Marked whole: the first character typed replaces it.
+        attr_on(marked_look(colour, 1), nullptr);
+        put_line(row, 30, value.empty() ? " " : value, width - 30);
+        attr_off(marked_look(colour, 1), nullptr);
+    } else {
+        std::size_t caret = std::min(form->caret, value.size());
+        put_line(row, 30, value.substr(0, caret), width - 30);
+        attr_on(A_REVERSE, nullptr);
+        addstr(caret < value.size() ? value.substr(caret, 1).c_str() : " ");
+        attr_off(A_REVERSE, nullptr);
+        addstr(caret < value.size() ? value.substr(caret + 1).c_str() : "");
+    }
+    const std::vector<std::string>& choices = form->choices[at];
+    if (here && !choices.empty()) {
+        std::string words;
+        for (const std::string& word : choices) {
+            words += (words.empty() ? "" : " / ") + word;
+        }
+        attron(A_DIM);
+        put_line(row, 48, "Space: " + words, width - 48);
+        attroff(A_DIM);
     }
 }
 
@@ -119,22 +210,21 @@ static void draw_form(const form_view* form, int first_row, int rows, int width,
     attron(A_BOLD);
     put_line(first_row, 0, form->title, width);
     attroff(A_BOLD);
-    int shown = rows;
-    int from =
-        std::max(0, std::min(form->current - shown / 2, static_cast<int>(form->labels.size()) - shown));
-    for (int i = 0; i < shown && from + i < static_cast<int>(form->labels.size()); ++i) {
-        int field = from + i;
-        std::string label = form->labels[static_cast<std::size_t>(field)];
-        label.resize(28, ' ');
-        bool here = field == form->current;
-        attr_t look = here ? (colour ? static_cast<attr_t>(COLOR_PAIR(1)) : A_REVERSE) : A_NORMAL;
-        put_line(first_row + 1 + i, 0, "  " + label, width);
-        attr_on(look, nullptr);
-        std::string value = form->values[static_cast<std::size_t>(field)] + (here ? "_" : "");
-        value.resize(16, ' ');
-        put_line(first_row + 1 + i, 30, value, width - 30);
-        attr_off(look, nullptr);
+    int count = static_cast<int>(form->labels.size());
+    int shown = std::min(rows, count);
+    int from = std::max(0, std::min(form->current - shown / 2, count - shown));
+    for (int i = 0; i < shown; ++i) {
+        draw_field(form, from + i, first_row + 1 + i, width, colour);
     }
+    // More fields than rows: the rows say which way the others are.
+    attron(A_DIM);
+    if (from > 0) {
+        put_line(first_row + 1, width - 8, "  more ^", 8);
+    }
+    if (from + shown < count) {
+        put_line(first_row + shown, width - 8, "  more v", 8);
+    }
+    attroff(A_DIM);
 }
 
 void draw_editor(const editor_session* session, const form_view* form, const std::string& prompt, bool colour)
@@ -152,8 +242,7 @@ void draw_editor(const editor_session* session, const form_view* form, const std
         refresh();
         return;
     }
-    attr_t look = colour ? static_cast<attr_t>(COLOR_PAIR(2)) : A_REVERSE;
-    attr_on(look, nullptr);
+    attr_on(marked_look(colour, 2), nullptr);
     long records = session_records(session);
     std::string status =
         " " + shown(session->path.c_str()) + "  " + std::to_string(records) +
@@ -161,56 +250,29 @@ void draw_editor(const editor_session* session, const form_view* form, const std
         (records > 0 ? "  row " + std::to_string(session->cursor + 1) + "/" + std::to_string(records) : "");
     status.resize(static_cast<std::size_t>(columns), ' ');
     put_line(0, 0, status, columns);
-    attr_off(look, nullptr);
-    int table = table_rows(rows, columns);
-    bool beside = diagram_beside(columns);
-    int table_width = beside ? columns - pane_columns - 2 : columns;
+    attr_off(marked_look(colour, 2), nullptr);
+    editor_layout at = layout_of(rows, columns);
     if (form != nullptr) {
-        draw_form(form, 1, table, table_width, colour);
+        draw_form(form, 1, at.table_rows, at.table_width, colour);
     } else {
-        draw_table(session, 1, table, table_width, colour);
+        draw_table(session, 1, at.table_rows, at.table_width, colour);
     }
-    draw_diagram_pane(session, beside ? 2 : 2 + table, beside ? columns - pane_columns : 0);
+    draw_diagram_pane(session, at, form != nullptr ? form->track : -1, colour);
     std::string line =
         !prompt.empty() ? prompt : (form != nullptr && !form->error.empty() ? form->error : session->message);
     put_line(rows - 2, 0, line, columns);
     attron(A_DIM);
-    put_line(rows - 1, 0,
-             whole_keys(form != nullptr ? "Tab/Up/Down field  type a value  Enter take  Esc leave unchanged"
-                                        : key_help,
-                        columns),
-             columns);
+    put_line(rows - 1, 0, key_line(form != nullptr ? form_keys() : table_keys(), columns), columns);
     attroff(A_DIM);
     refresh();
 }
 
 void draw_key_page()
 {
-    // Each line within 80 columns, so that no terminal wraps one.
-    static const char* const lines[] = {
-        "railblocks edit: the keys",
-        "",
-        "  Up, Down, j, k        move by a record        PgUp, Ctrl-B    a page up",
-        "  PgDn, Space, Ctrl-F   a page down             Ctrl-U, Ctrl-D  half a page",
-        "  Home, End, g, G       to the first, the last  mouse click     select a row",
-        "  /  n  N               find a name (Enter: the last again), next, previous",
-        "  Enter                 edit the record under the cursor as a form: Tab,",
-        "                          Shift-Tab, Up, Down between fields, Enter takes it,",
-        "                          Esc leaves it unchanged",
-        "  a                     add a block",
-        "  p                     add a structure part on a free side",
-        "  x, Delete             remove the record (a block with its parts, or one part)",
-        "  r                     rename the block        u, Ctrl-R       undo, redo",
-        "  s                     save",
-        "  q, Ctrl-C             quit (asks when there are unsaved changes)",
-        "  ?                     this page               Ctrl-Z          stop until fg",
-        "",
-        "Press any key to go back.",
-    };
     erase();
     int row = 0;
-    for (const char* line : lines) {
-        mvaddstr(row++, 0, line);
+    for (const std::string& line : key_page_lines()) {
+        mvaddstr(row++, 0, line.c_str());
     }
     refresh();
 }

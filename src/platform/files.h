@@ -224,6 +224,13 @@ void file_private_state(file_state* state);
 // closes.  Returns null with `*failure` filled otherwise.
 std::FILE* file_open_private(const char* path, std::int64_t largest, file_failure* failure);
 
+// Opens `path` to append to it, created owner-only when missing: never
+// through a symbolic link, never waiting, and only a regular file, which
+// must not be `refused` (the data file, by identity; may be null).
+// Returns the stream, which the caller closes; null with `*failure`
+// filled otherwise.
+std::FILE* file_open_append(const char* path, const file_identity* refused, file_failure* failure);
+
 // The names in `folder` that begin with `prefix`, sorted.  Empty when
 // there are none or the folder cannot be read.  This function can't fail,
 // but for memory.

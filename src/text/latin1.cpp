@@ -107,3 +107,14 @@ std::size_t utf8_characters(const std::string& text)
     }
     return count;
 }
+
+std::string utf8_prefix(const std::string& text, std::size_t characters)
+{
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (!is_continuation(static_cast<unsigned char>(text[at])) && count++ == characters) {
+            return text.substr(0, at);
+        }
+    }
+    return text;
+}

@@ -19,6 +19,11 @@ bool utf8_to_latin1(const std::string& text, std::string* out);
 // can't fail.
 std::size_t utf8_characters(const std::string& text);
 
+// The first `characters` characters of UTF-8 `text`, never a character cut
+// in two; the whole text when it has no more.  This function can't fail,
+// but for memory.
+std::string utf8_prefix(const std::string& text, std::size_t characters);
+
 // True when `text` is valid UTF-8.  This function can't fail.
 bool is_utf8(const std::string& text);
 

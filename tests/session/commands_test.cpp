@@ -1119,6 +1119,26 @@ TEST(Commands, TheReadmeAndTheManualListEveryCommandOfTheUsage)
     EXPECT_EQ(listed, 13);
 }
 
+TEST(Commands, TheManualListsTheEditorsKeysFromItsKeyTable)
+{
+    // `help edit` lists the key table; the README runs it as an example, and the manual is held to it here.
+    session_options options;
+    options.arguments = {"help", "edit"};
+    std::string help = run_session("", options).output;
+    std::size_t from = help.find("\nKeys:\n");
+    ASSERT_NE(from, std::string::npos) << help;
+    std::string manual =
+        read_whole_file(std::filesystem::path(RAILBLOCKS_SOURCE_DIR) / "man" / "railblocks.1");
+    std::size_t block = manual.find("The keys, from the editor's own table:");
+    ASSERT_NE(block, std::string::npos);
+    std::size_t end = manual.find("\n.fi\n", block);
+    std::size_t start = manual.find("\n.nf\n", block);
+    ASSERT_NE(end, std::string::npos);
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(manual.substr(start + 5, end - start - 4), help.substr(from + 7))
+        << "regenerate the manual's list from 'railblocks help edit'";
+}
+
 TEST(Commands, AnEditKeepsTheModeOfAFileOfAnyName)
 {
     // A name of one character too: the save replaces the file it opened, whatever its name's length.

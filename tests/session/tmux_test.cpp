@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "diagram/display.h"
 #include "dialogue/file_messages.h"
 #include "dialogue/file_question.h"
+#include "editor/editor_keymap.h"
 #include "platform/terminal.h"
 #include "screen/screen.h"
 #include "support/console.h"
@@ -663,15 +665,15 @@ TEST_F(TmuxEditorTest, APartsSpeedIsEditedAWrongValueRefusedUndoneRedoneAndSaved
     keys("Down Down Down 7 0 Enter");
     ASSERT_TRUE(wait_for("through_speed: '70' is outside 5 to 60")) << screen();
     keys("BSpace BSpace 4 5 Enter");
-    ASSERT_TRUE(wait_for_row("  left part", "ABS 45 mph")) << screen();
+    ASSERT_TRUE(wait_for_row("MAIN \u00b7left", "ABS 45 mph")) << screen();
     EXPECT_NE(screen().find("[modified]"), std::string::npos);
     keys("u");
-    ASSERT_TRUE(wait_for_row("  left part", "ABS 25 mph")) << screen();
+    ASSERT_TRUE(wait_for_row("MAIN \u00b7left", "ABS 25 mph")) << screen();
     // Back to the records as loaded: nothing is unsaved, and the status tells the cursor's row.
     EXPECT_EQ(screen().find("[modified]"), std::string::npos) << screen();
     EXPECT_NE(screen().find("5 records  row 2/5"), std::string::npos) << screen();
     keys("C-r");
-    ASSERT_TRUE(wait_for_row("  left part", "ABS 45 mph")) << screen();
+    ASSERT_TRUE(wait_for_row("MAIN \u00b7left", "ABS 45 mph")) << screen();
     keys("s");
     std::vector<std::string> lines = lines_of(layout);
     lines[1] = "MAIN   500.00 METER 0 45 3 0 1 0 0 1 1 20 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
@@ -754,18 +756,18 @@ TEST_F(TmuxEditorTest, TheKeysOfLessAndVimMoveAndFindBothWays)
     ASSERT_TRUE(wait_for("row 3/3")) << screen();
     keys("C-u");
     ASSERT_TRUE(wait_for("row 1/3")) << screen();
-    // The key page lists them.
+    // The key page is the key table's, every line whole at 80 columns, none wrapped into the next row.
     keys("?");
-    ASSERT_TRUE(wait_for("Ctrl-U, Ctrl-D")) << screen();
-    for (const char* key : {"Space, Ctrl-F", "Ctrl-B", "n  N", "Ctrl-Z"}) {
-        EXPECT_NE(screen().find(key), std::string::npos) << key << "\n" << screen();
+    ASSERT_TRUE(wait_for("railblocks edit: the keys")) << screen();
+    std::string page = screen();
+    for (std::string line : key_page_lines()) {
+        line.erase(line.find_last_not_of(' ') + 1);
+        EXPECT_LE(line.size(), 80U) << line;
+        EXPECT_NE(("\n" + page).find("\n" + line + "\n"), std::string::npos) << line << "\n" << page;
     }
-    // Every line of the page whole at 80 columns, none wrapped into the next row.
-    for (const char* line :
-         {"  q, Ctrl-C             quit (asks when there are unsaved changes)",
-          "                          Esc leaves it unchanged", "Press any key to go back."}) {
-        EXPECT_NE(screen().find("\n" + std::string(line) + "\n"), std::string::npos) << line << "\n"
-                                                                                     << screen();
+    for (const char* key :
+         {"PgDn, Space, Ctrl-F", "PgUp, Ctrl-B", "Ctrl-U", "Ctrl-D", "n, N", "Ctrl-Z", "Ctrl-W"}) {
+        EXPECT_NE(page.find(key), std::string::npos) << key << "\n" << page;
     }
     keys("Escape q");
     EXPECT_TRUE(wait_for_exit());
@@ -947,18 +949,24 @@ TEST_F(TmuxEditorTest, TheCursorTheStatusAndTheFormStandOut)
     ASSERT_GE(rows.size(), 3U);
     EXPECT_EQ(rows[0].rfind("\x1b[37m\x1b[44m RAILDATA.DAT", 0), 0U) << rows[0];   // white on blue
     EXPECT_NE(rows[2].find("\x1b[30m\x1b[46mMAIN"), std::string::npos) << rows[2]; // black on cyan
-    // The table's columns as list lays them out.
+    // The table's columns as list lays them out, the name's column wide enough for a part's block.
     EXPECT_EQ(row_starting("MAIN"),
-              "MAIN             1234.50  FEET    CTC 40 mph                    left right top b");
+              "MAIN                   1234.50  FEET    CTC 40 mph                    left right");
+    EXPECT_EQ(row_starting("MAIN \u00b7left"),
+              "MAIN \u00b7left              500.00  METER   ABS 25 mph, both directions   right");
     // At 80 columns the keys that matter most are there, none cut.
     EXPECT_EQ(lines_of_screen(screen()).back(),
               "q quit  s save  ? keys  Enter edit  / find  n next  u undo  ^R redo  a add");
-    // Only the key help is dim, in the next frame too.
+    // Only the key help, the sign of more columns and a part's block are dim, in the next frame too.
     keys("j");
     ASSERT_TRUE(wait_for("row 2/5")) << screen();
     std::vector<std::string> next = lines_of_screen(screen(true));
+    const std::regex allowed("\x1b\\[(0;)?2m(\x1b\\[[0-9;]*m)*(MAIN|( h/l| l): more columns ?)(\x1b\\[0m|$)");
     for (std::size_t k = 0; k + 1 < next.size(); ++k) {
-        EXPECT_EQ(next[k].find("\x1b[2m"), std::string::npos) << "row " << k << ": " << next[k];
+        std::string rest = std::regex_replace(next[k], allowed, "");
+        EXPECT_EQ(rest.find("2m"), std::string::npos) << "row " << k << ": " << next[k];
+        bool part = k >= 3 && k <= 6;
+        EXPECT_EQ(rest != next[k], part || k == 1) << "row " << k << ": " << next[k];
     }
     keys("k");
     ASSERT_TRUE(wait_for("row 1/5")) << screen();
@@ -970,7 +978,10 @@ TEST_F(TmuxEditorTest, TheCursorTheStatusAndTheFormStandOut)
     ASSERT_GE(form_rows.size(), 4U);
     EXPECT_EQ(form_rows[3].find("\x1b[1m"), std::string::npos) << form_rows[3]; // the title alone
     // The values stand in their own column.
+    // The values stand in their own column; a coded field's words beside it once it is the current one.
     EXPECT_EQ(row_starting("  unit"), "  unit                        FEET");
+    keys("Tab");
+    ASSERT_TRUE(wait_for_row("  unit", "Space: FEET / METER")) << screen();
     keys("Escape q");
     EXPECT_TRUE(wait_for_exit());
 }
@@ -1065,7 +1076,7 @@ TEST_F(TmuxEditorTest, EachSideIsMeantAsTyped)
     ASSERT_TRUE(wait_for("right_to_bottom_direction")) << screen();
     keys("Tab 3 0 0 Tab F E E T Tab C T C Tab 3 0 Enter");
     ASSERT_TRUE(wait_for("4 records")) << screen();
-    ASSERT_TRUE(wait_for_row("  bottom part", "300.00")) << screen();
+    ASSERT_TRUE(wait_for_row("MAIN \u00b7bottom", "300.00")) << screen();
     // Esc at the quit question cancels it.
     keys("q");
     ASSERT_TRUE(wait_for("(s)ave, (d)iscard, (c)ancel?")) << screen();
@@ -1194,19 +1205,86 @@ class TmuxEditorWidthTest : public TmuxEditorTest, public ::testing::WithParamIn
     }
 };
 
-TEST_P(TmuxEditorWidthTest, TheDiagramStandsBesideTheTableFrom122Columns)
+// Where the diagram's braille stands on the screen: its rows, and its
+// first and last columns.
+struct drawn_extent {
+    int rows = 0;
+    std::size_t first = std::u32string::npos;
+    std::size_t last = 0;
+};
+
+static drawn_extent extent_of(const std::string& text, int rows, int columns)
+{
+    drawn_extent found;
+    std::vector<std::u32string> cells =
+        cells_of(text, static_cast<std::size_t>(rows), static_cast<std::size_t>(columns));
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+        bool drawn = false;
+        for (std::size_t c = 0; c < cells[r].size(); ++c) {
+            if (cells[r][c] > U'\u2800' && cells[r][c] <= U'\u28ff') {
+                drawn = true;
+                found.first = std::min(found.first, c);
+                found.last = std::max(found.last, c);
+            }
+        }
+        found.rows += drawn ? 1 : 0;
+    }
+    return found;
+}
+
+TEST_P(TmuxEditorWidthTest, TheDiagramTakesWhicheverPlaceDrawsItLarger)
 {
     ASSERT_TRUE(wait_for("5 records")) << screen();
-    bool beside = false;
-    for (const std::string& row : lines_of_screen(screen())) {
-        beside = beside || (row.find("part") != std::string::npos && has_braille(row));
-    }
-    EXPECT_EQ(beside, GetParam() >= 122) << screen();
+    drawn_extent drawn = extent_of(screen(), rows(), columns());
+    // 25 rows leave little room below the table: beside it, the diagram is larger from 121 columns.
+    EXPECT_EQ(drawn.first >= 80, GetParam() >= 121) << screen(); // beside the table's 80 columns
+    EXPECT_GE(drawn.last - drawn.first + 1, 38U) << screen();
     keys("q");
     EXPECT_TRUE(wait_for_exit());
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, TmuxEditorWidthTest, ::testing::Values(121, 122));
+INSTANTIATE_TEST_SUITE_P(Widths, TmuxEditorWidthTest, ::testing::Values(80, 120, 121));
+
+// A window with room below the table: the diagram stands there, large.
+class TmuxEditorRoomyTest : public TmuxEditorTest {
+  protected:
+    int rows() const override
+    {
+        return 40;
+    }
+    int columns() const override
+    {
+        return 130;
+    }
+};
+
+// The count of braille cells drawn bold.
+static std::size_t bold_cells(const std::string& text)
+{
+    static const std::regex bold_braille("\x1b\\[1m(\x1b\\[[0-9;]*m)*\xe2[\xa0-\xa3]");
+    return static_cast<std::size_t>(
+        std::distance(std::sregex_iterator(text.begin(), text.end(), bold_braille), std::sregex_iterator()));
+}
+
+TEST_F(TmuxEditorRoomyTest, TheDiagramFillsTheRoomBelowTheTableAndMarksTheRecordUnderTheCursor)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    drawn_extent drawn = extent_of(screen(), rows(), columns());
+    EXPECT_LT(drawn.first, 80U) << screen();
+    EXPECT_GE(drawn.rows, 12) << screen();                    // 10 at 80 x 24
+    EXPECT_GE(drawn.last - drawn.first + 1, 70U) << screen(); // 38 at 80 x 24
+    // The record under the cursor is bold on the diagram; moving to a part moves the mark.
+    std::string block = screen(true);
+    keys("j");
+    ASSERT_TRUE(wait_for("row 2/5")) << screen();
+    std::string part = screen(true);
+    EXPECT_GT(bold_cells(block), 0U) << block;
+    EXPECT_GT(bold_cells(part), 0U) << part;
+    std::size_t below = block.find("\n", block.find("\u00b7bottom"));
+    EXPECT_NE(block.substr(below), part.substr(part.find("\n", part.find("\u00b7bottom"))));
+    keys("q");
+    EXPECT_TRUE(wait_for_exit());
+}
 
 // The editor where the terminal's character set is not UTF-8.
 class TmuxCLocaleEditorTest : public TmuxEditorTest {
@@ -1221,7 +1299,7 @@ class TmuxCLocaleEditorTest : public TmuxEditorTest {
     }
 };
 
-TEST_F(TmuxCLocaleEditorTest, TheDiagramIsDrawnInAsciiBesideAWholeTable)
+TEST_F(TmuxCLocaleEditorTest, TheDiagramIsDrawnInAsciiAndEveryRowWithinTheWindow)
 {
     ASSERT_TRUE(wait_for("5 records")) << screen();
     std::string text = screen();
@@ -1236,7 +1314,7 @@ TEST_F(TmuxCLocaleEditorTest, TheDiagramIsDrawnInAsciiBesideAWholeTable)
         drawn = drawn || row.find("_") != std::string::npos || row.find("|") != std::string::npos;
     }
     EXPECT_TRUE(drawn) << text;
-    EXPECT_NE(row_starting("  left part").find("ABS 25 mph"), std::string::npos) << text;
+    EXPECT_NE(row_starting("MAIN /left").find("ABS 25 mph"), std::string::npos) << text;
     keys("q");
     EXPECT_TRUE(wait_for_exit());
 }

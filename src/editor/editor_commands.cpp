@@ -1,0 +1,303 @@
+#include "editor/editor_commands.h"
+
+#include <cstring>
+
+#include "blocks/fields.h"
+#include "blocks/relation.h"
+#include "editor/editor_form.h"
+#include "text/convert.h"
+#include "text/latin1.h"
+
+std::string shell_word(const std::string& word)
+{
+    static const char plain[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.,/=+:@%";
+    if (!word.empty() && word.find_first_not_of(plain) == std::string::npos) {
+        return word;
+    }
+    std::string quoted = "'";
+    for (char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// The head of an edit's command line: the command, the block's name (as
+// UTF-8, which the command line takes) and the side of a part.
+static std::string head(const char* command, const std::string& name, int side)
+{
+    std::string line = std::string(command) + " " + shell_word(latin1_to_utf8(name.c_str()));
+    return side < 0 ? line : line + " --part " + side_name(side);
+}
+
+static std::string with_values(std::string line, const std::vector<field_value>& values)
+{
+    for (const field_value& given : values) {
+        line += " " + shell_word(given.field + "=" + given.value);
+    }
+    return line;
+}
+
+edit_lines set_lines(const std::string& name, int side, const std::vector<field_value>& values,
+                     const block* before)
+{
+    std::vector<field_value> old;
+    for (const field_value& given : values) {
+        old.push_back({given.field, field_text(before, field_of_name(given.field))});
+    }
+    return {with_values(head("set", name, side), values), with_values(head("set", name, side), old)};
+}
+
+edit_lines add_lines(const std::string& name, int side, const std::vector<field_value>& values)
+{
+    return {with_values(head("add", name, side), values),
+            side < 0 ? head("delete", name, -1) : head("remove", name, side)};
+}
+
+edit_lines remove_lines(const std::string& name, int side, const block* part)
+{
+    std::vector<field_value> values;
+    for (int field : form_fields()) {
+        values.push_back({field_name(field), field_text(part, field)});
+    }
+    return {head("remove", name, side), with_values(head("add", name, side), values)};
+}
+
+edit_lines rename_lines(const std::string& name, const std::string& new_name)
+{
+    return {head("rename", name, -1) + " " + shell_word(latin1_to_utf8(new_name.c_str())),
+            head("rename", new_name, -1) + " " + shell_word(latin1_to_utf8(name.c_str()))};
+}
+
+edit_lines delete_lines(const std::string& name)
+{
+    return {head("delete", name, -1), ""};
+}
+
+bool command_words(const std::string& line, std::vector<std::string>* words, std::string* why)
+{
+    words->clear();
+    std::string word;
+    bool in_word = false;
+    char quote = 0;
+    for (char c : line) {
+        if (quote != 0) {
+            if (c == quote) {
+                quote = 0;
+            } else {
+                word += c;
+            }
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            in_word = true;
+        } else if (c == ' ' || c == '\t') {
+            if (in_word) {
+                words->push_back(word);
+            }
+            word.clear();
+            in_word = false;
+        } else {
+            word += c;
+            in_word = true;
+        }
+    }
+    if (quote != 0) {
+        *why = std::string("a quote (") + quote + ") is left open";
+        return false;
+    }
+    if (in_word) {
+        words->push_back(word);
+    }
+    return true;
+}
+
+namespace {
+
+// An edit command's words, read: the name (empty when left out), the
+// side of --part (-1 when none), the other words and the FIELD=VALUEs.
+struct edit_words {
+    std::string name;
+    int side;
+    std::vector<std::string> rest;
+    std::vector<field_value> values;
+};
+
+} // namespace
+
+// Reads the words after the command.  Returns false with the reason.
+static bool read_edit_words(const std::vector<std::string>& words, edit_words* out, std::string* why)
+{
+    *out = edit_words{"", -1, {}, {}};
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word == "--part" || word == "-p") {
+            if (i + 1 == words.size() || side_of_name(words[i + 1].c_str()) < 0) {
+                *why = "--part needs a side: left, right, top or bottom";
+                return false;
+            }
+            out->side = side_of_name(words[++i].c_str());
+            continue;
+        }
+        field_value given;
+        if (word.find('=') != std::string::npos && parse_field_value(word, &given)) {
+            out->values.push_back(given);
+        } else if (word.find('=') != std::string::npos) {
+            *why = "'" + shown(word.c_str()) + "' is not FIELD=VALUE";
+            return false;
+        } else {
+            out->rest.push_back(word);
+        }
+    }
+    return true;
+}
+
+static editor_command_outcome refused(editor_session* session, const std::string& why)
+{
+    session->message = why;
+    return EDITOR_COMMAND_REFUSED;
+}
+
+static editor_command_outcome made(editor_session* session, const edit_plan& plan, const edit_lines& lines)
+{
+    return session_make(session, plan, lines) ? EDITOR_COMMAND_DONE : EDITOR_COMMAND_REFUSED;
+}
+
+// The block an edit command means: the one named, or the one under the
+// cursor (and for `part_of_cursor`, the part under it, when no side is
+// given).  Returns false with the reason.
+static bool meant_block(editor_session* session, edit_words* words, bool part_of_cursor, std::string* name,
+                        long* place)
+{
+    *place = -1;
+    if (!words->rest.empty()) {
+        *name = wanted_name(words->rest.front().c_str());
+        words->rest.erase(words->rest.begin());
+        return true;
+    }
+    cursor_target at{};
+    if (!session_target(session, &at)) {
+        return false;
+    }
+    *name = at.name;
+    *place = at.place;
+    if (part_of_cursor && words->side < 0) {
+        words->side = at.side;
+    }
+    return true;
+}
+
+// The record `set` changes, for its undoing's values: the block's own
+// record or its part's.
+static const block* set_record(const editor_session* session, const std::string& name, int side, long place)
+{
+    for (long row = 0; row < session_records(session); ++row) {
+        record_role role = index_role(session->index, row);
+        const block* owner = role.owner != nullptr ? role.owner : role.record;
+        bool block_meant =
+            place >= 0 ? (role.side < 0 ? row : role.owner_index) == place : wanted_name(owner->name) == name;
+        if (block_meant && role.side == side && (side >= 0 || role.owner == nullptr)) {
+            return role.record;
+        }
+    }
+    return nullptr;
+}
+
+static editor_command_outcome edit_by_words(editor_session* session, const std::vector<std::string>& words)
+{
+    const std::string& verb = words[0];
+    edit_words read{};
+    std::string why;
+    if (!read_edit_words(words, &read, &why)) {
+        return refused(session, verb + ": " + why);
+    }
+    std::string name;
+    long place = -1;
+    const block* first = session->file.list;
+    const list_index* known = &session->index;
+    bool adding = verb == "add";
+    if (adding && read.side < 0) {
+        if (read.rest.empty()) {
+            return refused(session, "add: the new block needs a name (:add NAME FIELD=VALUE...)");
+        }
+        name = wanted_name(read.rest.front().c_str());
+        return made(session, plan_add_block(first, name.c_str(), read.values, known),
+                    add_lines(name, -1, read.values));
+    }
+    std::string new_name;
+    if (verb == "rename") {
+        // One word: the new name of the block under the cursor; two: the old name and the new.
+        if (read.rest.empty() || read.rest.size() > 2) {
+            return refused(session, "rename: give the new name (:rename [OLD] NEW)");
+        }
+        new_name = wanted_name(read.rest.back().c_str());
+        read.rest.pop_back();
+    }
+    bool on_part = verb == "set" || verb == "remove";
+    if (!meant_block(session, &read, on_part, &name, &place)) {
+        return refused(session, verb + ": there is no record to act on");
+    }
+    if (verb == "rename") {
+        return made(session, plan_rename(first, name.c_str(), new_name.c_str(), known, place),
+                    rename_lines(name, new_name));
+    }
+    if (!read.rest.empty()) {
+        return refused(session, verb + ": '" + shown(read.rest.front().c_str()) + "' is not FIELD=VALUE");
+    }
+    if (verb == "delete") {
+        return made(session, plan_delete(first, name.c_str(), known, place), delete_lines(name));
+    }
+    if (verb == "remove") {
+        if (read.side < 0) {
+            return refused(session, "remove: --part SIDE names the part to remove");
+        }
+        const block* part = set_record(session, name, read.side, place);
+        edit_plan plan = plan_remove_part(first, name.c_str(), read.side, known, place);
+        return made(session, plan, part != nullptr ? remove_lines(name, read.side, part) : edit_lines{});
+    }
+    if (read.values.empty()) {
+        return refused(session, verb + ": give the fields as FIELD=VALUE");
+    }
+    if (adding) {
+        return made(session, plan_add_part(first, name.c_str(), read.side, read.values, known, place),
+                    add_lines(name, read.side, read.values));
+    }
+    const block* before = set_record(session, name, read.side, place);
+    edit_plan plan = plan_set(first, name.c_str(), read.side, read.values, known, place);
+    return made(session, plan,
+                before != nullptr ? set_lines(name, read.side, read.values, before) : edit_lines{});
+}
+
+editor_command_outcome run_editor_line(editor_session* session, const std::string& line)
+{
+    std::vector<std::string> words;
+    std::string why;
+    if (!command_words(line, &words, &why)) {
+        return refused(session, why);
+    }
+    if (words.empty()) {
+        return EDITOR_COMMAND_DONE;
+    }
+    const std::string& verb = words[0];
+    if (verb == "w") {
+        return session_save(session) ? EDITOR_COMMAND_DONE : EDITOR_COMMAND_REFUSED;
+    }
+    if (verb == "q") {
+        return session->modified
+                   ? refused(session,
+                             "there are unsaved changes: :wq saves them and quits, :q! quits without")
+                   : EDITOR_COMMAND_QUIT;
+    }
+    if (verb == "q!") {
+        return EDITOR_COMMAND_QUIT;
+    }
+    if (verb == "wq" || verb == "x") {
+        return session_save(session) ? EDITOR_COMMAND_QUIT : EDITOR_COMMAND_REFUSED;
+    }
+    for (const char* known : {"set", "add", "remove", "rename", "delete"}) {
+        if (verb == known) {
+            return edit_by_words(session, words);
+        }
+    }
+    return refused(session, "unknown command '" + shown(verb.c_str()) +
+                                "': set, add, remove, rename, delete, "
+                                "w, q, q!, wq");
+}

@@ -1,0 +1,175 @@
+#include "editor/editor_form.h"
+
+#include <curses.h>
+
+#include "blocks/fields.h"
+#include "blocks/rules.h"
+#include "datafile/line_format.h"
+#include "editor/line_editing.h"
+#include "text/convert.h"
+
+std::vector<int> form_fields()
+{
+    std::vector<int> fields = {LENGTH_FIELD, UNIT_FIELD};
+    for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
+        if (side_of_flag_field(field) < 0) {
+            fields.push_back(field);
+        }
+    }
+    return fields;
+}
+
+static int field_at(int index)
+{
+    return form_fields()[static_cast<std::size_t>(index)];
+}
+
+std::string field_text(const block* record, int field)
+{
+    if (field == LENGTH_FIELD) {
+        char text[64];
+        return {text, format_length(record->length, text)};
+    }
+    if (field == UNIT_FIELD) {
+        return record->unit;
+    }
+    return field_word(field, record_integer(record, field));
+}
+
+static void make_current(form_view* form, int field)
+{
+    form->current = field;
+    form->caret = form->values[static_cast<std::size_t>(field)].size();
+    form->fresh = true;
+    form->track = track_of_field(field_at(field));
+}
+
+form_view form_of(const block* record, const std::string& title)
+{
+    form_view form{title, {}, {}, {}, 0, 0, true, "", -1, -1};
+    for (int field : form_fields()) {
+        form.labels.emplace_back(field_name(field));
+        form.values.push_back(record != nullptr ? field_text(record, field) : "");
+        form.choices.push_back(field_choices(field));
+    }
+    make_current(&form, 0);
+    return form;
+}
+
+// Judges the current field's value by its own rule, alone: the rules
+// between fields are the edit's, when the form is taken.
+static void judge_current(form_view* form)
+{
+    const std::string& value = form->values[static_cast<std::size_t>(form->current)];
+    block scratch{};
+    std::string rule =
+        value.empty() ? "" : read_field(field_at(form->current), value, field_reading::TYPED, &scratch);
+    if (!rule.empty()) {
+        form->error = refusal_of(field_at(form->current), value, rule);
+        form->error_field = form->current;
+    } else if (form->error_field == form->current) {
+        form->error.clear();
+        form->error_field = -1;
+    }
+}
+
+// Steps the current coded field to its next word (`by` 1) or the one before (-1).
+static void step_choice(form_view* form, int by)
+{
+    const std::vector<std::string>& words = form->choices[static_cast<std::size_t>(form->current)];
+    std::string& value = form->values[static_cast<std::size_t>(form->current)];
+    auto count = static_cast<int>(words.size());
+    int at = -1;
+    for (int i = 0; i < count; ++i) {
+        if (ascii_upper_text(words[static_cast<std::size_t>(i)]) == ascii_upper_text(value)) {
+            at = i;
+        }
+    }
+    at = at < 0 ? (by > 0 ? 0 : count - 1) : ((at + by) % count + count) % count;
+    value = words[static_cast<std::size_t>(at)];
+    form->caret = value.size();
+    form->fresh = true;
+}
+
+form_step form_key(form_view* form, int key)
+{
+    auto last = static_cast<int>(form->labels.size()) - 1;
+    bool coded = !form->choices[static_cast<std::size_t>(form->current)].empty();
+    if (key == ESCAPE_KEY) {
+        return FORM_LEAVE;
+    }
+    if (key == '\n' || key == KEY_ENTER) {
+        judge_current(form);
+        return FORM_TAKE;
+    }
+    if (key == '\t' || key == KEY_DOWN || key == KEY_BTAB || key == KEY_UP) {
+        judge_current(form);
+        bool forwards = key == '\t' || key == KEY_DOWN;
+        make_current(form, forwards ? (form->current == last ? 0 : form->current + 1)
+                                    : (form->current == 0 ? last : form->current - 1));
+        return FORM_GOES_ON;
+    }
+    if (coded && (key == ' ' || key == KEY_RIGHT || key == KEY_LEFT)) {
+        step_choice(form, key == KEY_LEFT ? -1 : 1);
+        return FORM_GOES_ON;
+    }
+    line_edit line{form->values[static_cast<std::size_t>(form->current)], form->caret, form->fresh};
+    if (!line_edit_key(&line, key)) {
+        return FORM_OTHER;
+    }
+    form->values[static_cast<std::size_t>(form->current)] = line.text;
+    form->caret = line.caret;
+    form->fresh = line.fresh;
+    return FORM_GOES_ON;
+}
+
+std::vector<field_value> form_changes(const form_view* form, const block* record)
+{
+    std::vector<field_value> changed;
+    std::vector<int> fields = form_fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string& value = form->values[i];
+        bool given = record == nullptr ? !value.empty() : value != field_text(record, fields[i]);
+        if (given) {
+            changed.push_back({field_name(fields[i]), value});
+        }
+    }
+    return changed;
+}
+
+void form_refused(form_view* form, const std::string& refusal)
+{
+    form->error = refusal;
+    form->error_field = -1;
+    std::vector<int> fields = form_fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (refusal.rfind(std::string(field_name(fields[i])) + ":", 0) == 0) {
+            make_current(form, static_cast<int>(i));
+            form->error_field = form->current;
+        }
+    }
+}
+
+answer_kind run_form(editor_session* session, form_view form, const block* record, bool colour,
+                     const std::function<bool(const std::vector<field_value>&, std::string*)>& take)
+{
+    for (;;) {
+        draw_editor(session, &form, "", colour);
+        int key = getch();
+        if (run_ends(key)) {
+            return ANSWER_ENDED;
+        }
+        form_step step = form_key(&form, key);
+        if (step == FORM_LEAVE) {
+            return ANSWER_CANCELLED;
+        }
+        if (step != FORM_TAKE) {
+            continue;
+        }
+        std::string refusal;
+        if (take(form_changes(&form, record), &refusal)) {
+            return ANSWER_TAKEN;
+        }
+        form_refused(&form, refusal); // shown with its rule, and not taken
+    }
+}

@@ -1,0 +1,60 @@
+// The editor's form over one record: its length, unit and tracks, each
+// coded field shown and taken as words (CTC or ABS, yes or no, a
+// direction's words) with its choices beside it, each value edited as a
+// shell edits a line, and a value that breaks its rule said as soon as the
+// field is left.  The model below needs no terminal; `run_form` shows it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "blocks/block.h"
+#include "editor/editor_questions.h"
+#include "editor/editor_session.h"
+#include "editor/editor_view.h"
+#include "edits/edits.h"
+
+// The text of `record`'s column `field` as a form shows it and the
+// commands take it: the length as the file writes it, the unit, a coded
+// value's word (`field_word`), else the number.  This function can't
+// fail, but for memory.
+std::string field_text(const block* record, int field);
+
+// The columns a form shows, in its order: the length, the unit and the
+// tracks.  This function can't fail, but for memory.
+std::vector<int> form_fields();
+
+// The form of `record`'s fields (empty values for a new record, when
+// `record` is null), titled `title`, the first field current and fresh.
+// This function can't fail, but for memory.
+form_view form_of(const block* record, const std::string& title);
+
+// What a key did to a form.
+enum form_step {
+    FORM_GOES_ON, // a key of the form's own: typed, moved, stepped
+    FORM_TAKE,    // Enter: the form is to be taken
+    FORM_LEAVE,   // Esc: the form is to be left unchanged
+    FORM_OTHER,   // no key of the form
+};
+
+// Carries out `key` on `form`: Tab, Down, Shift-Tab and Up go to the next
+// or the previous field, judging the one left by its rule; Space, Left and
+// Right step through a coded field's words; every other key edits the
+// value as `line_edit_key` does.  This function can't fail, but for memory.
+form_step form_key(form_view* form, int key);
+
+// The fields whose values differ from those the form was made with (for a
+// new record, those given at all), as an edit takes them.  This function
+// can't fail, but for memory.
+std::vector<field_value> form_changes(const form_view* form, const block* record);
+
+// After `take` refused the form with `refusal`: shows it, on the field it
+// names, that field current and fresh.  This function can't fail.
+void form_refused(form_view* form, const std::string& refusal);
+
+// Shows the form on the screen and carries out keys until `take` takes
+// its changes (it is given them and returns true, or false with the
+// refusal) or the form is left.  This function can't fail, but for memory.
+answer_kind run_form(editor_session* session, form_view form, const block* record, bool colour,
+                     const std::function<bool(const std::vector<field_value>&, std::string*)>& take);

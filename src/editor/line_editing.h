@@ -1,0 +1,28 @@
+// One line of text as a shell edits it, for the editor's forms and
+// questions: the text, where the next key goes, and whether the first
+// character typed replaces the text shown (as a selected value is
+// replaced) or goes in at the caret.  No terminal here.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+struct line_edit {
+    std::string text;
+    std::size_t caret; // in bytes, 0 to text.size()
+    bool fresh;        // the next character typed replaces the whole text
+};
+
+// A line holding `text`, the caret at its end, to be replaced by the first
+// character typed when `fresh`.  This function can't fail, but for memory.
+line_edit line_of(const std::string& text, bool fresh);
+
+// Carries out `key` (a curses key code) on `line`: a printable character
+// goes in at the caret (replacing a fresh text); Backspace and Delete take
+// the character before or under the caret; Left, Right, Home, End, Ctrl-A
+// and Ctrl-E move the caret; Ctrl-U takes the text before the caret,
+// Ctrl-K the text from it, Ctrl-W the word before it.  Every key but a
+// printable one makes the text no longer fresh.  Returns false, the line
+// untouched, for a key that is none of these.  This function can't fail,
+// but for memory.
+bool line_edit_key(line_edit* line, int key);

@@ -1,0 +1,34 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::FILE* file_open_append(const char* path, const file_identity* refused, file_failure* failure)
+{
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        file_fail(failure, "cannot be written",
+                  errno == ELOOP ? "it is a symbolic link" : std::strerror(errno));
+        return nullptr;
+    }
+    struct stat info {};
+    bool same = refused != nullptr && fstat(fd, &info) == 0 &&
+                static_cast<std::uint64_t>(info.st_dev) == refused->device &&
+                static_cast<std::uint64_t>(info.st_ino) == refused->inode;
+    const char* why = fstat(fd, &info) != 0    ? std::strerror(errno)
+                      : !S_ISREG(info.st_mode) ? "it is not a regular file"
+                      : same                   ? "it is the data file itself"
+                                               : nullptr;
+    std::FILE* stream = why == nullptr ? fdopen(fd, "a") : nullptr;
+    if (stream == nullptr) {
+        file_fail(failure, "cannot be written", why != nullptr ? why : std::strerror(errno));
+        close(fd);
+        return nullptr;
+    }
+    // Writes block again from here on: a regular file's never wait anyway.
+    (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return stream;
+}
