@@ -10,15 +10,18 @@ std::FILE* file_open_append(const char* path, const file_identity* refused, file
 {
     int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
-        file_fail(failure, "cannot be written",
-                  errno == ELOOP ? "it is a symbolic link" : std::strerror(errno));
+        // A FIFO with no reader, opened without waiting, is refused by the system with ENXIO.
+        const char* why = errno == ELOOP   ? "it is a symbolic link"
+                          : errno == ENXIO ? "it is not a regular file"
+                                           : std::strerror(errno);
+        file_fail(failure, "cannot be written", why);
         return nullptr;
     }
     struct stat info {};
-    bool same = refused != nullptr && fstat(fd, &info) == 0 &&
-                static_cast<std::uint64_t>(info.st_dev) == refused->device &&
+    bool looked = fstat(fd, &info) == 0;
+    bool same = looked && refused != nullptr && static_cast<std::uint64_t>(info.st_dev) == refused->device &&
                 static_cast<std::uint64_t>(info.st_ino) == refused->inode;
-    const char* why = fstat(fd, &info) != 0    ? std::strerror(errno)
+    const char* why = !looked                  ? std::strerror(errno)
                       : !S_ISREG(info.st_mode) ? "it is not a regular file"
                       : same                   ? "it is the data file itself"
                                                : nullptr;

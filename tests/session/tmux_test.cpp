@@ -1146,6 +1146,83 @@ TEST_F(TmuxEditorTest, AFormSendsOnlyTheValuesChanged)
     EXPECT_TRUE(wait_for_exit());
 }
 
+TEST_F(TmuxEditorTest, AFormShowsWordsJudgesAFieldWhenItIsLeftAndEditsAValueInPlace)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Block MAIN")) << screen();
+    keys("Tab Tab");
+    ASSERT_TRUE(wait_for_row("  through_signal", "CTC               Space: CTC / ABS")) << screen();
+    keys("Space");
+    ASSERT_TRUE(wait_for_row("  through_signal", "ABS")) << screen();
+    // The speed's first key replaces it; leaving it with a wrong value says so at once.
+    keys("Tab 7 5 Tab");
+    ASSERT_TRUE(wait_for("through_speed: '75' is outside 5 to 60")) << screen();
+    EXPECT_EQ(row_starting("! through_speed"), "! through_speed               75") << screen();
+    // In place once the caret moves: Home, a digit before the rest, Delete under the caret.
+    keys("BTab Home 4 DC DC 5 Tab");
+    ASSERT_TRUE(wait_for_row("  through_speed", "45")) << screen();
+    EXPECT_EQ(screen().find("outside 5 to 60"), std::string::npos) << screen();
+    keys("Space Enter");
+    ASSERT_TRUE(wait_for_row("MAIN ", "ABS 45 mph, left to right")) << screen();
+    keys("s q");
+    ASSERT_TRUE(wait_for_exit());
+    EXPECT_EQ(lines_of(data_file())[0],
+              "MAIN  1234.50 FEET 0 45 1 1 1 1 1 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0\r\n");
+}
+
+TEST_F(TmuxEditorTest, TheColumnsScrollSidewaysUnderTheName)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    ASSERT_TRUE(wait_for_row("NAME", "l: more columns")) << screen();
+    EXPECT_EQ(screen().find("SIDE TRACKS"), std::string::npos) << screen();
+    keys("l l l");
+    ASSERT_TRUE(wait_for_row("NAME", "ADJOINS                 SIDE TRACKS")) << screen();
+    EXPECT_EQ(row_starting("MAIN \u00b7right"),
+              "MAIN \u00b7right          left                    left-top right-bottom");
+    EXPECT_NE(row_starting("NAME").find("h/l: more columns"), std::string::npos) << screen();
+    keys("l l Left h h h");
+    ASSERT_TRUE(wait_for_row("NAME", "LENGTH  UNIT")) << screen();
+    keys("q");
+    EXPECT_TRUE(wait_for_exit());
+}
+
+TEST_F(TmuxEditorTest, TheCommandLineEditsAndItsLogMakesTheSameFileAgain)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("q");
+    ASSERT_TRUE(wait_for_exit());
+    tmux("respawn-pane -k -t rb '" + std::string(RAILBLOCKS_BINARY) + " edit --log session.sh'");
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("-l ':set through_speed=45'");
+    keys("Enter");
+    ASSERT_TRUE(wait_for_row("MAIN ", "CTC 45 mph")) << screen();
+    keys("j -l ':remove'");
+    keys("Enter");
+    ASSERT_TRUE(wait_for("4 records")) << screen();
+    keys("u");
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("-l ':rename trunk'");
+    keys("Enter");
+    ASSERT_TRUE(wait_for_row("TRUNK ", "CTC 45 mph")) << screen();
+    keys("-l ':q'");
+    keys("Enter");
+    ASSERT_TRUE(wait_for("there are unsaved changes: :wq saves them and quits")) << screen();
+    keys("-l ':wq'");
+    keys("Enter");
+    ASSERT_TRUE(wait_for_exit()) << screen();
+    std::string saved = data_file();
+    EXPECT_EQ(lines_of(saved)[0].substr(0, 22), "TRUNK  1234.50 FEET 1 ");
+    std::filesystem::create_directory(folder / "replay");
+    std::ofstream(folder / "replay" / "RAILDATA.DAT", std::ios::binary) << layout;
+    std::string replay = "cd " + shell_quoted((folder / "replay").string()) + " && PATH=" +
+                         shell_quoted(std::filesystem::path(RAILBLOCKS_BINARY).parent_path().string()) +
+                         ":$PATH sh -e ../session.sh 2>&1; echo status $?";
+    std::string log = read_whole_file(folder / "session.sh");
+    EXPECT_EQ(shell_output(replay), "status 0\n") << log;
+    EXPECT_EQ(read_whole_file(folder / "replay" / "RAILDATA.DAT"), saved) << log;
+}
+
 // The editor under another terminal's entry than the one tmux speaks.
 class TmuxEditorTermTest : public TmuxEditorTest, public ::testing::WithParamInterface<const char*> {
   protected:

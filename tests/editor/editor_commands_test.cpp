@@ -1,0 +1,165 @@
+// The editor's command line without a terminal: the edit commands typed
+// after ':' act on the record under the cursor where the name is left out,
+// and the log they write, run as a script, makes the same file.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "editor/editor_commands.h"
+#include "editor/editor_session.h"
+#include "support/folder.h"
+
+namespace {
+
+const std::string zeros20 = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+// MAIN with a left and a bottom part.
+const std::string layout =
+    "MAIN  1234.50 FEET 1 40 0 1 0 0 1" + zeros20 + "MAIN   500.00 METER 0 25 3 0 1 0 0" + zeros20 +
+    "MAIN   500.00 METER 0 25 3 0 0 1 0" + zeros20 + "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20;
+
+std::string file_text(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct CommandLineTest : ::testing::Test {
+    void SetUp() override
+    {
+        folder = make_temporary_folder("editor-commands-");
+        std::ofstream(folder / "layout.dat", std::ios::binary) << layout;
+        std::filesystem::current_path(folder);
+        ASSERT_TRUE(session_open(&session, "layout.dat"));
+        ASSERT_TRUE(session_open_log(&session, "edits.sh"));
+    }
+    void TearDown() override
+    {
+        session_close(&session);
+        std::filesystem::current_path(std::filesystem::temp_directory_path());
+        std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path folder;
+    editor_session session{};
+};
+
+} // namespace
+
+TEST_F(CommandLineTest, EachCommandActsOnTheRecordNamedOrUnderTheCursor)
+{
+    struct command_case {
+        long cursor;
+        const char* line;
+        editor_command_outcome outcome;
+        const char* message; // the message, or its start
+    };
+    const std::vector<command_case> cases = {
+        {1, "set through_speed=45", EDITOR_COMMAND_DONE, ""}, // the left part under the cursor
+        {0, "set YARD through_direction='left to right'", EDITOR_COMMAND_DONE, ""},
+        {0, "set through_speed=99", EDITOR_COMMAND_REFUSED, "through_speed: '99' is outside 5 to 60"},
+        {0, "set", EDITOR_COMMAND_REFUSED, "set: give the fields as FIELD=VALUE"},
+        {3, "rename DEPOT", EDITOR_COMMAND_DONE, ""},
+        {0, "rename DEPOT YD", EDITOR_COMMAND_DONE, ""},
+        {0, "add SPUR length=120 unit=F through_signal=ABS through_speed=10 through_direction=3",
+         EDITOR_COMMAND_DONE, ""},
+        {0, "add --part top length=300 unit=FEET through_signal=CTC through_speed=30", EDITOR_COMMAND_DONE,
+         ""},
+        {0, "remove", EDITOR_COMMAND_REFUSED, "remove: --part SIDE names the part to remove"},
+        {2, "remove", EDITOR_COMMAND_DONE, ""}, // the top part just added, under the cursor
+        {0, "remove MAIN --part bottom", EDITOR_COMMAND_DONE, ""},
+        {0, "delete SPUR", EDITOR_COMMAND_DONE, ""},
+        {0, "set YD through_speed=20", EDITOR_COMMAND_DONE, ""},
+        {0, "set --part middle length=1", EDITOR_COMMAND_REFUSED, "set: --part needs a side"},
+        {0, "set 'MAIN", EDITOR_COMMAND_REFUSED, "a quote (') is left open"},
+        {0, "frobnicate", EDITOR_COMMAND_REFUSED, "unknown command 'frobnicate'"},
+        {0, "q", EDITOR_COMMAND_REFUSED, "there are unsaved changes"},
+    };
+    for (const command_case& c : cases) {
+        session_move_to(&session, c.cursor);
+        session.message.clear();
+        EXPECT_EQ(run_editor_line(&session, c.line), c.outcome) << c.line << ": " << session.message;
+        EXPECT_EQ(session.message.rfind(c.message, 0), 0U) << c.line << ": " << session.message;
+    }
+    // One undo, then the file saved and the editor left.
+    ASSERT_TRUE(session_undo(&session)); // YD's speed back
+    EXPECT_EQ(run_editor_line(&session, "wq"), EDITOR_COMMAND_QUIT) << session.message;
+    const std::string edited = "MAIN  1234.50 FEET 1 40 0 1 0 0 0" + zeros20 +
+                               "MAIN   500.00 METER 0 45 3 0 1 0 0" + zeros20 +
+                               "YD   150.00 FEET 0 15 1 0 0 0 0" + zeros20;
+    EXPECT_EQ(file_text(folder / "layout.dat"), edited);
+    std::string log = file_text(folder / "edits.sh");
+    EXPECT_NE(log.find("railblocks set MAIN --part left through_speed=45 layout.dat\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("railblocks set YARD 'through_direction=left to right' layout.dat\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("railblocks rename YARD DEPOT layout.dat\n"), std::string::npos) << log;
+    EXPECT_NE(
+        log.find(
+            "railblocks set YD through_speed=20 layout.dat\nrailblocks set YD through_speed=15 layout.dat\n"),
+        std::string::npos)
+        << log; // an undo as the command that undoes it
+    // The log run as a script on the file as it was makes the file as saved.
+    std::filesystem::create_directory(folder / "replay");
+    std::ofstream(folder / "replay" / "layout.dat", std::ios::binary) << layout;
+    std::string replay =
+        "cd replay && PATH=" + std::filesystem::path(RAILBLOCKS_BINARY).parent_path().string() +
+        ":$PATH sh -e ../edits.sh";
+    ASSERT_EQ(std::system(replay.c_str()), 0) << log;
+    EXPECT_EQ(file_text(folder / "replay" / "layout.dat"), edited) << log;
+}
+
+TEST_F(CommandLineTest, QuittingAndSavingAsVimDoes)
+{
+    EXPECT_EQ(run_editor_line(&session, ""), EDITOR_COMMAND_DONE);
+    EXPECT_EQ(run_editor_line(&session, "q"), EDITOR_COMMAND_QUIT); // nothing unsaved
+    ASSERT_EQ(run_editor_line(&session, "delete YARD"), EDITOR_COMMAND_DONE);
+    EXPECT_EQ(run_editor_line(&session, "q"), EDITOR_COMMAND_REFUSED);
+    EXPECT_EQ(run_editor_line(&session, "w"), EDITOR_COMMAND_DONE);
+    EXPECT_FALSE(session.modified);
+    EXPECT_EQ(file_text(folder / "layout.dat"), layout.substr(0, layout.find("YARD")));
+    EXPECT_EQ(run_editor_line(&session, "q"), EDITOR_COMMAND_QUIT);
+    ASSERT_EQ(run_editor_line(&session, "rename MAIN TRUNK"), EDITOR_COMMAND_DONE);
+    EXPECT_EQ(run_editor_line(&session, "q!"), EDITOR_COMMAND_QUIT);
+    // A delete cannot be made again in its place by a command: the log says so.
+    ASSERT_TRUE(session_undo(&session));
+    ASSERT_TRUE(session_undo(&session));
+    EXPECT_NE(file_text(folder / "edits.sh").find("# undone: the delete of YARD: no command line makes it\n"),
+              std::string::npos)
+        << file_text(folder / "edits.sh");
+}
+
+TEST(EditorLog, IsNeverTheDataFileALinkOrAFifo)
+{
+    std::filesystem::path folder = make_temporary_folder("editor-log-");
+    std::ofstream(folder / "layout.dat", std::ios::binary) << layout;
+    std::filesystem::create_symlink(folder / "elsewhere", folder / "link.sh");
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_hard_link(folder / "layout.dat", folder / "hard.dat");
+    struct log_case {
+        const char* name;
+        const char* reason;
+    };
+    for (const log_case& c : std::vector<log_case>{{"layout.dat", "it is the data file itself"},
+                                                   {"hard.dat", "it is the data file itself"},
+                                                   {"link.sh", "it is a symbolic link"},
+                                                   {"fifo", "it is not a regular file"},
+                                                   {"missing/log.sh", "No such file or directory"}}) {
+        editor_session session{};
+        ASSERT_TRUE(session_open(&session, (folder / "layout.dat").c_str()));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(session_open_log(&session, (folder / c.name).c_str())) << c.name;
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.reason), std::string::npos) << c.name << ": " << said;
+        session_close(&session);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere"));
+    EXPECT_EQ(file_text(folder / "layout.dat"), layout);
+    std::filesystem::remove_all(folder);
+}

@@ -1,0 +1,178 @@
+// The editor's forms without a terminal: a value edited as a shell edits a
+// line, coded fields shown and stepped as words, and a wrong value judged
+// as soon as its field is left.
+#include <curses.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "blocks/fields.h"
+#include "editor/editor_form.h"
+#include "editor/line_editing.h"
+
+namespace {
+
+constexpr int ctrl(char c)
+{
+    return c & 0x1F;
+}
+
+// The keys of a string, one a character.
+std::vector<int> typed(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+block main_block()
+{
+    block record{};
+    std::snprintf(record.name, sizeof record.name, "MAIN");
+    record.length = 1234.5F;
+    std::snprintf(record.unit, sizeof record.unit, "FEET");
+    record.through_signal = 0;
+    record.through_speed = 40;
+    record.through_direction = 2;
+    record.cross = {1, 1, 20, 0};
+    return record;
+}
+
+int field_index(const form_view& form, const char* name)
+{
+    for (std::size_t i = 0; i < form.labels.size(); ++i) {
+        if (form.labels[i] == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(LineEditing, KeysEditAsAShellDoes)
+{
+    struct edit_case {
+        const char* start;
+        bool fresh;
+        std::vector<int> keys;
+        const char* text;
+        std::size_t caret;
+    };
+    const std::vector<edit_case> cases = {
+        {"meters", true, typed("FEET"), "FEET", 4},                          // a fresh value is replaced
+        {"meters", false, typed("x"), "metersx", 7},                         // else typed at the caret
+        {"500.00", true, {KEY_BACKSPACE}, "500.0", 5},                       // Backspace edits in place
+        {"500.00", true, {KEY_LEFT, KEY_LEFT, KEY_LEFT, '9'}, "5009.00", 4}, // moving keeps the value
+        {"500.00", true, {KEY_HOME, '1'}, "1500.00", 1},
+        {"500.00", true, {ctrl('A'), KEY_DC, ctrl('E'), '5'}, "00.005", 6},
+        {"500.00", true, {KEY_LEFT, KEY_LEFT, ctrl('U')}, "00", 0},
+        {"500.00", true, {KEY_LEFT, KEY_LEFT, ctrl('K')}, "500.", 4},
+        {"left to right", true, {ctrl('W')}, "left to ", 8},
+        {"left to  ", true, {ctrl('W')}, "left ", 5},                    // blanks, then the word
+        {"", true, {KEY_BACKSPACE, KEY_LEFT, KEY_DC, ctrl('W')}, "", 0}, // nothing to take
+        {"ab", false, {KEY_RIGHT, KEY_RIGHT, KEY_END, 'c'}, "abc", 3},
+    };
+    for (const edit_case& c : cases) {
+        line_edit line = line_of(c.start, c.fresh);
+        for (int key : c.keys) {
+            EXPECT_TRUE(line_edit_key(&line, key)) << c.start << " key " << key;
+        }
+        EXPECT_EQ(line.text, c.text) << c.start;
+        EXPECT_EQ(line.caret, c.caret) << c.start;
+        EXPECT_FALSE(line.fresh) << c.start;
+    }
+    line_edit line = line_of("x", true);
+    EXPECT_FALSE(line_edit_key(&line, KEY_F(1))); // no key of a line: untouched
+    EXPECT_TRUE(line.fresh);
+}
+
+TEST(EditorForm, CodedFieldsAreWordsThatSpaceAndTheArrowsStepThrough)
+{
+    block record = main_block();
+    form_view form = form_of(&record, "Block MAIN");
+    struct shown_case {
+        const char* field;
+        const char* value;
+        std::vector<std::string> choices;
+    };
+    const std::vector<shown_case> cases = {
+        {"length", "1234.50", {}},
+        {"unit", "FEET", {"FEET", "METER"}},
+        {"through_signal", "ABS", {"CTC", "ABS"}},
+        {"through_speed", "40", {}},
+        {"through_direction", "right to left", {"left to right", "right to left", "both directions", "0"}},
+        {"cross_exists", "yes", {"yes", "no"}},
+        {"cross_signal", "CTC", {"CTC", "ABS"}},
+        {"cross_direction", "0", {"top to bottom", "bottom to top", "both directions", "0"}},
+        {"left_to_top_exists", "no", {"yes", "no"}},
+    };
+    for (const shown_case& c : cases) {
+        int at = field_index(form, c.field);
+        ASSERT_GE(at, 0) << c.field;
+        EXPECT_EQ(form.values[static_cast<std::size_t>(at)], c.value) << c.field;
+        EXPECT_EQ(form.choices[static_cast<std::size_t>(at)], c.choices) << c.field;
+    }
+    // To the direction: Space steps on, round past the last; Left steps back.
+    int direction = field_index(form, "through_direction");
+    for (int i = 0; i < direction; ++i) {
+        EXPECT_EQ(form_key(&form, '\t'), FORM_GOES_ON);
+    }
+    EXPECT_EQ(form.track, 0); // the through track is marked on the diagram
+    for (const char* expected : {"both directions", "0", "left to right"}) {
+        EXPECT_EQ(form_key(&form, ' '), FORM_GOES_ON);
+        EXPECT_EQ(form.values[static_cast<std::size_t>(direction)], expected);
+    }
+    EXPECT_EQ(form_key(&form, KEY_LEFT), FORM_GOES_ON);
+    EXPECT_EQ(form.values[static_cast<std::size_t>(direction)], "0");
+    // Only what changed is taken, as the words the commands take.
+    std::vector<field_value> changed = form_changes(&form, &record);
+    ASSERT_EQ(changed.size(), 1U);
+    EXPECT_EQ(changed[0].field, "through_direction");
+    EXPECT_EQ(changed[0].value, "0");
+    EXPECT_EQ(form_key(&form, '\n'), FORM_TAKE);
+    EXPECT_EQ(form_key(&form, 27), FORM_LEAVE);
+}
+
+TEST(EditorForm, AWrongValueIsSaidWhenItsFieldIsLeftAndTheRefusalNamesItsField)
+{
+    block record = main_block();
+    form_view form = form_of(&record, "Block MAIN");
+    int speed = field_index(form, "through_speed");
+    while (form.current != speed) {
+        form_key(&form, KEY_DOWN);
+    }
+    EXPECT_TRUE(form.fresh);
+    for (int key : typed("75")) {
+        form_key(&form, key);
+    }
+    EXPECT_EQ(form.values[static_cast<std::size_t>(speed)], "75"); // replaced, not "4075"
+    EXPECT_TRUE(form.error.empty());
+    form_key(&form, '\t');
+    EXPECT_EQ(form.error, "through_speed: '75' is outside 5 to 60");
+    EXPECT_EQ(form.error_field, speed);
+    // A good value mends it when that field is left again.
+    form_key(&form, KEY_BTAB);
+    EXPECT_EQ(form.current, speed);
+    form_key(&form, KEY_BACKSPACE);
+    form_key(&form, KEY_BACKSPACE);
+    form_key(&form, '4');
+    form_key(&form, '5');
+    form_key(&form, KEY_UP);
+    EXPECT_TRUE(form.error.empty());
+    EXPECT_EQ(form.error_field, -1);
+    // A refusal of the whole form goes to the field it names, ready to be typed over.
+    form_refused(&form, "cross_speed: '0' is outside 5 to 60");
+    EXPECT_EQ(form.labels[static_cast<std::size_t>(form.current)], "cross_speed");
+    EXPECT_TRUE(form.fresh);
+    EXPECT_EQ(form.error_field, form.current);
+    // A new record: only the values given are taken, none judged while empty.
+    form_view fresh = form_of(nullptr, "New block SPUR");
+    form_key(&fresh, '\t');
+    EXPECT_TRUE(fresh.error.empty());
+    for (int key : typed("M")) {
+        form_key(&fresh, key);
+    }
+    std::vector<field_value> given = form_changes(&fresh, nullptr);
+    ASSERT_EQ(given.size(), 1U);
+    EXPECT_EQ(given[0].field, "unit");
+    EXPECT_EQ(given[0].value, "M");
+}
