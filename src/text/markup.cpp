@@ -47,9 +47,14 @@ std::string css_string_escaped(const std::string& text)
             continue;
         }
         // One code point, its bytes read as UTF-8 (a stray byte stands for itself).
-        std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        std::size_t length = c >= 0xF8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        for (std::size_t k = 1; k < length; ++k) {
+            bool continues =
+                i + k < text.size() && (static_cast<unsigned char>(text[i + k]) & 0xC0U) == 0x80U;
+            length = continues ? length : 1;
+        }
         unsigned long point = length == 1 ? c : c & (0x3FU >> (length - 1));
-        for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
+        for (std::size_t k = 1; k < length; ++k) {
             point = point << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3FU);
         }
         char escape[16];

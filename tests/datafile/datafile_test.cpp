@@ -1095,3 +1095,27 @@ TEST_F(DataFileTest, AFileWhoseNameIsNearTheLimitStillSaves)
     EXPECT_EQ(saved, 1) << output;
     EXPECT_EQ(entries(), name);
 }
+
+TEST(ParallelLoad, AFileLoadedInPartsHoldsEveryLineAsWritten)
+{
+    // Far more than one read buffer of usual lines, every name and value its own, so that a line lost,
+    // cut or read twice where the parts meet changes the file written back.
+    std::string bytes;
+    for (int i = 0; i < 12000; ++i) {
+        char name[12];
+        std::snprintf(name, sizeof name, "B%c%c%c%d", 'A' + i % 26, 'A' + i / 26 % 26, 'A' + i / 676 % 26,
+                      i % 7);
+        char line[128];
+        std::snprintf(line, sizeof line,
+                      "%s %8.2f %s %d %d %d 0 0 0 0 %d 0 %d 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n", name,
+                      100.0 + i % 9900, i % 2 == 0 ? "FEET" : "METER", i % 2, 5 + i % 56,
+                      i % 2 == 0 ? 0 : 1 + i % 3, i % 3 == 0 ? 1 : 0, i % 3 == 0 ? 5 + i % 50 : 0);
+        bytes += line;
+    }
+    test_pool pool;
+    load_report report{};
+    block* list = load_bytes(&pool, bytes, &report);
+    EXPECT_EQ(report.lines, 12000);
+    EXPECT_TRUE(load_is_faithful(&report));
+    EXPECT_EQ(save_bytes(list), bytes);
+}

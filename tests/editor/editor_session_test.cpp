@@ -217,3 +217,36 @@ TEST(EditorSession, UndoAndRedoSayWhatTheyChanged)
     session_close(&session);
     std::filesystem::remove_all(folder);
 }
+
+TEST(EditorSession, ASessionHoldsItsFileUntilClosedAndATakenRecoveryStartsAFreshHistory)
+{
+    std::filesystem::path folder = make_temporary_folder("editor-session-");
+    std::string path = (folder / "layout.dat").string();
+    std::ofstream(path, std::ios::binary) << main_with_parts + yard;
+    editor_session session{};
+    ASSERT_TRUE(session_open(&session, path.c_str()));
+    editor_session second{};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(session_open(&second, path.c_str()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("in use by another run"), std::string::npos);
+    // Unsaved work kept as a hang-up keeps it, then taken by the same session: nothing to undo or redo.
+    ASSERT_TRUE(
+        session_make(&session, plan_set(session.file.list, "yard", -1, values({"through_speed=20"}))));
+    std::filesystem::path recovery = folder / "kept.recover";
+    recovery_place place{};
+    std::snprintf(place.folder, sizeof place.folder, "%s", folder.string().c_str());
+    std::snprintf(place.name, sizeof place.name, "%s", recovery.string().c_str());
+    file_failure failure{};
+    ASSERT_TRUE(write_recovery(&place, session.file.list, &failure)) << failure.reason;
+    ASSERT_TRUE(session_undo(&session));
+    ASSERT_TRUE(session_take_recovery(&session, recovery.string()));
+    EXPECT_TRUE(session.modified);
+    EXPECT_FALSE(session_undo(&session));
+    EXPECT_FALSE(session_redo(&session));
+    EXPECT_EQ(session.message, "nothing to redo");
+    session_close(&session);
+    // Closed: the file is free for the next run.
+    ASSERT_TRUE(session_open(&second, path.c_str()));
+    session_close(&second);
+    std::filesystem::remove_all(folder);
+}

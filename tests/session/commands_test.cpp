@@ -122,6 +122,14 @@ TEST(Commands, ListCheckAndExportReadAndChangeNothing)
     });
 }
 
+// The CSV of export as a spreadsheet saves it tab-separated: no field of it needs its quotes there.
+static std::string tabbed(std::string text)
+{
+    std::replace(text.begin(), text.end(), ',', '\t');
+    text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+    return text;
+}
+
 TEST(Commands, ImportReplacesTheFileOrRefusesItsInput)
 {
     const std::string bad =
@@ -136,6 +144,14 @@ TEST(Commands, ImportReplacesTheFileOrRefusesItsInput)
          "",
          {{"in.csv", csv}, {"RAILDATA.DAT", layout}}},
         {"import from standard input", {"import", "-", "x.dat"}, {}, csv, 0, "", "", {{"x.dat", layout}}},
+        {"import of tab-separated values",
+         {"import", "--format", "tsv", "in.txt", "x.dat"},
+         {{"in.txt", tabbed(csv)}},
+         "",
+         0,
+         "",
+         "",
+         {{"in.txt", tabbed(csv)}, {"x.dat", layout}}},
         {"import over records keeps them",
          {"import", "in.csv"},
          {{"in.csv", csv}, {"RAILDATA.DAT", main_line}},

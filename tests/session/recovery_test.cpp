@@ -201,6 +201,29 @@ TEST(MenuRecovery, WorkThatCannotBeKeptIsSaidWithWhereAndWhy)
     std::filesystem::remove_all(folder);
 }
 
+TEST(MenuRecovery, AStateFolderTooLongForTheRecoverysNameIsSaid)
+{
+    SKIP_UNDER_LAUNCHER("POSIX signals and paths");
+    std::string folder = make_session_folder();
+    std::ofstream(std::filesystem::path(folder) / "RAILDATA.DAT", std::ios::binary) << line_a;
+    // A folder the system takes, whose recovery's name would pass the longest path.
+    std::string state = folder;
+    while (state.size() < 4070) {
+        state += "/" + std::string(std::min<std::size_t>(200, 4070 - state.size()), 's');
+    }
+    ASSERT_TRUE(std::filesystem::create_directories(state));
+    std::filesystem::permissions(state, std::filesystem::perms::owner_all);
+    session_options options;
+    options.folder = folder;
+    options.environment = {{"XDG_STATE_HOME", state}};
+    options.wait_for = "Bottom structure part of block (Y/N): " + transcript::menu;
+    options.then = [](pid_t pid, int) { kill(pid, SIGTERM); };
+    session_result ended = run_session("\n" + install_b, options);
+    EXPECT_EQ(ended.status, 128 + SIGTERM);
+    EXPECT_NE(ended.errors.find("the state folder's name is too long"), std::string::npos) << ended.errors;
+    std::filesystem::remove_all(folder);
+}
+
 TEST(MenuRecovery, NothingPlantedBesideTheDataFileIsWrittenOrOffered)
 {
     SKIP_UNDER_LAUNCHER("POSIX signals and FIFOs");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "text/convert.h"
+#include "text/markup.h"
 
 TEST(Shown, ControlCharactersBecomeAQuestionMarkAndLettersStayWhole)
 {
@@ -56,5 +57,26 @@ TEST(ConvertDecimal, EveryNumberIsTheNearestFloat)
         float expected = 0.0F;
         std::from_chars(text.data(), text.data() + text.size(), expected);
         ASSERT_EQ(value, expected) << text;
+    }
+}
+
+TEST(CssString, EveryCharacterButPlainAsciiIsEscapedByItsCodePoint)
+{
+    const struct {
+        std::string text;
+        std::string escaped;
+    } cases[] = {
+        {"Page 1", "Page 1"},
+        {"a\"b", "a\\22 b"}, // a quote never ends the string
+        {"\\", "\\5C "},
+        {"Z\xc3\xbcRICH", "Z\\FC RICH"},          // two bytes
+        {"\xe2\x86\x92", "\\2192 "},              // three
+        {"\xf0\x9f\x9a\x82", "\\1F682 "},         // four
+        {"\xe2\x86\x92\xc3\xbc", "\\2192 \\FC "}, // one after the other, none cut
+        {"\xff", "\\FF "},                        // a stray byte stands for itself
+        {"\xe2\x86", "\\E2 \\86 "},               // and so does each of a sequence cut short
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(css_string_escaped(c.text), c.escaped) << c.text;
     }
 }

@@ -21,6 +21,12 @@ TEST(Latin1, TellsUtf8FromOtherBytes)
         {"\xf5\x80\x80\x80", false}, // past the last code point
         {"\xc3", false},             // a sequence cut short
         {"\x80", false},             // a continuation byte alone
+        {"\xe0\xa0\x80", true},      // U+0800, the first of three bytes: E0 leads it
+        {"\xef\xbf\xbd", true},      // U+FFFD, the last lead of three bytes
+        {"\xc2\x80", true},          // U+0080, the first of two bytes
+        {"\xdf\xbf", true},          // U+07FF, the last of two bytes
+        {"\xc1\xbf", false},         // an overlong of two bytes
+        {"\xf4\x8f\xbf\xbf", true},  // U+10FFFF, the last code point
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_utf8(c.text), c.utf8) << c.text;
