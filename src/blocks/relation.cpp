@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "blocks/fields.h"
@@ -46,18 +49,26 @@ struct name_places {
 
 } // namespace
 
-// The place of the next record named like `owner` after `previous`, or -1.
-static long next_of_name(const std::vector<record_role>& roles, const block* owner, long previous,
-                         name_places* index)
+// The records a span of roles works on: `count` of them from `roles`, the
+// places they tell counted from `base`.
+struct role_span {
+    record_role* roles;
+    long count;
+    long base;
+};
+
+// The place (within `span`) of the next record named like `owner` after
+// `previous`, or -1.
+static long next_of_name(const role_span& span, const block* owner, long previous, name_places* index)
 {
-    auto behind = static_cast<std::size_t>(previous + 1);
+    long behind = previous + 1;
     // The usual case: the part stands right behind.
-    if (behind < roles.size() && std::strcmp(roles[behind].record->name, owner->name) == 0) {
-        return previous + 1;
+    if (behind < span.count && std::strcmp(span.roles[behind].record->name, owner->name) == 0) {
+        return behind;
     }
     if (!index->made) {
-        for (std::size_t k = 0; k < roles.size(); ++k) {
-            index->places[roles[k].record->name].push_back(static_cast<long>(k));
+        for (long k = 0; k < span.count; ++k) {
+            index->places[span.roles[k].record->name].push_back(k);
         }
         index->made = true;
     }
@@ -66,12 +77,45 @@ static long next_of_name(const std::vector<record_role>& roles, const block* own
     return next == same_name.end() ? -1 : *next;
 }
 
-std::vector<record_role> roles_of(const block* first)
+// Works out the roles of the span's records, each first a block of its
+// own (`span.roles[k].record` set).  Returns false when a block misses a
+// part, so that its search for one reached the span's end.
+static bool work_out_roles(const role_span& span)
 {
-    return roles_of_span(first, -1);
+    name_places index;
+    std::vector<bool> taken(static_cast<std::size_t>(span.count), false);
+    bool whole = true;
+    for (long i = 0; i < span.count; ++i) {
+        if (taken[static_cast<std::size_t>(i)]) {
+            continue;
+        }
+        record_role& role = span.roles[i];
+        const block* owner = role.record;
+        long previous = i;
+        for (int side = 0; side < SIDE_COUNT; ++side) {
+            if (side_flag(owner, side) == 0) {
+                continue;
+            }
+            long next = next_of_name(span, owner, previous, &index);
+            if (next < 0) {
+                role.missing_side = side;
+                whole = false;
+                break;
+            }
+            taken[static_cast<std::size_t>(next)] = true;
+            span.roles[next].side = side;
+            span.roles[next].owner = owner;
+            span.roles[next].owner_index = span.base + i;
+            role.parts[side] = span.base + next;
+            previous = next;
+        }
+    }
+    return whole;
 }
 
-std::vector<record_role> roles_of_span(const block* from, long count)
+// The records of the span from `from`, each a block of its own until its
+// role is worked out.
+static std::vector<record_role> unworked(const block* from, long count)
 {
     long records = 0;
     for (const block* r = from; r != nullptr && records != count; r = r->next) {
@@ -83,32 +127,76 @@ std::vector<record_role> roles_of_span(const block* from, long count)
     for (long k = 0; k < records; ++k, r = r->next) {
         roles.push_back({r, -1, nullptr, -1, -1, {-1, -1, -1, -1}});
     }
-    name_places index;
-    std::vector<bool> taken(roles.size(), false);
-    for (std::size_t i = 0; i < roles.size(); ++i) {
-        if (taken[i]) {
-            continue;
-        }
-        const block* owner = roles[i].record;
-        long previous = static_cast<long>(i);
-        for (int side = 0; side < SIDE_COUNT; ++side) {
-            if (side_flag(owner, side) == 0) {
-                continue;
-            }
-            long next = next_of_name(roles, owner, previous, &index);
-            if (next < 0) {
-                roles[i].missing_side = side;
-                break;
-            }
-            auto at = static_cast<std::size_t>(next);
-            taken[at] = true;
-            roles[at].side = side;
-            roles[at].owner = owner;
-            roles[at].owner_index = static_cast<long>(i);
-            roles[i].parts[side] = next;
-            previous = next;
+    return roles;
+}
+
+// Lists of fewer records are worked out by the calling thread alone.
+static constexpr long HALVED_FROM = 65536;
+
+// Where `roles` is cut in two to be worked out side by side: about its
+// middle, never between two records of one name, so that no block is
+// parted from a part right behind it; 0 for none.
+static long cut_of(const std::vector<record_role>& roles)
+{
+    auto count = static_cast<long>(roles.size());
+    long at = count / 2;
+    while (at < count && std::strcmp(roles[static_cast<std::size_t>(at)].record->name,
+                                     roles[static_cast<std::size_t>(at - 1)].record->name) == 0) {
+        ++at;
+    }
+    return at < count ? at : 0;
+}
+
+std::vector<record_role> roles_of(const block* first)
+{
+    std::vector<record_role> roles = unworked(first, -1);
+    auto count = static_cast<long>(roles.size());
+    long cut = count >= HALVED_FROM ? cut_of(roles) : 0;
+    std::thread later;
+    std::exception_ptr failed;
+    if (cut > 0) {
+        try {
+            later = std::thread([&] {
+                try {
+                    // The second half's own misses are the list's.
+                    (void)work_out_roles({roles.data() + cut, count - cut, cut});
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            cut = 0; // no thread to be had: worked out here
         }
     }
+    // The two halves give the whole list's roles where every block of the
+    // first finds its parts within it, as a tidy layout's do: none of them
+    // then looks into the second.
+    bool first_whole = false;
+    try {
+        first_whole = work_out_roles({roles.data(), cut > 0 ? cut : count, 0});
+    } catch (...) {
+        if (later.joinable()) {
+            later.join();
+        }
+        throw;
+    }
+    if (later.joinable()) {
+        later.join();
+    }
+    if (failed) {
+        std::rethrow_exception(failed);
+    }
+    if (cut > 0 && !first_whole) {
+        roles = unworked(first, -1);
+        work_out_roles({roles.data(), count, 0});
+    }
+    return roles;
+}
+
+std::vector<record_role> roles_of_span(const block* from, long count)
+{
+    std::vector<record_role> roles = unworked(from, count);
+    work_out_roles({roles.data(), static_cast<long>(roles.size()), 0});
     return roles;
 }
 

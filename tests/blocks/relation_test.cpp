@@ -61,3 +61,52 @@ TEST(Sides, HaveTheirNamesAndNothingElseHasOne)
     EXPECT_STREQ(side_name(SIDE_COUNT), "?");
     EXPECT_EQ(side_of_name("middle"), -1);
 }
+
+TEST(Roles, ALargeListWorkedOutInTwoHalvesHasTheRolesOfOneWorkedOutWhole)
+{
+    // Far more records than a list is halved from, each case with something at the middle: a block
+    // and its parts across it and another in the second half, a block in the first half whose part
+    // stands in the second, and a
+    // flag with no part at all in the first half.
+    const int count = 100000;
+    auto layout = [&](int special) {
+        std::string file;
+        for (int i = 0; i < count; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "N%d", i % 1000000);
+            if ((i == count / 2 - 1 || i == count * 3 / 4) && special == 0) {
+                file += line(name, "1 1 0 0") + line(name, "0 1 0 0") + line(name, "1 0 0 0");
+                ++i;
+            } else if (i == 10 && special == 1) {
+                file += line("FAR", "0 0 1 0");
+            } else if (i == count - 10 && special == 1) {
+                file += line("FAR", "0 0 0 1");
+            } else if (i == 20 && special == 2) {
+                file += line("LONE", "0 0 0 1");
+            } else {
+                file += line(name, "0 0 0 0");
+            }
+        }
+        return file;
+    };
+    for (int special = 0; special < 3; ++special) {
+        test_pool pool;
+        block* list = load_bytes(&pool, layout(special));
+        std::vector<record_role> halved = roles_of(list);
+        std::vector<record_role> whole = roles_of_span(list, -1);
+        ASSERT_EQ(halved.size(), whole.size()) << special;
+        long parts = 0;
+        for (std::size_t k = 0; k < whole.size(); ++k) {
+            ASSERT_EQ(halved[k].record, whole[k].record) << special << ", record " << k;
+            EXPECT_EQ(halved[k].side, whole[k].side) << special << ", record " << k;
+            EXPECT_EQ(halved[k].owner, whole[k].owner) << special << ", record " << k;
+            EXPECT_EQ(halved[k].owner_index, whole[k].owner_index) << special << ", record " << k;
+            EXPECT_EQ(halved[k].missing_side, whole[k].missing_side) << special << ", record " << k;
+            for (int side = 0; side < SIDE_COUNT; ++side) {
+                EXPECT_EQ(halved[k].parts[side], whole[k].parts[side]) << special << ", record " << k;
+            }
+            parts += whole[k].side >= 0 ? 1 : 0;
+        }
+        EXPECT_EQ(parts, special == 0 ? 4 : special == 1 ? 1 : 0) << special;
+    }
+}

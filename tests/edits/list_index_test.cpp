@@ -218,3 +218,22 @@ TEST(ListIndex, AnEditMeetsTheBlockAtItsPlaceWhenTwoBearOneName)
     EXPECT_EQ(gone.change.before.size(), 3U);
     EXPECT_EQ(gone.change.after.size(), 1U);
 }
+
+TEST(ListIndex, ALargeListsNamesAreCountedAsASmallOnesAre)
+{
+    // Large enough for the names to be counted beside the roles.
+    std::vector<std::string> names;
+    for (int i = 0; i < 70000; ++i) {
+        names.push_back(i % 3 == 0 ? "TWICE" + std::to_string(i % 6 == 0 ? i : i - 3)
+                                   : "N" + std::to_string(i));
+    }
+    test_pool pool;
+    block* first = make_list(&pool, names);
+    list_index index = index_list(first);
+    EXPECT_EQ(index_count(index), 70000);
+    EXPECT_EQ(index_name_count(index, "N1"), 1);
+    EXPECT_EQ(index_name_count(index, "TWICE0"), 2);
+    EXPECT_EQ(index_name_count(index, "TWICE69996"), 2);
+    EXPECT_EQ(index_name_count(index, "N3"), 0);
+    EXPECT_EQ(index_role(index, 69998).record->name, std::string("N69998"));
+}
