@@ -677,7 +677,7 @@ static const command_entry commands[] = {
 #if defined(RAILBLOCKS_EDITOR)
     {"edit", "[--log LOG] [FILE]", "the full-screen editor", edit_help, run_edit, edit_keys_help},
 #else
-    {"edit", "[FILE]", "the full-screen editor", edit_help, run_edit, nullptr},
+    {"edit", "[--log LOG] [FILE]", "the full-screen editor", edit_help, run_edit, nullptr},
 #endif
     {"help", "[COMMAND]", "explain a command", help_help, run_help, nullptr},
 };

@@ -1142,6 +1142,11 @@ TEST(Commands, TheManualListsTheEditorsKeysFromItsKeyTable)
     options.arguments = {"help", "edit"};
     std::string help = run_session("", options).output;
     std::size_t from = help.find("\nKeys:\n");
+    session_options edit;
+    edit.arguments = {"edit"};
+    if (run_session("", edit).errors.find("this build has no full-screen editor") != std::string::npos) {
+        GTEST_SKIP() << "this build has no full-screen editor, so no keys to list";
+    }
     ASSERT_NE(from, std::string::npos) << help;
     std::string manual =
         read_whole_file(std::filesystem::path(RAILBLOCKS_SOURCE_DIR) / "man" / "railblocks.1");

@@ -1151,6 +1151,8 @@ TEST_F(TmuxEditorTest, AFormShowsWordsJudgesAFieldWhenItIsLeftAndEditsAValueInPl
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("Enter");
     ASSERT_TRUE(wait_for("Block MAIN")) << screen();
+    // More fields than rows at 80 x 25: the last row says that more follow.
+    EXPECT_NE(screen().find("more v\n"), std::string::npos) << screen();
     keys("Tab Tab");
     ASSERT_TRUE(wait_for_row("  through_signal", "CTC               Space: CTC / ABS")) << screen();
     keys("Space");
