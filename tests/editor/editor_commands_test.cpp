@@ -135,6 +135,23 @@ TEST_F(CommandLineTest, QuittingAndSavingAsVimDoes)
         << file_text(folder / "edits.sh");
 }
 
+TEST_F(CommandLineTest, TheUndoingOfAnAddIsTheRemovalOfWhatWasAdded)
+{
+    const char* track = " length=300 unit=FEET through_signal=CTC through_speed=30";
+    ASSERT_EQ(run_editor_line(&session, std::string("add SPUR") + track), EDITOR_COMMAND_DONE)
+        << session.message;
+    // The left side is the first: its part's undoing is still a part's removal, not the block's delete.
+    ASSERT_EQ(run_editor_line(&session, std::string("add SPUR --part left") + track), EDITOR_COMMAND_DONE)
+        << session.message;
+    ASSERT_TRUE(session_undo(&session));
+    ASSERT_TRUE(session_undo(&session));
+    std::string log = file_text(folder / "edits.sh");
+    EXPECT_NE(
+        log.find("\nrailblocks remove SPUR --part left layout.dat\nrailblocks delete SPUR layout.dat\n"),
+        std::string::npos)
+        << log;
+}
+
 TEST(EditorLog, IsNeverTheDataFileALinkOrAFifo)
 {
     std::filesystem::path folder = make_temporary_folder("editor-log-");
