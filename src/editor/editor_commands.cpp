@@ -41,6 +41,7 @@ edit_lines set_lines(const std::string& name, int side, const std::vector<field_
                      const block* before)
 {
     std::vector<field_value> old;
+    old.reserve(values.size());
     for (const field_value& given : values) {
         old.push_back({given.field, field_text(before, field_of_name(given.field))});
     }

@@ -109,11 +109,17 @@ static void draw_record(video_frame* frame, const placed_record& placed, const m
 
 // Clears the dots around each dot two records share, so that the records
 // stand apart where they meet.
+// The place of pixel `row`, `column` in a list of every pixel of the picture.
+static std::size_t pixel_at(int row, int column)
+{
+    return static_cast<std::size_t>(row) * SCREEN_COLUMNS + static_cast<std::size_t>(column);
+}
+
 static void part_where_they_meet(video_frame* frame, const std::vector<std::uint8_t>& shared)
 {
     for (int r = 0; r < SCREEN_ROWS; ++r) {
         for (int c = 0; c < SCREEN_COLUMNS; ++c) {
-            if (shared[static_cast<std::size_t>(r * SCREEN_COLUMNS + c)] == 0) {
+            if (shared[pixel_at(r, c)] == 0) {
                 continue;
             }
             for (int dr = -1; dr <= 1; ++dr) {
@@ -130,7 +136,7 @@ static void part_where_they_meet(video_frame* frame, const std::vector<std::uint
 pane_picture draw_pane(const block* owner, const block* marked, int marked_track, int rows, int columns)
 {
     pane_picture pane{clamp_rows(rows), clamp_columns(columns), {}, {}, 0.0};
-    auto cells = static_cast<std::size_t>(pane.rows * pane.columns);
+    auto cells = static_cast<std::size_t>(pane.rows) * static_cast<std::size_t>(pane.columns);
     pane.masks.assign(cells, 0);
     pane.marked.assign(cells, false);
     if (owner == nullptr || cells == 0) {
@@ -143,14 +149,14 @@ pane_picture draw_pane(const block* owner, const block* marked, int marked_track
     auto whole = std::make_unique<video_frame>();
     auto mark = std::make_unique<video_frame>();
     auto one = std::make_unique<video_frame>();
-    std::vector<std::uint8_t> shared(static_cast<std::size_t>(SCREEN_ROWS * SCREEN_COLUMNS), 0);
+    std::vector<std::uint8_t> shared(pixel_at(SCREEN_ROWS, 0), 0);
     for (int i = 0; i < count; ++i) {
         *one = video_frame{};
         draw_record(one.get(), placed[i], m, -1);
         for (int r = 0; r < SCREEN_ROWS; ++r) {
             for (int c = 0; c < SCREEN_COLUMNS; ++c) {
                 if (one->pixels[r][c] != 0) {
-                    shared[static_cast<std::size_t>(r * SCREEN_COLUMNS + c)] |= whole->pixels[r][c];
+                    shared[pixel_at(r, c)] |= whole->pixels[r][c];
                     whole->pixels[r][c] = 1;
                 }
             }
@@ -162,7 +168,7 @@ pane_picture draw_pane(const block* owner, const block* marked, int marked_track
     part_where_they_meet(whole.get(), shared);
     for (int r = 0; r < pane.rows; ++r) {
         for (int c = 0; c < pane.columns; ++c) {
-            auto at = static_cast<std::size_t>(r * pane.columns + c);
+            std::size_t at = pane_cell(pane, r, c);
             pane.masks[at] = frame_cell_mask(whole.get(), r, c, 1);
             pane.marked[at] = pane.masks[at] != 0 && frame_cell_mask(mark.get(), r, c, 1) != 0;
         }

@@ -5,6 +5,7 @@
 // track being edited) told apart.  No terminal here: the view shows it.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "blocks/block.h"
@@ -20,6 +21,14 @@ struct pane_picture {
     std::vector<bool> marked;    // the cell shows the marked record, or its marked track
     double scale;                // dots a pixel of the diagram's coordinates
 };
+
+// The place of the cell at `row`, `column` in a pane's masks and marks.
+// This function can't fail.
+inline std::size_t pane_cell(const pane_picture& pane, int row, int column)
+{
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(pane.columns) +
+           static_cast<std::size_t>(column);
+}
 
 // The pane of `rows` x `columns` cells (kept within the most a pane
 // holds) for the block `owner`; `marked` is the record among its own or its

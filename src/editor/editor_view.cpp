@@ -96,7 +96,7 @@ static void draw_diagram_pane(const editor_session* session, const editor_layout
     for (int r = 0; r < pane.rows; ++r) {
         move(at.pane_row + r, at.pane_column);
         for (int c = 0; c < pane.columns; ++c) {
-            auto cell = static_cast<std::size_t>(r * pane.columns + c);
+            std::size_t cell = pane_cell(pane, r, c);
             char glyph[4] = {};
             cell_glyph(pane.masks[cell], ascii, glyph);
             attr_t look = pane.marked[cell] ? mark : A_NORMAL;
