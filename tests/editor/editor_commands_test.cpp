@@ -141,7 +141,8 @@ TEST_F(CommandLineTest, TheUndoingOfAnAddIsTheRemovalOfWhatWasAdded)
     ASSERT_EQ(run_editor_line(&session, std::string("add SPUR") + track), EDITOR_COMMAND_DONE)
         << session.message;
     // The left side is the first: its part's undoing is still a part's removal, not the block's delete.
-    ASSERT_EQ(run_editor_line(&session, std::string("add SPUR --part left") + track), EDITOR_COMMAND_DONE)
+    ASSERT_EQ(run_editor_line(&session, std::string("add --part left") + track),
+              EDITOR_COMMAND_DONE) // on SPUR
         << session.message;
     ASSERT_TRUE(session_undo(&session));
     ASSERT_TRUE(session_undo(&session));

@@ -238,7 +238,12 @@ TEST(EditorSession, ASessionHoldsItsFileUntilClosedAndATakenRecoveryStartsAFresh
     std::snprintf(place.name, sizeof place.name, "%s", recovery.string().c_str());
     file_failure failure{};
     ASSERT_TRUE(write_recovery(&place, session.file.list, &failure)) << failure.reason;
+    // An edit to undo and one to redo, both gone once the recovery is taken.
+    ASSERT_TRUE(
+        session_make(&session, plan_set(session.file.list, "yard", -1, values({"through_speed=25"}))));
     ASSERT_TRUE(session_undo(&session));
+    ASSERT_EQ(session.undo.size(), 1U);
+    ASSERT_EQ(session.redo.size(), 1U);
     ASSERT_TRUE(session_take_recovery(&session, recovery.string()));
     EXPECT_TRUE(session.modified);
     EXPECT_FALSE(session_undo(&session));

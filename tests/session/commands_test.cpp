@@ -119,6 +119,43 @@ TEST(Commands, ListCheckAndExportReadAndChangeNothing)
          "",
          "railblocks: . cannot be read: Is a directory\n",
          {}},
+        {"draw of a file not read in full warns as it draws",
+         {"draw", "main", "odd.dat"},
+         {{"odd.dat", "MAIN  1234.50 FEET 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 extra\r\n"}},
+         "",
+         0,
+         "*",
+         "railblocks: warning: odd.dat was not read in full: 1 line could not be read as it stands (line 1); "
+         "'railblocks check' tells more\n",
+         {}},
+        {"edit of standard input",
+         {"edit", "-"},
+         {},
+         "",
+         2,
+         "",
+         "railblocks: edit: the data file cannot be '-' here: standard input is read, never written (try "
+         "'railblocks help edit')\n",
+         {}},
+        {"import of a header alone, with no line end, read as CSV",
+         {"import", "-", "x.dat"},
+         {},
+         "name,length",
+         1,
+         "",
+         "standard input:1: header: the column 'unit' is missing\n"
+         "standard input:1: header: the column 'through_signal' is missing\n"
+         "standard input:1: header: the column 'through_speed' is missing\n"
+         "railblocks: x.dat is left as it was\n",
+         {}},
+        {"draw of a missing file",
+         {"draw", "main", "gone.dat"},
+         {},
+         "",
+         2,
+         "",
+         "railblocks: gone.dat cannot be read: No such file or directory\n",
+         {}},
     });
 }
 
