@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/edit_commands.h"
 #include "control/menu.h"
 #include "datafile/datafile.h"
 #include "datafile/line_format.h"
@@ -252,5 +253,23 @@ TEST_F(AllocationFailureRun, AFileReadOnlyInPartIsNotSavedOver)
                           "Enter name of block to be deleted: " + menu_text + save_question + refusal +
                           menu_text + save_question);
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(file("RAILDATA.DAT"), contents);
+}
+
+TEST_F(AllocationFailureRun, AnEditCommandWithNoMemoryForItsRecordsLeavesTheFileAsItWas)
+{
+    // Eight records fill the load's first chunk: the new block needs a second, the allocation that fails.
+    std::string contents = numbered_records(8, "   100.00 FEET");
+    put_file("RAILDATA.DAT", contents);
+    std::vector<field_value> given = {
+        {"length", "150"}, {"unit", "FEET"}, {"through_signal", "CTC"}, {"through_speed", "30"}};
+    fail_allocation(2, false);
+    testing::internal::CaptureStderr();
+    int status = edit_command("RAILDATA.DAT", false,
+                              [&](const block* first) { return plan_add_block(first, "spur", given); });
+    std::string said = testing::internal::GetCapturedStderr();
+    stop_failing();
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(said, "railblocks: out of memory; RAILDATA.DAT is left as it was\n");
     EXPECT_EQ(file("RAILDATA.DAT"), contents);
 }
