@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "blocks/fields.h"
+#include "platform/side_by_side.h"
 
 static const char* const side_names[SIDE_COUNT] = {"left", "right", "top", "bottom"};
 
@@ -152,41 +153,22 @@ std::vector<record_role> roles_of(const block* first)
     std::vector<record_role> roles = unworked(first, -1);
     auto count = static_cast<long>(roles.size());
     long cut = count >= HALVED_FROM ? cut_of(roles) : 0;
-    std::thread later;
-    std::exception_ptr failed;
-    if (cut > 0) {
-        try {
-            later = std::thread([&] {
-                try {
-                    // The second half's own misses are the list's.
-                    (void)work_out_roles({roles.data() + cut, count - cut, cut});
-                } catch (...) {
-                    failed = std::current_exception();
-                }
-            });
-        } catch (const std::system_error&) {
-            cut = 0; // no thread to be had: worked out here
-        }
+    if (cut == 0) {
+        work_out_roles({roles.data(), count, 0});
+        return roles;
     }
     // The two halves give the whole list's roles where every block of the
     // first finds its parts within it, as a tidy layout's do: none of them
-    // then looks into the second.
+    // then looks into the second, whose own misses are the list's.
     bool first_whole = false;
-    try {
-        first_whole = work_out_roles({roles.data(), cut > 0 ? cut : count, 0});
-    } catch (...) {
-        if (later.joinable()) {
-            later.join();
-        }
-        throw;
-    }
-    if (later.joinable()) {
-        later.join();
-    }
-    if (failed) {
-        std::rethrow_exception(failed);
-    }
-    if (cut > 0 && !first_whole) {
+    side_by_side(
+        [&] {
+            (void)work_out_roles({roles.data() + cut, count - cut, cut});
+        },
+        [&] {
+            first_whole = work_out_roles({roles.data(), cut, 0});
+        });
+    if (!first_whole) {
         roles = unworked(first, -1);
         work_out_roles({roles.data(), count, 0});
     }

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
-#include <system_error>
-#include <thread>
+
+#include "platform/side_by_side.h"
 
 // Rows a run holds as it is made; one grown past twice this is split.
 static constexpr std::size_t RUN_ROWS = 2048;
@@ -57,19 +56,14 @@ static void restart(list_index* index)
     index->count = place;
 }
 
-// Counts the names of the list that starts at `first` into `*tally`; an
-// exception is kept in `*failed` for the thread that waits.
-static void tally_list(const block* first, name_tally* tally, std::exception_ptr* failed)
+// Counts the names of the list that starts at `first` into `*tally`.
+static void tally_list(const block* first, name_tally* tally)
 {
-    try {
-        std::vector<const char*> names;
-        for (const block* r = first; r != nullptr; r = r->next) {
-            names.push_back(r->name);
-        }
-        tally_names(tally, names.data(), names.size());
-    } catch (...) {
-        *failed = std::current_exception();
+    std::vector<const char*> names;
+    for (const block* r = first; r != nullptr; r = r->next) {
+        names.push_back(r->name);
     }
+    tally_names(tally, names.data(), names.size());
 }
 
 // Lists of fewer records are counted on the calling thread: a thread would cost more than it saves.
@@ -78,36 +72,9 @@ static constexpr std::size_t TALLY_APART_FROM = 65536;
 list_index index_list(const block* first)
 {
     list_index index{};
-    std::exception_ptr failed;
-    // The names are counted beside the roles, which need no names counted: a
-    // large layout is indexed in about half the time.
-    std::thread counting;
-    bool apart = false;
-    std::size_t records = 0;
-    for (const block* r = first; r != nullptr && records < TALLY_APART_FROM; r = r->next) {
-        ++records;
-    }
-    if (records >= TALLY_APART_FROM) {
-        try {
-            counting = std::thread(tally_list, first, &index.names, &failed);
-            apart = true;
-        } catch (const std::system_error&) {
-            apart = false; // no thread to be had: counted here
-        }
-    }
-    if (!apart) {
-        tally_list(first, &index.names, &failed);
-    }
-    std::vector<record_role> roles;
-    try {
-        roles = roles_of(first);
-    } catch (...) {
-        if (counting.joinable()) {
-            counting.join();
-        }
-        throw;
-    }
-    try {
+    auto count_names = [&] { tally_list(first, &index.names); };
+    auto make_rows = [&] {
+        std::vector<record_role> roles = roles_of(first);
         for (std::size_t k = 0; k < roles.size(); ++k) {
             if (index.runs.empty() || index.runs.back().size() >= RUN_ROWS) {
                 index.runs.emplace_back();
@@ -117,17 +84,18 @@ list_index index_list(const block* first)
             index.untidy += tidy(row) ? 0 : 1;
             index.runs.back().push_back(row);
         }
-    } catch (...) {
-        if (counting.joinable()) {
-            counting.join();
-        }
-        throw;
+    };
+    std::size_t records = 0;
+    for (const block* r = first; r != nullptr && records < TALLY_APART_FROM; r = r->next) {
+        ++records;
     }
-    if (counting.joinable()) {
-        counting.join();
-    }
-    if (failed) {
-        std::rethrow_exception(failed);
+    // The names are counted beside the roles, which need no names counted: a
+    // large layout is indexed in about half the time.
+    if (records >= TALLY_APART_FROM) {
+        side_by_side(count_names, make_rows);
+    } else {
+        count_names();
+        make_rows();
     }
     restart(&index);
     return index;
