@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "picture/picture.h"
 #include "platform/terminal.h"
 #include "support/console.h"
 #include "support/lists.h"
@@ -276,4 +277,26 @@ TEST_F(DiagramTest, AMissingNameGetsTheMessageWithoutGraphics)
     output = display(first, "");
     EXPECT_EQ(output, "Enter a block name: ");
     EXPECT_EQ(video_last_picture()->writes, 1U);
+}
+
+TEST(CellGlyph, GivesTheBytesOfOneCellAndTheirCount)
+{
+    struct glyph_case {
+        unsigned mask;
+        bool ascii;
+        std::string bytes;
+    };
+    const glyph_case cases[] = {
+        {0, false, " "}, // nothing lit: a blank in either character set
+        {0, true, " "},
+        {0xFF, false, "\xe2\xa3\xbf"}, // every dot: the full braille cell, three bytes
+        {0x01, false, "\xe2\xa0\x81"},
+        {0xFF, true, std::string(1, cell_ascii_glyph(0xFF))}, // one byte outside UTF-8
+    };
+    for (const glyph_case& c : cases) {
+        char out[4] = {};
+        std::size_t count = cell_glyph(c.mask, c.ascii, out);
+        EXPECT_EQ(std::string(out, count), c.bytes) << c.mask << (c.ascii ? " ascii" : "");
+    }
+    EXPECT_NE(cell_ascii_glyph(0xFF), ' ');
 }

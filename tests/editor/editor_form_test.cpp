@@ -8,6 +8,7 @@
 
 #include "blocks/fields.h"
 #include "editor/editor_form.h"
+#include "editor/editor_keymap.h"
 #include "editor/line_editing.h"
 
 namespace {
@@ -175,4 +176,29 @@ TEST(EditorForm, AWrongValueIsSaidWhenItsFieldIsLeftAndTheRefusalNamesItsField)
     ASSERT_EQ(given.size(), 1U);
     EXPECT_EQ(given[0].field, "unit");
     EXPECT_EQ(given[0].value, "M");
+}
+
+TEST(EditorKeys, EveryKeyTheTablesNameIsOneTheEditorOrTheFormCarriesOut)
+{
+    // The table's keys lead to their own entry, and no code to two.
+    for (const editor_key& key : table_keys()) {
+        for (int code : key.codes) {
+            if (code != 0) {
+                EXPECT_EQ(key_of(code), &key) << key.keys << ", code " << code;
+            }
+        }
+        EXPECT_NE(key.action, nullptr) << key.keys;
+    }
+    EXPECT_EQ(key_of('Z'), nullptr);
+    // Each form key is one the form takes, on a text field and (Space, Left, Right) a coded one.
+    block record = main_block();
+    for (const editor_key& key : form_keys()) {
+        for (int code : key.codes) {
+            if (code == 0) {
+                continue;
+            }
+            form_view form = form_of(&record, "Block MAIN");
+            EXPECT_NE(form_key(&form, code), FORM_OTHER) << key.keys << ", code " << code;
+        }
+    }
 }

@@ -1162,7 +1162,11 @@ TEST_F(TmuxEditorTest, AFormShowsWordsJudgesAFieldWhenItIsLeftAndEditsAValueInPl
     ASSERT_TRUE(wait_for("through_speed: '75' is outside 5 to 60")) << screen();
     EXPECT_EQ(row_starting("! through_speed"), "! through_speed               75") << screen();
     // In place once the caret moves: Home, a digit before the rest, Delete under the caret.
-    keys("BTab Home 4 DC DC 5 Tab");
+    keys("BTab Home");
+    // The caret stands on the first digit: the whole value still shows.
+    ASSERT_TRUE(wait_for_row("! through_speed", "75")) << screen();
+    EXPECT_EQ(row_starting("! through_speed"), "! through_speed               75") << screen();
+    keys("4 DC DC 5 Tab");
     ASSERT_TRUE(wait_for_row("  through_speed", "45")) << screen();
     EXPECT_EQ(screen().find("outside 5 to 60"), std::string::npos) << screen();
     keys("Space Enter");
