@@ -221,6 +221,11 @@ TEST(MenuRecovery, AStateFolderTooLongForTheRecoverysNameIsSaid)
     session_result ended = run_session("\n" + install_b, options);
     EXPECT_EQ(ended.status, 128 + SIGTERM);
     EXPECT_NE(ended.errors.find("the state folder's name is too long"), std::string::npos) << ended.errors;
+    // A state folder whose own name passes the system's longest is said too.
+    options.environment = {{"XDG_STATE_HOME", "/" + std::string(5000, 's')}};
+    session_result longer = run_session("\n" + install_b, options);
+    EXPECT_EQ(longer.status, 128 + SIGTERM);
+    EXPECT_NE(longer.errors.find("File name too long"), std::string::npos) << longer.errors;
     std::filesystem::remove_all(folder);
 }
 
