@@ -1119,3 +1119,22 @@ TEST(ParallelLoad, AFileLoadedInPartsHoldsEveryLineAsWritten)
     EXPECT_TRUE(load_is_faithful(&report));
     EXPECT_EQ(save_bytes(list), bytes);
 }
+
+TEST(ParallelLoad, NothingAfterTheEndMarkIsLoadedHoweverMuchFollows)
+{
+    // Far more than one read buffer after the Ctrl-Z: none of it is a record, however the load is cut.
+    std::string lines;
+    for (int i = 0; i < 6000; ++i) {
+        lines += "R" + std::to_string(i) +
+                 "   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    }
+    const std::string before = "A   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    test_pool pool;
+    load_report report{};
+    block* list = load_bytes(&pool, before + "\x1a" + lines, &report);
+    EXPECT_EQ(save_bytes(list), before);
+    EXPECT_EQ(report.after_mark, 1);
+    // And a file whose first line is the mark holds no record.
+    test_pool other;
+    EXPECT_EQ(load_bytes(&other, "\x1a" + lines, &report), nullptr);
+}

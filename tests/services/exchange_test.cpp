@@ -268,6 +268,8 @@ TEST(Import, ReportsRefusedJson)
         {"a name that is no string", with("\"A\"", "7"), "in.csv:1: name: is not a string\n"},
         {"a cell that is an object", with("\"through_speed\":30", "\"through_speed\":{\"a\":1,\"b\":[2]}"),
          "in.csv:1: through_speed: is not text or a number\n"},
+        {"a cell that is true or false", with("\"through_speed\":30", "\"through_speed\":true"),
+         "in.csv:1: through_speed: is not text or a number\n"},
         {"an integer that is a real", with("\"through_speed\":30", "\"through_speed\":30.5"),
          "in.csv:1: through_speed: '30.5' is not an integer\n"},
         {"an integer beyond 16 bits", with("\"through_speed\":30", "\"through_speed\":-40000"),

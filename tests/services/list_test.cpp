@@ -40,3 +40,13 @@ TEST(List, ShowsABlockWithAllFourPartsAndAllSideTracks)
     EXPECT_EQ(table_of("").substr(0, 4), "NAME");
     EXPECT_EQ(table_of("", true).substr(0, 8), "\x1b[1mNAME");
 }
+
+TEST(List, ATrackShowsADirectionWhereverItHasOne)
+{
+    // A hand-edited file: a direction under CTC, and none under ABS, are shown as they stand.
+    EXPECT_EQ(table_of("A  150.00 FEET 1 40 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+                       "B  150.00 FEET 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"),
+              "NAME  LENGTH  UNIT  THROUGH TRACK              ADJOINS  SIDE TRACKS\n"
+              "A     150.00  FEET  CTC 40 mph, right to left  -        -\n"
+              "B     150.00  FEET  CTC 40 mph                 -        -\n");
+}

@@ -1230,7 +1230,8 @@ TEST(Commands, ALargeFileListsTheSameOnOneTwoOrAllProcessors)
     std::string folder = make_session_folder();
     std::string bytes;
     for (int i = 0; i < 20000; ++i) {
-        bytes += "R" + std::to_string(i) + "   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+        bytes += "R" + std::to_string(i) +
+                 "   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
     }
     std::ofstream(std::filesystem::path(folder) / "big.dat", std::ios::binary) << bytes;
     std::string list = "cd " + shell_quoted(folder) + " && ";
@@ -1238,8 +1239,8 @@ TEST(Commands, ALargeFileListsTheSameOnOneTwoOrAllProcessors)
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 20001);
     EXPECT_NE(all.find("\nR19999 "), std::string::npos);
     for (const char* processors : {"0", "0,1"}) {
-        std::string pinned =
-            shell_output(list + "taskset -c " + processors + " " + shell_quoted(RAILBLOCKS_BINARY) + " list big.dat 2>&1");
+        std::string pinned = shell_output(list + "taskset -c " + processors + " " +
+                                          shell_quoted(RAILBLOCKS_BINARY) + " list big.dat 2>&1");
         if (pinned.rfind("taskset:", 0) == 0) {
             continue; // that processor is not this process's to run on
         }

@@ -42,3 +42,22 @@ TEST(Latin1, EveryByteBeyondAsciiBecomesTwoBytesOfUtf8)
     ASSERT_TRUE(utf8_to_latin1(latin1_to_utf8("\x80\xa0\xff"), &back));
     EXPECT_EQ(back, "\x80\xa0\xff");
 }
+
+TEST(Latin1, APrefixOfUtf8NeverCutsACharacter)
+{
+    const struct {
+        std::string text;
+        std::size_t characters;
+        std::string prefix;
+    } cases[] = {
+        {"MAIN", 2, "MA"},
+        {"MAIN", 0, ""},
+        {"MAIN", 9, "MAIN"},
+        {"MAIN \u00b7left", 6, "MAIN \u00b7"}, // a two-byte character counts once
+        {"\u2800\u2801\u2802", 2, "\u2800\u2801"},
+        {"", 3, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8_prefix(c.text, c.characters), c.prefix) << c.text << " " << c.characters;
+    }
+}
