@@ -69,6 +69,7 @@ TEST(LineEditing, KeysEditAsAShellDoes)
         {"500.00", true, {KEY_LEFT, KEY_LEFT, ctrl('K')}, "500.", 4},
         {"left to right", true, {ctrl('W')}, "left to ", 8},
         {"left to  ", true, {ctrl('W')}, "left ", 5},                    // blanks, then the word
+        {"word", true, {ctrl('W')}, "", 0},                              // back to the start
         {"", true, {KEY_BACKSPACE, KEY_LEFT, KEY_DC, ctrl('W')}, "", 0}, // nothing to take
         {"ab", false, {KEY_RIGHT, KEY_RIGHT, KEY_END, 'c'}, "abc", 3},
     };

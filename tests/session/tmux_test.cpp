@@ -961,6 +961,9 @@ TEST_F(TmuxEditorTest, TheCursorTheStatusAndTheFormStandOut)
     keys("j");
     ASSERT_TRUE(wait_for("row 2/5")) << screen();
     std::vector<std::string> next = lines_of_screen(screen(true));
+    ASSERT_GE(next.size(), 4U);
+    // The cursor's row keeps its colours under a part's dimmed block name.
+    EXPECT_EQ(next[3].rfind("\x1b[2m\x1b[30m\x1b[46mMAIN", 0), 0U) << next[3];
     const std::regex allowed("\x1b\\[(0;)?2m(\x1b\\[[0-9;]*m)*(MAIN|( h/l| l): more columns ?)(\x1b\\[0m|$)");
     for (std::size_t k = 0; k + 1 < next.size(); ++k) {
         std::string rest = std::regex_replace(next[k], allowed, "");
@@ -1153,6 +1156,11 @@ TEST_F(TmuxEditorTest, AFormShowsWordsJudgesAFieldWhenItIsLeftAndEditsAValueInPl
     ASSERT_TRUE(wait_for("Block MAIN")) << screen();
     // More fields than rows at 80 x 25: the last row says that more follow.
     EXPECT_NE(screen().find("more v\n"), std::string::npos) << screen();
+    // Back from the first field to the last: now the fields out of sight are above.
+    keys("BTab");
+    ASSERT_TRUE(wait_for("more ^")) << screen();
+    keys("Tab");
+    ASSERT_TRUE(wait_for("more v\n")) << screen();
     keys("Tab Tab");
     ASSERT_TRUE(wait_for_row("  through_signal", "CTC               Space: CTC / ABS")) << screen();
     keys("Space");
