@@ -9,3 +9,10 @@
 // (FILE_PATH_SIZE bytes).  Returns false with errno set when the link
 // cannot be resolved or the name is too long.
 bool posix_resolve_target(const char* path, char* target);
+
+// Copies the regular file `from` (never through a link) into the new file
+// `to` (made exclusively, never through a link), byte for byte, with the
+// permission bits `mode`, and syncs it: the backup of a file where the file
+// system gives it no second name.  Returns false with errno set, and no
+// `to` left behind, when any step fails.
+bool posix_copy_file(const char* from, const char* to, unsigned mode);

@@ -199,9 +199,7 @@ static bool sync_folder(const char* folder)
     return synced;
 }
 
-// Copies the file `from` into the new file `to`, byte for byte, with
-// `mode`, and syncs it.
-static bool copy_file(const char* from, const char* to, unsigned mode)
+bool posix_copy_file(const char* from, const char* to, unsigned mode)
 {
     int in = open(from, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) {
@@ -257,7 +255,7 @@ static bool stage_backup(const char* target, const struct stat& info, char* stag
         if (errno == EEXIST) {
             continue;
         }
-        return S_ISREG(info.st_mode) && copy_file(target, staging, info.st_mode & 07777);
+        return S_ISREG(info.st_mode) && posix_copy_file(target, staging, info.st_mode & 07777);
     }
     return false;
 }

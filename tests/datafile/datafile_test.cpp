@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1016,6 +1017,13 @@ TEST_F(DataFileTest, AFailedSaveLeavesTheOldFileAndNoNewOne)
                       "The file is left as it was.\n");
     EXPECT_EQ(entries(), "layout.dat");
     EXPECT_TRUE(std::filesystem::is_directory(folder / "layout.dat" / "inside"));
+#if !defined(_WIN32)
+    // The signals held while it was written are let go again.
+    sigset_t held;
+    sigprocmask(SIG_BLOCK, nullptr, &held);
+    EXPECT_EQ(sigismember(&held, SIGTERM), 0);
+    EXPECT_EQ(sigismember(&held, SIGINT), 0);
+#endif
     output = converse("", [&] { saved = save_blocks("gone/layout.dat", &none, list); });
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(output,

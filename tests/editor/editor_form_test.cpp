@@ -1,6 +1,7 @@
 // The editor's forms without a terminal: a value edited as a shell edits a
 // line, coded fields shown and stepped as words, and a wrong value judged
 // as soon as its field is left.
+#include <algorithm>
 #include <curses.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -202,4 +203,28 @@ TEST(EditorKeys, EveryKeyTheTablesNameIsOneTheEditorOrTheFormCarriesOut)
             EXPECT_NE(form_key(&form, code), FORM_OTHER) << key.keys << ", code " << code;
         }
     }
+}
+
+TEST(EditorKeys, TheKeyLineAndThePageAreLaidOutByTheTable)
+{
+    // The key line by rank, no two hints sharing one, as many whole hints as fit.
+    std::vector<int> ranks;
+    for (const editor_key& key : table_keys()) {
+        if (key.hint != nullptr) {
+            ranks.push_back(key.rank);
+        }
+    }
+    std::sort(ranks.begin(), ranks.end());
+    EXPECT_EQ(std::adjacent_find(ranks.begin(), ranks.end()), ranks.end());
+    EXPECT_EQ(key_line(table_keys(), 80),
+              "q quit  s save  ? keys  Enter edit  / find  n next  u undo  ^R redo  a add");
+    EXPECT_EQ(key_line(table_keys(), 14), "q quit  s save");
+    EXPECT_EQ(key_line(form_keys(), 80),
+              "Tab/Down next  Up back  Space choose  Enter take  Esc leave unchanged");
+    // The page in two columns of 40.
+    std::vector<std::string> page = key_page_lines();
+    ASSERT_GE(page.size(), 3U);
+    EXPECT_EQ(page[0], "railblocks edit: the keys");
+    EXPECT_EQ(page[2], "Up, k               up a record         Enter, double click edit in a form");
+    EXPECT_LE(page.size(), 24U);
 }

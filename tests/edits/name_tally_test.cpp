@@ -38,3 +38,19 @@ TEST(NameTally, CountsEveryNameThroughEveryGrowth)
     EXPECT_EQ(tally_of(tally, "ABCDEFGHIJKL"), 0);
     EXPECT_EQ(tally_of(tally, ""), 0);
 }
+
+TEST(NameTally, NamesOfOneLetterAreCountedAsAnyOther)
+{
+    name_tally tally{};
+    for (const char* name : {"A", "B", "A", "AB", "A"}) {
+        tally_name(&tally, name, 1);
+    }
+    EXPECT_EQ(tally_of(tally, "A"), 3);
+    EXPECT_EQ(tally_of(tally, "B"), 1);
+    EXPECT_EQ(tally_of(tally, "AB"), 1);
+    const char* more[] = {"B", "C"};
+    tally_names(&tally, more, 2);
+    EXPECT_EQ(tally_of(tally, "B"), 2);
+    EXPECT_EQ(tally_of(tally, "C"), 1);
+    EXPECT_EQ(tally_of(tally, "A"), 3);
+}

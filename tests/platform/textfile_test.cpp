@@ -1,8 +1,15 @@
 #include "platform/textfile.h"
+#if !defined(_WIN32)
+#include "platform/posix_files.h"
+#endif
+#include "support/folder.h"
 
 #include "support/memory_file.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -217,5 +224,37 @@ TEST(TextWrite, ReportsAFailedWrite)
     EXPECT_EQ(text_put(stream, "A\r\n", 3), 0);
     EXPECT_NE(std::ferror(stream), 0);
     std::fclose(stream);
+}
+#endif
+
+#if !defined(_WIN32)
+TEST(CopyFile, ABackupCopyIsTheFileByteForByteWithItsModeOrNothingAtAll)
+{
+    std::filesystem::path folder = make_temporary_folder("copy-file-");
+    std::string bytes;
+    for (int i = 0; i < 5000; ++i) {
+        bytes += "R" + std::to_string(i) + " line of a data file, past one buffer of the copy\r\n";
+    }
+    std::ofstream(folder / "from.dat", std::ios::binary) << bytes;
+    std::string from = (folder / "from.dat").string();
+    std::string to = (folder / "to.dat").string();
+    ASSERT_TRUE(posix_copy_file(from.c_str(), to.c_str(), 0640));
+    EXPECT_EQ(read_whole_file(folder / "to.dat"), bytes);
+    EXPECT_EQ(std::filesystem::status(folder / "to.dat").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    // Never over a file that stands there, nor through a link.
+    EXPECT_FALSE(posix_copy_file(from.c_str(), to.c_str(), 0600));
+    EXPECT_EQ(errno, EEXIST);
+    std::filesystem::create_symlink(folder / "from.dat", folder / "link.dat");
+    EXPECT_FALSE(posix_copy_file((folder / "link.dat").c_str(), (folder / "other.dat").c_str(), 0600));
+    EXPECT_FALSE(std::filesystem::exists(folder / "other.dat"));
+    // A source that cannot be read to its end leaves no partial copy.
+    std::filesystem::create_directory(folder / "sub");
+    EXPECT_FALSE(posix_copy_file((folder / "sub").c_str(), (folder / "partial.dat").c_str(), 0600));
+    EXPECT_FALSE(std::filesystem::exists(folder / "partial.dat"));
+    EXPECT_FALSE(posix_copy_file((folder / "missing.dat").c_str(), (folder / "none.dat").c_str(), 0600));
+    EXPECT_FALSE(std::filesystem::exists(folder / "none.dat"));
+    std::filesystem::remove_all(folder);
 }
 #endif
