@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/side_by_side.h"
 
@@ -75,15 +76,28 @@ list_index index_list(const block* first)
     auto count_names = [&] { tally_list(first, &index.names); };
     auto make_rows = [&] {
         std::vector<record_role> roles = roles_of(first);
-        for (std::size_t k = 0; k < roles.size(); ++k) {
-            if (index.runs.empty() || index.runs.back().size() >= RUN_ROWS) {
-                index.runs.emplace_back();
-                index.runs.back().reserve(RUN_ROWS);
+        // The rows of the second half are made beside those of the first, each half in runs of its own.
+        std::size_t half =
+            roles.size() >= TALLY_APART_FROM ? roles.size() / 2 / RUN_ROWS * RUN_ROWS : roles.size();
+        list_index later{};
+        auto rows_from = [&](list_index* into, std::size_t from, std::size_t to) {
+            for (std::size_t k = from; k < to; ++k) {
+                if (into->runs.empty() || into->runs.back().size() >= RUN_ROWS) {
+                    into->runs.emplace_back();
+                    into->runs.back().reserve(RUN_ROWS);
+                }
+                index_row row = row_of(roles[k], static_cast<long>(k));
+                into->untidy += tidy(row) ? 0 : 1;
+                into->runs.back().push_back(row);
             }
-            index_row row = row_of(roles[k], static_cast<long>(k));
-            index.untidy += tidy(row) ? 0 : 1;
-            index.runs.back().push_back(row);
+        };
+        if (half < roles.size()) {
+            side_by_side([&] { rows_from(&later, half, roles.size()); }, [&] { rows_from(&index, 0, half); });
+        } else {
+            rows_from(&index, 0, roles.size());
         }
+        index.untidy += later.untidy;
+        std::move(later.runs.begin(), later.runs.end(), std::back_inserter(index.runs));
     };
     std::size_t records = 0;
     for (const block* r = first; r != nullptr && records < TALLY_APART_FROM; r = r->next) {

@@ -12,6 +12,7 @@
 #include "edits/edits.h"
 #include "edits/list_index.h"
 #include "support/lists.h"
+#include "support/memory_file.h"
 
 namespace {
 
@@ -236,4 +237,28 @@ TEST(ListIndex, ALargeListsNamesAreCountedAsASmallOnesAre)
     EXPECT_EQ(index_name_count(index, "TWICE69996"), 2);
     EXPECT_EQ(index_name_count(index, "N3"), 0);
     EXPECT_EQ(index_role(index, 69998).record->name, std::string("N69998"));
+    // The rows of a large layout with parts, made in two halves, are the relation's roles in order.
+    std::string bytes;
+    const std::string zeros = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    for (int i = 0; i < 70000; ++i) {
+        std::string name = "B" + std::to_string(i);
+        bool parted = i % 997 == 0;
+        bytes += name + "   150.00 FEET 1 30 0 " + (parted ? "1 0 0 0" : "0 0 0 0") + zeros;
+        if (parted) {
+            bytes += name + "   150.00 FEET 1 30 0 0 1 0 0" + zeros;
+        }
+    }
+    test_pool parted_pool;
+    const block* parted = load_bytes(&parted_pool, bytes);
+    list_index made = index_list(parted);
+    std::vector<record_role> roles = roles_of(parted);
+    ASSERT_EQ(index_count(made), static_cast<long>(roles.size()));
+    for (long k = 0; k < index_count(made); ++k) {
+        record_role row = index_role(made, k);
+        const record_role& role = roles[static_cast<std::size_t>(k)];
+        ASSERT_EQ(row.record, role.record) << k;
+        ASSERT_EQ(row.side, role.side) << k;
+        ASSERT_EQ(row.owner_index, role.owner_index) << k;
+        ASSERT_EQ(row.parts[0], role.parts[0]) << k;
+    }
 }
