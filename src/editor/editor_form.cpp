@@ -8,14 +8,18 @@
 #include "editor/line_editing.h"
 #include "text/convert.h"
 
-std::vector<int> form_fields()
+const std::vector<int>& form_fields()
 {
-    std::vector<int> fields = {LENGTH_FIELD, UNIT_FIELD};
-    for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
-        if (side_of_flag_field(field) < 0) {
-            fields.push_back(field);
+    // The same columns for every form, worked out once: a key looks its field up here.
+    static const std::vector<int> fields = [] {
+        std::vector<int> made = {LENGTH_FIELD, UNIT_FIELD};
+        for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
+            if (side_of_flag_field(field) < 0) {
+                made.push_back(field);
+            }
         }
-    }
+        return made;
+    }();
     return fields;
 }
 
@@ -126,7 +130,7 @@ form_step form_key(form_view* form, int key)
 std::vector<field_value> form_changes(const form_view* form, const block* record)
 {
     std::vector<field_value> changed;
-    std::vector<int> fields = form_fields();
+    const std::vector<int>& fields = form_fields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string& value = form->values[i];
         bool given = record == nullptr ? !value.empty() : value != field_text(record, fields[i]);
@@ -141,7 +145,7 @@ void form_refused(form_view* form, const std::string& refusal)
 {
     form->error = refusal;
     form->error_field = -1;
-    std::vector<int> fields = form_fields();
+    const std::vector<int>& fields = form_fields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (refusal.rfind(std::string(field_name(fields[i])) + ":", 0) == 0) {
             make_current(form, static_cast<int>(i));

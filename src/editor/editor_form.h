@@ -22,8 +22,9 @@
 std::string field_text(const block* record, int field);
 
 // The columns a form shows, in its order: the length, the unit and the
-// tracks.  This function can't fail, but for memory.
-std::vector<int> form_fields();
+// tracks, the same list for every form.  This function can't fail, but
+// for memory.
+const std::vector<int>& form_fields();
 
 // The form of `record`'s fields (empty values for a new record, when
 // `record` is null), titled `title`, the first field current and fresh.
