@@ -117,4 +117,17 @@ TEST(Draw, TheSvgRectanglesCoverExactlyTheLitPixels)
     }
     EXPECT_GT(lit, 800);
     EXPECT_LT(rectangles, lit); // the runs along a row are one rectangle each
+    // The picture's corners are pixels like any other.
+    auto corners = std::make_unique<video_frame>();
+    for (int row : {0, SCREEN_ROWS - 1}) {
+        for (int column : {0, SCREEN_COLUMNS - 1}) {
+            corners->pixels[row][column] = 1;
+        }
+    }
+    std::string four = picture_svg(corners.get(), "C");
+    for (const char* corner :
+         {"<rect x=\"0\" y=\"0\" width=\"1\"", "<rect x=\"319\" y=\"0\" width=\"1\"",
+          "<rect x=\"0\" y=\"199\" width=\"1\"", "<rect x=\"319\" y=\"199\" width=\"1\""}) {
+        EXPECT_NE(four.find(corner), std::string::npos) << corner;
+    }
 }

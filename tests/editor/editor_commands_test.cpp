@@ -2,6 +2,7 @@
 // after ':' act on the record under the cursor where the name is left out,
 // and the log they write, run as a script, makes the same file.
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -133,6 +134,20 @@ TEST_F(CommandLineTest, QuittingAndSavingAsVimDoes)
     EXPECT_NE(file_text(folder / "edits.sh").find("# undone: the delete of YARD: no command line makes it\n"),
               std::string::npos)
         << file_text(folder / "edits.sh");
+}
+
+TEST_F(CommandLineTest, WithNoRecordLeftACommandWithoutANameIsRefused)
+{
+    ASSERT_EQ(run_editor_line(&session, "delete MAIN"), EDITOR_COMMAND_DONE) << session.message;
+    ASSERT_EQ(run_editor_line(&session, "delete YARD"), EDITOR_COMMAND_DONE) << session.message;
+    for (const char* line : {"rename DEPOT", "delete", "set through_speed=20"}) {
+        EXPECT_EQ(run_editor_line(&session, line), EDITOR_COMMAND_REFUSED) << line;
+        std::string verb(line, std::strcspn(line, " "));
+        EXPECT_EQ(session.message, verb + ": there is no record to act on") << line;
+    }
+    EXPECT_EQ(run_editor_line(&session, "add SPUR length=120 unit=F through_signal=CTC through_speed=10"),
+              EDITOR_COMMAND_DONE)
+        << session.message;
 }
 
 TEST_F(CommandLineTest, TheUndoingOfAnAddIsTheRemovalOfWhatWasAdded)

@@ -39,12 +39,15 @@ TEST(NameTally, CountsEveryNameThroughEveryGrowth)
     EXPECT_EQ(tally_of(tally, ""), 0);
 }
 
-TEST(NameTally, NamesOfOneLetterAreCountedAsAnyOther)
+TEST(NameTally, NamesOfOneLetterAndOfTheMostLettersAreCountedAsAnyOther)
 {
     name_tally tally{};
-    for (const char* name : {"A", "B", "A", "AB", "A"}) {
+    for (const char* name : {"A", "B", "A", "AB", "A", "ABCDEFGHIJK", "ABCDEFGHIJL", "ABCDEFGHIJK"}) {
         tally_name(&tally, name, 1);
     }
+    EXPECT_EQ(tally_of(tally, "ABCDEFGHIJK"), 2); // told apart by the last letter alone
+    EXPECT_EQ(tally_of(tally, "ABCDEFGHIJL"), 1);
+    EXPECT_EQ(tally_of(tally, "ABCDEFGHIJ"), 0);
     EXPECT_EQ(tally_of(tally, "A"), 3);
     EXPECT_EQ(tally_of(tally, "B"), 1);
     EXPECT_EQ(tally_of(tally, "AB"), 1);

@@ -115,6 +115,18 @@ TEST(MenuRecovery, ARunWithNothingChangedLeavesNoRecovery)
     EXPECT_EQ(ended.state_files, Files{});
 }
 
+TEST(MenuRecovery, AScriptThatEndsBeforeASaveLeavesNoRecovery)
+{
+    // Input that ends is the end of a script, not a lost terminal: nothing is kept for a next run.
+    session_options options;
+    options.files = {{"RAILDATA.DAT", line_a}};
+    session_result ended = run_session("\n" + install_b, options);
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_EQ(ended.files, (Files{{"RAILDATA.DAT", line_a}}));
+    EXPECT_EQ(ended.state_files, Files{});
+    EXPECT_EQ(ended.errors, "");
+}
+
 TEST(MenuRecovery, ARecoveryOfAnOlderVersionIsNamedAndNeverPutOverNewerData)
 {
     SKIP_UNDER_LAUNCHER("POSIX signals");
@@ -279,6 +291,7 @@ TEST(MenuRecovery, ARecoveryOfAnotherUserIsNeverReadOrRemoved)
     session_options next;
     next.folder = folder;
     session_result run = run_session("\ny\n\n4\nn\n", next);
+    EXPECT_EQ(run.status, 0) << run.output; // the Enter after the message taken by its pause alone
     EXPECT_NE(run.output.find("\n\aError: The recovery file '" + path +
                               "' cannot be read: it belongs to another user; it is left as it is.\n"),
               std::string::npos)

@@ -1371,6 +1371,9 @@ TEST_F(TmuxEditorRoomyTest, TheDiagramFillsTheRoomBelowTheTableAndMarksTheRecord
     std::string part = screen(true);
     EXPECT_GT(bold_cells(block), 0U) << block;
     EXPECT_GT(bold_cells(part), 0U) << part;
+    // In yellow too, where the terminal has colours; the rest of the diagram in the terminal's own.
+    static const std::regex yellow("\x1b\\[33m(\x1b\\[[0-9;]*m)*\xe2[\xa0-\xa3]");
+    EXPECT_TRUE(std::regex_search(block, yellow)) << block;
     std::size_t below = block.find("\n", block.find("\u00b7bottom"));
     EXPECT_NE(block.substr(below), part.substr(part.find("\n", part.find("\u00b7bottom"))));
     keys("q");
