@@ -2,23 +2,17 @@
 // layout of every kind of record (a block with a part on every side and
 // every side track, a block with a part on one side, a flag without its
 // part, a block alone, a Latin-1 name, a record that breaks the rules).
-// Each output is compared with its file in tests/golden/; where one changes
-// on purpose, RAILBLOCKS_UPDATE_GOLDEN=1 writes the new files there, for
-// review in the diff.
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <utime.h>
 #include <vector>
 
+#include "support/golden.h"
 #include "support/memory_file.h"
 #include "support/session.h"
 
 namespace {
-
-const std::filesystem::path golden_folder = std::filesystem::path(RAILBLOCKS_SOURCE_DIR) / "tests" / "golden";
 
 struct golden_case {
     const char* file; // in tests/golden/
@@ -40,9 +34,8 @@ const std::vector<golden_case> golden_cases = {
 
 TEST(Golden, TheDrawingsAndTheBookOfALayoutAreAsReviewed)
 {
-    bool update = std::getenv("RAILBLOCKS_UPDATE_GOLDEN") != nullptr;
     std::string folder = make_session_folder();
-    std::filesystem::copy_file(golden_folder / "layout.dat", std::filesystem::path(folder) / "layout.dat");
+    ASSERT_TRUE(write_whole_file(std::filesystem::path(folder) / "layout.dat", golden_text("layout.dat")));
     // The book names the time the file was last changed.
     utimbuf when{1767323045, 1767323045}; // 2026-01-02 03:04:05 UTC
     ASSERT_EQ(utime((folder + "/layout.dat").c_str(), &when), 0);
@@ -54,12 +47,7 @@ TEST(Golden, TheDrawingsAndTheBookOfALayoutAreAsReviewed)
         session_result result = run_session("", options);
         EXPECT_EQ(result.status, 0) << c.file;
         EXPECT_EQ(result.errors, "") << c.file;
-        if (update) {
-            ASSERT_TRUE(write_whole_file(golden_folder / c.file, result.output)) << c.file;
-            continue;
-        }
-        EXPECT_EQ(result.output, read_whole_file(golden_folder / c.file))
-            << c.file << " differs; where the change is meant, RAILBLOCKS_UPDATE_GOLDEN=1 writes it";
+        expect_golden(c.file, result.output);
     }
     std::filesystem::remove_all(folder);
 }

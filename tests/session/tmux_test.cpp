@@ -26,6 +26,7 @@
 #include "screen/screen.h"
 #include "support/console.h"
 #include "support/folder.h"
+#include "support/golden.h"
 #include "support/lists.h"
 #include "support/locale.h"
 #include "support/memory_file.h"
@@ -1377,6 +1378,49 @@ TEST_F(TmuxEditorRoomyTest, TheDiagramFillsTheRoomBelowTheTableAndMarksTheRecord
     std::size_t below = block.find("\n", block.find("\u00b7bottom"));
     EXPECT_NE(block.substr(below), part.substr(part.find("\n", part.find("\u00b7bottom"))));
     keys("q");
+    EXPECT_TRUE(wait_for_exit());
+}
+
+// The editor's screens, colours and all, byte for byte as reviewed: the
+// table with the diagram below it, a part under the cursor, a part's form
+// and the page of keys.
+TEST_F(TmuxEditorRoomyTest, ItsScreensAreAsReviewed)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    const struct {
+        const char* keys;  // sent first, or ""
+        const char* shown; // the screen is drawn once this shows
+        const char* file;  // in tests/golden/
+    } screens[] = {
+        {"", "row 1/5", "editor-table.txt"},
+        {"j", "row 2/5", "editor-part.txt"},
+        {"Enter", "The left structure part of MAIN", "editor-form.txt"},
+        {"Escape ?", "railblocks edit: the keys", "editor-keys.txt"},
+    };
+    for (const auto& s : screens) {
+        if (s.keys[0] != '\0') {
+            keys(s.keys);
+        }
+        ASSERT_TRUE(wait_for(s.shown)) << s.file << "\n" << screen();
+        if (golden_update()) {
+            // Drawn in full once two looks agree.
+            std::string last;
+            ASSERT_TRUE(eventually([&] {
+                std::string now = screen(true);
+                bool same = now == last;
+                last = now;
+                return same;
+            }));
+            expect_golden(s.file, last);
+            continue;
+        }
+        std::string wanted = golden_text(s.file);
+        EXPECT_TRUE(eventually([&] { return screen(true) == wanted; }))
+            << "tests/golden/" << s.file
+            << " differs; where the change is meant, RAILBLOCKS_UPDATE_GOLDEN=1 writes it. Shown:\n"
+            << screen(true);
+    }
+    keys("q q");
     EXPECT_TRUE(wait_for_exit());
 }
 
