@@ -232,6 +232,43 @@ class TmuxTest : public ::testing::Test {
         return wait_for("Please press the Enter key to continue..");
     }
 
+    // A screen to compare with its reviewed file: once `keys` are sent
+    // (unless ""), the screen that shows `shown`, colours and all.
+    struct reviewed_screen {
+        const char* keys;
+        const char* shown;
+        const char* file; // in tests/golden/
+    };
+
+    // Compares each screen in turn with its file, or writes the files anew
+    // (see support/golden.h).
+    void expect_screens_as_reviewed(const std::vector<reviewed_screen>& screens) const
+    {
+        for (const reviewed_screen& s : screens) {
+            if (s.keys[0] != '\0') {
+                keys(s.keys);
+            }
+            ASSERT_TRUE(wait_for(s.shown)) << s.file << "\n" << screen();
+            if (golden_update()) {
+                // Drawn in full once two looks agree.
+                std::string last;
+                ASSERT_TRUE(eventually([&] {
+                    std::string now = screen(true);
+                    bool same = now == last;
+                    last = now;
+                    return same;
+                }));
+                expect_golden(s.file, last);
+                continue;
+            }
+            std::string wanted = golden_text(s.file);
+            EXPECT_TRUE(eventually([&] { return screen(true) == wanted; }))
+                << "tests/golden/" << s.file
+                << " differs; where the change is meant, RAILBLOCKS_UPDATE_GOLDEN=1 writes it. Shown:\n"
+                << screen(true);
+        }
+    }
+
     std::filesystem::path folder;
     std::string socket;
     bool started = false;
@@ -337,6 +374,24 @@ TEST_F(TmuxTest, TheDiagramFillsTheTerminalCellByCell)
     for (int row = 4; row < 25; ++row) {
         EXPECT_EQ(drawn[row], cells[row]) << "row " << row;
     }
+}
+
+// The menu program's screens, colours and all, byte for byte as reviewed:
+// the file question, the menu, the Display's question and its picture.
+TEST_F(TmuxTest, ItsScreensAreAsReviewed)
+{
+    expect_screens_as_reviewed({
+        {"", "or press Return for default file:", "menu-file.txt"},
+        {"Enter", "Enter the # of your choice", "menu.txt"},
+        {"3 Enter", "Enter a block name:", "menu-display.txt"},
+        {"main Enter", "Please press the Enter key to continue..", "menu-picture.txt"},
+    });
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Enter the # of your choice"));
+    keys("4 Enter");
+    ASSERT_TRUE(wait_for("('Y' to save, any other key to exit):"));
+    keys("n Enter");
+    ASSERT_TRUE(wait_for_exit());
 }
 
 // Each way a signal can end the program while the diagram is shown: by
@@ -1387,39 +1442,12 @@ TEST_F(TmuxEditorRoomyTest, TheDiagramFillsTheRoomBelowTheTableAndMarksTheRecord
 TEST_F(TmuxEditorRoomyTest, ItsScreensAreAsReviewed)
 {
     ASSERT_TRUE(wait_for("5 records")) << screen();
-    const struct {
-        const char* keys;  // sent first, or ""
-        const char* shown; // the screen is drawn once this shows
-        const char* file;  // in tests/golden/
-    } screens[] = {
+    expect_screens_as_reviewed({
         {"", "row 1/5", "editor-table.txt"},
         {"j", "row 2/5", "editor-part.txt"},
         {"Enter", "The left structure part of MAIN", "editor-form.txt"},
         {"Escape ?", "railblocks edit: the keys", "editor-keys.txt"},
-    };
-    for (const auto& s : screens) {
-        if (s.keys[0] != '\0') {
-            keys(s.keys);
-        }
-        ASSERT_TRUE(wait_for(s.shown)) << s.file << "\n" << screen();
-        if (golden_update()) {
-            // Drawn in full once two looks agree.
-            std::string last;
-            ASSERT_TRUE(eventually([&] {
-                std::string now = screen(true);
-                bool same = now == last;
-                last = now;
-                return same;
-            }));
-            expect_golden(s.file, last);
-            continue;
-        }
-        std::string wanted = golden_text(s.file);
-        EXPECT_TRUE(eventually([&] { return screen(true) == wanted; }))
-            << "tests/golden/" << s.file
-            << " differs; where the change is meant, RAILBLOCKS_UPDATE_GOLDEN=1 writes it. Shown:\n"
-            << screen(true);
-    }
+    });
     keys("q q");
     EXPECT_TRUE(wait_for_exit());
 }
