@@ -1,5 +1,6 @@
 #include "dialogue/prompt.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -258,8 +259,25 @@ TEST(ConvertDecimal, StopsAtTheFirstCharacterThatCannotContinueTheNumber)
         std::size_t length;
         float value;
     } cases[] = {
-        {"12.5x", 4, 12.5F}, {"1e5", 3, 1e5F}, {"1e+", 1, 1.0F}, {"-0.25 m", 5, -0.25F},
-        {".", 0, 0.0F},      {"+", 0, 0.0F},   {"x1", 0, 0.0F},  {"3.e2", 4, 300.0F},
+        {"12.5x", 4, 12.5F},
+        {"1e5", 3, 1e5F},
+        {"1e+", 1, 1.0F},
+        {"-0.25 m", 5, -0.25F},
+        {".", 0, 0.0F},
+        {"+", 0, 0.0F},
+        {"x1", 0, 0.0F},
+        {"3.e2", 4, 300.0F},
+        {"-.5x", 3, -0.5F},
+        {"+2.25", 5, 2.25F},
+        {"7.", 2, 7.0F},
+        {"2e", 1, 2.0F},
+        {"1.5e+2", 6, 150.0F},
+        {"1.5E-2", 6, 0.015F},
+        {"2E5x", 3, 2e5F},
+        // Past the digits the quick path keeps exact: the full conversion's value.
+        {"12345678", 8, 12345678.0F},
+        {"16777217", 8, 16777216.0F},
+        {"0.12345678901", 13, 0.12345678901F},
     };
     for (const auto& c : cases) {
         float value = -1;
@@ -273,9 +291,11 @@ TEST(ConvertDecimal, StopsAtTheFirstCharacterThatCannotContinueTheNumber)
 TEST(ConvertDecimal, TakesANumberBeyondEveryPrecisionAsInfinityOrZeroOfItsSign)
 {
     const struct {
-        const char* text;
+        std::string text;
         float value;
     } cases[] = {
+        {"1" + std::string(60, '0'), std::numeric_limits<float>::infinity()},
+        {"0." + std::string(60, '0') + "1", 0.0F},
         {"1e99999", std::numeric_limits<float>::infinity()},
         {"-1e99999", -std::numeric_limits<float>::infinity()},
         {"1e-99999", 0.0F},
@@ -286,11 +306,18 @@ TEST(ConvertDecimal, TakesANumberBeyondEveryPrecisionAsInfinityOrZeroOfItsSign)
     for (const auto& c : cases) {
         float value = 1;
         int in_range = 1;
-        convert_decimal(c.text, &value, &in_range);
+        const char* end = convert_decimal(c.text.c_str(), &value, &in_range);
         EXPECT_EQ(in_range, 0) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
         EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+        EXPECT_EQ(*end, '\0') << c.text;
     }
+    // Below the smallest normal value, not zero: out of range, though near it.
+    float value = 0;
+    int in_range = 1;
+    convert_decimal("1e-39", &value, &in_range);
+    EXPECT_EQ(in_range, 0);
+    EXPECT_LT(std::fabs(value), FLT_MIN);
 }
 
 TEST(ReadChoice, JudgesTheFirstCharacterOnly)
