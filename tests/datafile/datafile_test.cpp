@@ -885,6 +885,10 @@ TEST_F(DataFileTest, SaveBlocksReplacesTheFileAndKeepsItsPermissions)
     EXPECT_TRUE(steps.folder_synced);
     EXPECT_STREQ(steps.synced_folder, ".");
     EXPECT_EQ(entries(), "layout.dat");
+#if defined(__linux__)
+    // With /proc, the new file has no name in the folder until it is whole.
+    EXPECT_TRUE(steps.unnamed || access("/proc/self/fd", X_OK) != 0);
+#endif
 }
 #endif
 
@@ -897,7 +901,7 @@ TEST_F(DataFileTest, ANewFileGetsTheUsualPermissions)
     int saved = 0;
     save_steps steps{};
     load_and_save(&pool, "fresh.dat", &list, &saved, &steps);
-    umask(mask);
+    EXPECT_EQ(umask(mask), 027U) << "the save leaves the process's mask as it was";
     EXPECT_EQ(saved, 1);
     struct stat info {};
     ASSERT_EQ(stat("fresh.dat", &info), 0);
