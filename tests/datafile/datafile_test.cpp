@@ -865,6 +865,14 @@ TEST_F(DataFileTest, HostileFilesLoseNothingAndKeepTheOldFile)
 }
 
 #if !defined(_WIN32) // POSIX permission bits
+// How many descriptors the process has open (0 where the system does not tell).
+static std::size_t open_descriptors()
+{
+    std::error_code error;
+    std::filesystem::directory_iterator fds("/proc/self/fd", error);
+    return error ? 0 : static_cast<std::size_t>(std::distance(fds, std::filesystem::directory_iterator()));
+}
+
 TEST_F(DataFileTest, SaveBlocksReplacesTheFileAndKeepsItsPermissions)
 {
     test_pool pool;
@@ -873,7 +881,9 @@ TEST_F(DataFileTest, SaveBlocksReplacesTheFileAndKeepsItsPermissions)
     block* list = nullptr;
     int saved = 0;
     save_steps steps{};
+    std::size_t open_before = open_descriptors();
     std::string output = load_and_save(&pool, "layout.dat", &list, &saved, &steps);
+    EXPECT_EQ(open_descriptors(), open_before) << "the save leaves no descriptor open";
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(output, "");
     EXPECT_EQ(file("layout.dat"), "OLD     1.00 FEET" + zeros27 + "\r\n");
@@ -1021,18 +1031,28 @@ TEST_F(DataFileTest, AFailedSaveLeavesTheOldFileAndNoNewOne)
                       "The file is left as it was.\n");
     EXPECT_EQ(entries(), "layout.dat");
     EXPECT_TRUE(std::filesystem::is_directory(folder / "layout.dat" / "inside"));
+    // The signals held while it was written are let go again, however it failed.
+    auto signals_let_go = [] {
 #if !defined(_WIN32)
-    // The signals held while it was written are let go again.
-    sigset_t held;
-    sigprocmask(SIG_BLOCK, nullptr, &held);
-    EXPECT_EQ(sigismember(&held, SIGTERM), 0);
-    EXPECT_EQ(sigismember(&held, SIGINT), 0);
+        sigset_t held;
+        sigprocmask(SIG_BLOCK, nullptr, &held);
+        EXPECT_EQ(sigismember(&held, SIGTERM), 0);
+        EXPECT_EQ(sigismember(&held, SIGINT), 0);
 #endif
+    };
+    signals_let_go();
     output = converse("", [&] { saved = save_blocks("gone/layout.dat", &none, list); });
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(output,
               "\n\aError: The data file 'gone/layout.dat' could not be saved: no new file can be made "
               "in the folder 'gone': No such file or directory. The file is left as it was.\n");
+    signals_let_go();
+    std::string long_name(5000, 'a');
+    output = converse("", [&] { saved = save_blocks(long_name.c_str(), &none, list); });
+    EXPECT_EQ(saved, 0);
+    EXPECT_NE(output.find("could not be saved: File name too long"), std::string::npos) << output;
+    signals_let_go();
+    EXPECT_EQ(entries(), "layout.dat");
 }
 
 #if !defined(_WIN32) // there a save's new file goes with its process: nothing stale is left

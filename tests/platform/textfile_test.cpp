@@ -260,6 +260,8 @@ TEST(CopyFile, ABackupCopyIsTheFileByteForByteWithItsModeOrNothingAtAll)
     for (int i = 0; i < 5000; ++i) {
         bytes += "R" + std::to_string(i) + " line of a data file, past one buffer of the copy\r\n";
     }
+    bytes.resize(16 * 16384 + 1); // its last read and write of one byte alone
+
     std::ofstream(folder / "from.dat", std::ios::binary) << bytes;
     std::string from = (folder / "from.dat").string();
     std::string to = (folder / "to.dat").string();
