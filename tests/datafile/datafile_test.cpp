@@ -865,14 +865,6 @@ TEST_F(DataFileTest, HostileFilesLoseNothingAndKeepTheOldFile)
 }
 
 #if !defined(_WIN32) // POSIX permission bits
-// How many descriptors the process has open (0 where the system does not tell).
-static std::size_t open_descriptors()
-{
-    std::error_code error;
-    std::filesystem::directory_iterator fds("/proc/self/fd", error);
-    return error ? 0 : static_cast<std::size_t>(std::distance(fds, std::filesystem::directory_iterator()));
-}
-
 TEST_F(DataFileTest, SaveBlocksReplacesTheFileAndKeepsItsPermissions)
 {
     test_pool pool;
@@ -881,9 +873,9 @@ TEST_F(DataFileTest, SaveBlocksReplacesTheFileAndKeepsItsPermissions)
     block* list = nullptr;
     int saved = 0;
     save_steps steps{};
-    std::size_t open_before = open_descriptors();
+    std::size_t open_before = open_descriptor_count();
     std::string output = load_and_save(&pool, "layout.dat", &list, &saved, &steps);
-    EXPECT_EQ(open_descriptors(), open_before) << "the save leaves no descriptor open";
+    EXPECT_EQ(open_descriptor_count(), open_before) << "the save leaves no descriptor open";
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(output, "");
     EXPECT_EQ(file("layout.dat"), "OLD     1.00 FEET" + zeros27 + "\r\n");

@@ -265,7 +265,9 @@ TEST(CopyFile, ABackupCopyIsTheFileByteForByteWithItsModeOrNothingAtAll)
     std::ofstream(folder / "from.dat", std::ios::binary) << bytes;
     std::string from = (folder / "from.dat").string();
     std::string to = (folder / "to.dat").string();
+    std::size_t open_before = open_descriptor_count();
     ASSERT_TRUE(posix_copy_file(from.c_str(), to.c_str(), 0640));
+    EXPECT_EQ(open_descriptor_count(), open_before) << "the copy leaves no descriptor open";
     EXPECT_EQ(read_whole_file(folder / "to.dat"), bytes);
     EXPECT_EQ(std::filesystem::status(folder / "to.dat").permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |

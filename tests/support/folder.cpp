@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -15,6 +16,13 @@ std::string temporary_root()
         return root;
     }
     return std::filesystem::temp_directory_path().string();
+}
+
+std::size_t open_descriptor_count()
+{
+    std::error_code error;
+    std::filesystem::directory_iterator fds("/proc/self/fd", error);
+    return error ? 0 : static_cast<std::size_t>(std::distance(fds, std::filesystem::directory_iterator()));
 }
 
 std::filesystem::path make_temporary_folder(const std::string& prefix)

@@ -1,6 +1,7 @@
 // A fresh temporary folder that a test works in; removed afterwards.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +14,11 @@ std::string temporary_root();
 // A new, empty folder under `temporary_root()` whose name begins with
 // `prefix`; empty when none could be made.  The caller removes it.
 std::filesystem::path make_temporary_folder(const std::string& prefix);
+
+// How many descriptors this process has open, as /proc/self/fd lists them
+// (0 where the system has no such list), so that a test can see that a
+// call leaves none behind.
+std::size_t open_descriptor_count();
 
 class TempFolder : public ::testing::Test {
   protected:
