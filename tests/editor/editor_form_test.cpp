@@ -167,6 +167,9 @@ TEST(EditorForm, AWrongValueIsSaidWhenItsFieldIsLeftAndTheRefusalNamesItsField)
     EXPECT_EQ(form.labels[static_cast<std::size_t>(form.current)], "cross_speed");
     EXPECT_TRUE(form.fresh);
     EXPECT_EQ(form.error_field, form.current);
+    form_refused(&form, "length: '5.00' is outside 100 to 10000"); // the first field alike
+    EXPECT_EQ(form.labels[static_cast<std::size_t>(form.current)], "length");
+    EXPECT_EQ(form.error_field, form.current);
     // A new record: only the values given are taken, none judged while empty.
     form_view fresh = form_of(nullptr, "New block SPUR");
     form_key(&fresh, '\t');

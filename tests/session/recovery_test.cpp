@@ -303,16 +303,31 @@ TEST(MenuRecovery, ARecoveryOfAnotherUserIsNeverReadOrRemoved)
 
 TEST(MenuRecovery, TheRecoveryIsNamedAfterTheDataFile)
 {
-    // Letters, digits, '.', '-' and '_' kept, anything else '_', so that the name tells whose it is.
+    // Letters, digits, '.', '-' and '_' kept, anything else '_', at most 48 of them, so that the name
+    // tells whose it is and stays within every system's limit.
     SKIP_UNDER_LAUNCHER("POSIX signals");
-    std::string folder = make_session_folder();
-    session_options options;
-    options.folder = folder;
-    options.wait_for = "Bottom structure part of block (Y/N): " + transcript::menu;
-    options.then = [](pid_t pid, int) { kill(pid, SIGTERM); };
-    session_result ended = run_session("Lay-out_09.Z #\xe9.dat\n" + install_b, options);
-    EXPECT_EQ(ended.status, 128 + SIGTERM);
-    std::string name = recovery_name(ended);
-    EXPECT_EQ(name.rfind("Lay-out_09.Z___.dat-", 0), 0U) << name;
-    std::filesystem::remove_all(folder);
+    std::string long_name;
+    for (int k = 0; k < 6; ++k) {
+        long_name += "ABCDEFGHIJ";
+    }
+    const struct {
+        std::string data_file;
+        std::string begins; // the recovery's name, up to its two numbers
+    } cases[] = {
+        {"Lay-out_09.Z #\xe9.dat", "Lay-out_09.Z___.dat-"},
+        {long_name + ".dat", long_name.substr(0, 48) + "-"},
+    };
+    for (const auto& c : cases) {
+        std::string folder = make_session_folder();
+        session_options options;
+        options.folder = folder;
+        options.wait_for = "Bottom structure part of block (Y/N): " + transcript::menu;
+        options.then = [](pid_t pid, int) { kill(pid, SIGTERM); };
+        session_result ended = run_session(c.data_file + "\n" + install_b, options);
+        EXPECT_EQ(ended.status, 128 + SIGTERM) << c.data_file;
+        std::string name = recovery_name(ended);
+        EXPECT_EQ(name.rfind(c.begins, 0), 0U) << name;
+        EXPECT_EQ(name.find('-', c.begins.size()), c.begins.size() + 16) << name; // the path's number
+        std::filesystem::remove_all(folder);
+    }
 }

@@ -191,6 +191,25 @@ TEST(Reliability, OutputThatCannotBeWrittenEndsTheDialogue)
     std::filesystem::remove_all(folder);
 }
 
+TEST(Reliability, OutputLostAtTheSaveQuestionEndsTheRunUnsaved)
+{
+    // Standard output a file that reaches its size limit just as the save question is asked:
+    // the answer after it is never read, nothing is saved, and the run ends as failed.
+    SKIP_UNDER_LAUNCHER("a file-size limit");
+    std::string folder = make_session_folder();
+    std::ofstream(std::filesystem::path(folder) / "RAILDATA.DAT", std::ios::binary) << line_a;
+    std::ofstream(std::filesystem::path(folder) / "input", std::ios::binary) << "\n4\ny\n";
+    std::string shown = file_question + menu;
+    std::string run = "cd " + shell_quoted(folder) +
+                      " && XDG_STATE_HOME=" + shell_quoted(folder + "/.state") +
+                      " prlimit --fsize=" + std::to_string(shown.size()) + " " +
+                      shell_quoted(session_program()) + " < input > output 2>/dev/null; echo $?";
+    EXPECT_EQ(shell_output(run), "1\n");
+    EXPECT_EQ(read_whole_file(std::filesystem::path(folder) / "output"), shown);
+    EXPECT_EQ(files_in(folder), (Files{{"RAILDATA.DAT", line_a}, {"input", "\n4\ny\n"}, {"output", shown}}));
+    std::filesystem::remove_all(folder);
+}
+
 TEST(Reliability, AnswersWithNulBytesAndCarriageReturns)
 {
     struct {
