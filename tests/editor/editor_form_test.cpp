@@ -133,6 +133,19 @@ TEST(EditorForm, CodedFieldsAreWordsThatSpaceAndTheArrowsStepThrough)
     EXPECT_EQ(changed[0].value, "0");
     EXPECT_EQ(form_key(&form, '\n'), FORM_TAKE);
     EXPECT_EQ(form_key(&form, 27), FORM_LEAVE);
+    // A value that is none of the words (a hand-edited file's): Space goes to the first, Left to the last.
+    for (const auto& [key, expected] : {std::pair<int, const char*>{' ', "CTC"}, {KEY_LEFT, "ABS"}}) {
+        block odd = main_block();
+        odd.through_signal = 7;
+        form_view seven = form_of(&odd, "Block MAIN");
+        int signal = field_index(seven, "through_signal");
+        EXPECT_EQ(seven.values[static_cast<std::size_t>(signal)], "7");
+        while (seven.current != signal) {
+            form_key(&seven, '\t');
+        }
+        form_key(&seven, key);
+        EXPECT_EQ(seven.values[static_cast<std::size_t>(signal)], expected) << key;
+    }
 }
 
 TEST(EditorForm, AWrongValueIsSaidWhenItsFieldIsLeftAndTheRefusalNamesItsField)

@@ -78,6 +78,14 @@ TEST(EditorSession, TheRolesKeptAfterEveryEditAreThoseOfTheWholeList)
                  s.file.list, "depot", 1,
                  values({"length=120", "unit=FEET", "through_signal=CTC", "through_speed=5"}), &s.index);
          }},
+        {"a set of a block whose part stands apart",
+         [](const editor_session& s) {
+             return plan_set(s.file.list, "spur", -1, values({"through_speed=20"}), &s.index);
+         }},
+        {"a set of a record that looks like a part of no block",
+         [](const editor_session& s) {
+             return plan_set(s.file.list, "west", -1, values({"through_speed=25"}), &s.index);
+         }},
         {"a rename onto an odd name",
          [](const editor_session& s) { return plan_rename(s.file.list, "yard", "east", &s.index); }},
         {"a delete of a name used twice",

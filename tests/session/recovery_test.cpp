@@ -315,6 +315,8 @@ TEST(MenuRecovery, TheRecoveryIsNamedAfterTheDataFile)
         std::string begins; // the recovery's name, up to its two numbers
     } cases[] = {
         {"Lay-out_09.Z #\xe9.dat", "Lay-out_09.Z___.dat-"},
+        {"azAZ09`{@[:.dat",
+         "azAZ09_____.dat-"}, // the letters and digits at their ends, and what is next to them
         {long_name + ".dat", long_name.substr(0, 48) + "-"},
     };
     for (const auto& c : cases) {
