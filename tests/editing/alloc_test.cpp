@@ -1,6 +1,7 @@
 // Installation while record allocations fail, made by a replaced nothrow
 // operator new that fails the k-th allocation, once or from then on.
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <new>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "commands/edit_commands.h"
+#include "commands/file_commands.h"
 #include "control/menu.h"
 #include "datafile/datafile.h"
 #include "datafile/line_format.h"
@@ -254,6 +256,28 @@ TEST_F(AllocationFailureRun, AFileReadOnlyInPartIsNotSavedOver)
                           menu_text + save_question);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(file("RAILDATA.DAT"), contents);
+}
+
+TEST_F(AllocationFailureRun, ACommandOnAFileReadOnlyInPartSaysSoAndWritesNothing)
+{
+    // Ten records: the second chunk of the load is the allocation that fails.
+    put_file("RAILDATA.DAT", numbered_records(10, "   100.00 FEET"));
+    for (const auto& [name, command] : std::vector<std::pair<const char*, std::function<int()>>>{
+             {"list", [] { return list_command("RAILDATA.DAT"); }},
+             {"check", [] { return check_command("RAILDATA.DAT"); }},
+             {"export", [] { return export_command("RAILDATA.DAT", "csv"); }},
+         }) {
+        fail_allocation(2, false);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        int status = command();
+        std::string written = testing::internal::GetCapturedStdout();
+        std::string said = testing::internal::GetCapturedStderr();
+        stop_failing();
+        EXPECT_EQ(status, 2) << name;
+        EXPECT_EQ(said, "railblocks: RAILDATA.DAT could not be read in full: out of memory\n") << name;
+        EXPECT_EQ(written, "") << name;
+    }
 }
 
 TEST_F(AllocationFailureRun, AnEditCommandWithNoMemoryForItsRecordsLeavesTheFileAsItWas)
