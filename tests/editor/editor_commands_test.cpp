@@ -65,6 +65,7 @@ TEST_F(CommandLineTest, EachCommandActsOnTheRecordNamedOrUnderTheCursor)
         {0, "set YARD through_direction='left to right'", EDITOR_COMMAND_DONE, ""},
         {0, "set through_speed=99", EDITOR_COMMAND_REFUSED, "through_speed: '99' is outside 5 to 60"},
         {0, "set", EDITOR_COMMAND_REFUSED, "set: give the fields as FIELD=VALUE"},
+        {0, "set =30", EDITOR_COMMAND_REFUSED, "set: '=30' is not FIELD=VALUE"},
         {3, "rename DEPOT", EDITOR_COMMAND_DONE, ""},
         {0, "rename DEPOT YD", EDITOR_COMMAND_DONE, ""},
         {0, "add SPUR length=120 unit=F through_signal=ABS through_speed=10 through_direction=3",

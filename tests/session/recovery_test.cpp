@@ -127,6 +127,24 @@ TEST(MenuRecovery, AScriptThatEndsBeforeASaveLeavesNoRecovery)
     EXPECT_EQ(ended.errors, "");
 }
 
+TEST(MenuRecovery, AFileNamedLikeARecoveryButNoneIsNeverOffered)
+{
+    SKIP_UNDER_LAUNCHER("POSIX signals");
+    std::string folder = make_session_folder();
+    std::ofstream(std::filesystem::path(folder) / "RAILDATA.DAT", std::ios::binary) << line_a;
+    std::string name = recovery_name(install_b_then(folder, SIGTERM));
+    ASSERT_FALSE(name.empty());
+    std::string kept = session_state_folder(folder) + "/" + name;
+    std::filesystem::rename(kept, kept + ".old"); // its name's start, but not its end
+    session_options next;
+    next.folder = folder;
+    session_result run = run_session("\n4\nn\n", next);
+    EXPECT_EQ(run.output, transcript::file_question + transcript::menu + transcript::save_question);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.state_files, (Files{{name + ".old", line_a + line_b}}));
+    std::filesystem::remove_all(folder);
+}
+
 TEST(MenuRecovery, ARecoveryOfAnOlderVersionIsNamedAndNeverPutOverNewerData)
 {
     SKIP_UNDER_LAUNCHER("POSIX signals");
