@@ -60,6 +60,24 @@ TEST(ConvertDecimal, EveryNumberIsTheNearestFloat)
     }
 }
 
+TEST(EndsWithAnyCase, TheLastLettersOfANameTellItsKind)
+{
+    const struct {
+        const char* text;
+        const char* suffix;
+        bool ends;
+    } cases[] = {
+        {"book.pdf", ".pdf", true},       {"BOOK.PDF", ".pdf", true},
+        {".pdf", ".pdf", true}, // the suffix alone
+        {"pdf", ".pdf", false},           {"", ".pdf", false},
+        {"book.pdf.html", ".pdf", false}, {"rows.Json", ".json", true},
+        {"rows.jso", ".json", false},     {"x", "", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ends_with_any_case(c.text, c.suffix), c.ends) << c.text << " " << c.suffix;
+    }
+}
+
 TEST(CssString, EveryCharacterButPlainAsciiIsEscapedByItsCodePoint)
 {
     const struct {
