@@ -145,6 +145,10 @@ TEST(EditorForm, CodedFieldsAreWordsThatSpaceAndTheArrowsStepThrough)
         }
         form_key(&seven, key);
         EXPECT_EQ(seven.values[static_cast<std::size_t>(signal)], expected) << key;
+        // The word stepped to is marked whole: what is typed next replaces it.
+        EXPECT_TRUE(seven.fresh);
+        form_key(&seven, '1');
+        EXPECT_EQ(seven.values[static_cast<std::size_t>(signal)], "1") << key;
     }
 }
 
