@@ -184,6 +184,19 @@ TEST(EditorForm, AWrongValueIsSaidWhenItsFieldIsLeftAndTheRefusalNamesItsField)
     EXPECT_EQ(form.labels[static_cast<std::size_t>(form.current)], "cross_speed");
     EXPECT_TRUE(form.fresh);
     EXPECT_EQ(form.error_field, form.current);
+    // Tab reaches every field, the last too, and goes round; Shift-Tab goes round back.
+    auto last = static_cast<int>(form.labels.size()) - 1;
+    while (form.current != 0) {
+        form_key(&form, '\t');
+    }
+    for (int k = 0; k < last; ++k) {
+        form_key(&form, '\t');
+    }
+    EXPECT_EQ(form.labels[static_cast<std::size_t>(form.current)], "right_to_bottom_direction");
+    form_key(&form, '\t');
+    EXPECT_EQ(form.current, 0);
+    form_key(&form, KEY_BTAB);
+    EXPECT_EQ(form.current, last);
     form_refused(&form, "length: '5.00' is outside 100 to 10000"); // the first field alike
     EXPECT_EQ(form.labels[static_cast<std::size_t>(form.current)], "length");
     EXPECT_EQ(form.error_field, form.current);

@@ -266,6 +266,8 @@ TEST(Import, ReportsRefusedJson)
         {"not an array", "{}", "in.csv:1: input: is not an array of objects\n"},
         {"not an object", "[1]", "in.csv:1: row: is not an object\n"},
         {"a name that is no string", with("\"A\"", "7"), "in.csv:1: name: is not a string\n"},
+        {"a name that is a negative number", with("\"A\"", "-7"), "in.csv:1: name: is not a string\n"},
+        {"a name that is a real number", with("\"A\"", "7.5"), "in.csv:1: name: is not a string\n"},
         {"a cell that is an object", with("\"through_speed\":30", "\"through_speed\":{\"a\":1,\"b\":[2]}"),
          "in.csv:1: through_speed: is not text or a number\n"},
         {"a cell that is an object, the row's later cells judged too",

@@ -785,6 +785,41 @@ TEST_F(TmuxEditorTest, APartIsRemovedAndAddedABlockAddedAndFound)
     ASSERT_TRUE(wait_for_file(expected)) << data_file();
 }
 
+TEST_F(TmuxEditorTest, APartOfTheFirstSideAndOneOfTheLastAreAddedWhereTheyBelong)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    const char* track = "3 0 0 Tab F E E T Tab C T C Tab 3 0 Enter";
+    keys("j x");
+    ASSERT_TRUE(wait_for("Remove the left structure part of MAIN? (y/n)")) << screen();
+    keys("y");
+    ASSERT_TRUE(wait_for("4 records")) << screen();
+    keys("g p");
+    ASSERT_TRUE(wait_for("Structure part of MAIN on which side: (l)eft?")) << screen();
+    keys("t l"); // a side that has its part is no answer
+    ASSERT_TRUE(wait_for("New left structure part of MAIN")) << screen();
+    keys(track);
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("G x");
+    ASSERT_TRUE(wait_for("Remove the bottom structure part of MAIN? (y/n)")) << screen();
+    keys("y");
+    ASSERT_TRUE(wait_for("4 records")) << screen();
+    keys("g p");
+    ASSERT_TRUE(wait_for("Structure part of MAIN on which side: (b)ottom?")) << screen();
+    keys("b");
+    ASSERT_TRUE(wait_for("New bottom structure part of MAIN")) << screen();
+    keys(track);
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("s");
+    std::vector<std::string> lines = lines_of(layout);
+    lines[1] = "MAIN   300.00 FEET 1 30 0 0 1 0 0" + zeros20;
+    lines[4] = "MAIN   300.00 FEET 1 30 0 0 0 1 0" + zeros20;
+    std::string expected;
+    for (const std::string& line : lines) {
+        expected += line;
+    }
+    ASSERT_TRUE(wait_for_file(expected)) << data_file();
+}
+
 TEST_F(TmuxEditorTest, TheKeysOfLessAndVimMoveAndFindBothWays)
 {
     ASSERT_TRUE(wait_for("5 records")) << screen();
