@@ -764,6 +764,21 @@ static std::string load_and_save(block_pool* pool, const char* name, block** lis
     return output;
 }
 
+TEST(TellLoadProblems, SaysWhetherItToldAnything)
+{
+    load_report faithful{};
+    faithful.complete = 1;
+    load_report lost = faithful;
+    lost.lines_lost = 1;
+    lost.first_lost = 3;
+    bool told = true;
+    EXPECT_EQ(converse("", [&] { told = tell_load_problems("x.dat", &faithful); }), "");
+    EXPECT_FALSE(told);
+    std::string output = converse("\n", [&] { told = tell_load_problems("x.dat", &lost); });
+    EXPECT_TRUE(told);
+    EXPECT_EQ(output.rfind("\n\aWarning: The data file 'x.dat' was not read in full: ", 0), 0U) << output;
+}
+
 TEST_F(DataFileTest, HostileFilesLoseNothingAndKeepTheOldFile)
 {
     test_pool pool;

@@ -285,6 +285,7 @@ TEST(MenuRecovery, ARecoveryThatLostLinesSaysSoWhenTaken)
     session_options next;
     next.folder = folder;
     session_result taken = run_session("\ny\n\n4\nn\n", next);
+    EXPECT_EQ(taken.status, 0) << taken.output; // the Enter after the warning taken by its pause alone
     EXPECT_NE(taken.output.find("\n\aWarning: The recovery file '" + path +
                                 "' was not read in full: 1 line could not be read as it stands (line 3); the "
                                 "blocks read are taken, and it is kept until they are saved.\n"),
