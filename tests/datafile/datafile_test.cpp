@@ -1065,6 +1065,43 @@ TEST_F(DataFileTest, AFailedSaveLeavesTheOldFileAndNoNewOne)
     EXPECT_EQ(entries(), "layout.dat");
 }
 
+#if !defined(_WIN32) // a file-size limit as POSIX has it
+TEST_F(DataFileTest, ASaveThatCannotWriteItsNewFileLeavesTheOldOneAndLetsTheSignalsGo)
+{
+    test_pool pool;
+    const std::string old = "OLD 1 FEET" + zeros27 + "\r\n";
+    put_file("layout.dat", old);
+    block* list = make_list(&pool, std::vector<std::string>(200, "NEW")); // far past the bound
+    data_file none{};
+    none.loaded.complete = 1;
+    int saved = 1;
+    std::string output;
+    {
+        file_size_bound bound(4096);
+        output = converse("", [&] { saved = save_blocks("layout.dat", &none, list); });
+    }
+    EXPECT_EQ(saved, 0);
+    EXPECT_NE(output.find("could not be saved: File too large"), std::string::npos) << output;
+    EXPECT_EQ(file("layout.dat"), old);
+    EXPECT_EQ(entries(), "layout.dat");
+    auto signals_let_go = [] {
+        sigset_t held;
+        sigprocmask(SIG_BLOCK, nullptr, &held);
+        EXPECT_EQ(sigismember(&held, SIGTERM), 0);
+        EXPECT_EQ(sigismember(&held, SIGINT), 0);
+    };
+    signals_let_go();
+    // Nor when the file as it stands cannot be kept as its backup: a folder is in the backup's place.
+    std::filesystem::create_directories(folder / "layout.dat.bak" / "inside");
+    none.keep_backup = true;
+    output = converse("", [&] { saved = save_blocks("layout.dat", &none, list); });
+    EXPECT_EQ(saved, 0);
+    EXPECT_NE(output.find("could not be kept as a backup"), std::string::npos) << output;
+    EXPECT_EQ(file("layout.dat"), old);
+    signals_let_go();
+}
+#endif
+
 #if !defined(_WIN32) // there a save's new file goes with its process: nothing stale is left
 TEST_F(DataFileTest, OnlyAStaleTemporaryOfThisFileIsRemovedAtTheNextStart)
 {

@@ -240,15 +240,17 @@ TEST(EditorKeys, EveryKeyTheTablesNameIsOneTheEditorOrTheFormCarriesOut)
 
 TEST(EditorKeys, TheKeyLineAndThePageAreLaidOutByTheTable)
 {
-    // The key line by rank, no two hints sharing one, as many whole hints as fit.
-    std::vector<int> ranks;
-    for (const editor_key& key : table_keys()) {
-        if (key.hint != nullptr) {
-            ranks.push_back(key.rank);
+    // The key line by rank, no two hints of a table sharing one, as many whole hints as fit.
+    for (std::span<const editor_key> keys : {table_keys(), form_keys()}) {
+        std::vector<int> ranks;
+        for (const editor_key& key : keys) {
+            if (key.hint != nullptr) {
+                ranks.push_back(key.rank);
+            }
         }
+        std::sort(ranks.begin(), ranks.end());
+        EXPECT_EQ(std::adjacent_find(ranks.begin(), ranks.end()), ranks.end());
     }
-    std::sort(ranks.begin(), ranks.end());
-    EXPECT_EQ(std::adjacent_find(ranks.begin(), ranks.end()), ranks.end());
     EXPECT_EQ(key_line(table_keys(), 80),
               "q quit  s save  ? keys  Enter edit  / find  n next  u undo  ^R redo  a add");
     EXPECT_EQ(key_line(table_keys(), 14), "q quit  s save");

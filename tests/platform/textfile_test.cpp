@@ -1,8 +1,5 @@
 #include "platform/textfile.h"
 #if !defined(_WIN32)
-#include <csignal>
-#include <sys/resource.h>
-
 #include "platform/posix_files.h"
 #endif
 #include "support/folder.h"
@@ -231,30 +228,9 @@ TEST(TextWrite, ReportsAFailedWrite)
 #endif
 
 #if !defined(_WIN32)
-// A bound on the size of any file written while it stands, so that a copy
-// that went on past its source fails instead of filling the disk.
-struct file_size_bound {
-    explicit file_size_bound(rlim_t most)
-    {
-        getrlimit(RLIMIT_FSIZE, &before);
-        rlimit bound{most, before.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &bound);
-        was = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~file_size_bound()
-    {
-        setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, was);
-    }
-    file_size_bound(const file_size_bound&) = delete;
-    file_size_bound& operator=(const file_size_bound&) = delete;
-    rlimit before{};
-    void (*was)(int) = SIG_DFL;
-};
-
 TEST(CopyFile, ABackupCopyIsTheFileByteForByteWithItsModeOrNothingAtAll)
 {
-    file_size_bound bound(rlim_t{16} << 20);
+    file_size_bound bound(16 << 20); // a copy that went on past its source fails instead of filling the disk
     std::filesystem::path folder = make_temporary_folder("copy-file-");
     std::string bytes;
     for (int i = 0; i < 5000; ++i) {

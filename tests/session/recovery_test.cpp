@@ -59,6 +59,16 @@ TEST_P(MenuRecoveryTest, UnsavedBlocksAreKeptAndOfferedAtTheNextRun)
     session_result ended = install_b_then(folder, signal_number);
     EXPECT_EQ(ended.status, 128 + signal_number);
     EXPECT_EQ(ended.errors, "");
+    // The answer the signal cut short is no answer: nothing is said after the menu (but the
+    // terminal's attributes and cursor put back).
+    std::string said = ended.output;
+    const std::string restored = "\x1b[0m\x1b[?25h";
+    if (said.size() >= restored.size() &&
+        said.compare(said.size() - restored.size(), restored.size(), restored) == 0) {
+        said.resize(said.size() - restored.size());
+    }
+    ASSERT_GE(said.size(), transcript::menu.size());
+    EXPECT_EQ(said.substr(said.size() - transcript::menu.size()), transcript::menu);
     EXPECT_EQ(ended.files, (Files{{"RAILDATA.DAT", line_a}}));
     std::string name = recovery_name(ended);
     ASSERT_EQ(name.rfind("RAILDATA.DAT-", 0), 0U) << name;

@@ -3,11 +3,15 @@
 #include "support/memory_file.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <vector>
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 std::string temporary_root()
 {
@@ -17,6 +21,26 @@ std::string temporary_root()
     }
     return std::filesystem::temp_directory_path().string();
 }
+
+#if !defined(_WIN32)
+file_size_bound::file_size_bound(long most)
+{
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    before_soft = static_cast<long>(before.rlim_cur);
+    before_hard = static_cast<long>(before.rlim_max);
+    rlimit bound{static_cast<rlim_t>(most), before.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &bound);
+    was = std::signal(SIGXFSZ, SIG_IGN);
+}
+
+file_size_bound::~file_size_bound()
+{
+    rlimit before{static_cast<rlim_t>(before_soft), static_cast<rlim_t>(before_hard)};
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, was);
+}
+#endif
 
 std::size_t open_descriptor_count()
 {

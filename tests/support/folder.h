@@ -20,6 +20,21 @@ std::filesystem::path make_temporary_folder(const std::string& prefix);
 // call leaves none behind.
 std::size_t open_descriptor_count();
 
+#if !defined(_WIN32)
+// While it stands, no file this process writes grows past `most` bytes: a
+// write past it fails (SIGXFSZ ignored), as on a file system that is full
+// for it.
+struct file_size_bound {
+    explicit file_size_bound(long most);
+    ~file_size_bound();
+    file_size_bound(const file_size_bound&) = delete;
+    file_size_bound& operator=(const file_size_bound&) = delete;
+    long before_soft;
+    long before_hard;
+    void (*was)(int);
+};
+#endif
+
 class TempFolder : public ::testing::Test {
   protected:
     void SetUp() override;

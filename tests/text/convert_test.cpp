@@ -23,9 +23,12 @@ TEST(Shown, ControlCharactersBecomeAQuestionMarkAndLettersStayWhole)
         {"\xf0\x9f\x9a\x82", "\xf0\x9f\x9a\x82"}, // four
         {"A\xc2\x9b"
          "B",
-         "A?B"},               // a C1 control in UTF-8 is one character, and hidden
-        {"A\x9b", "A?"},       // and alone
-        {"\xe2\x82", "\xe2?"}, // a character cut short is no character
+         "A?B"},                         // a C1 control in UTF-8 is one character, and hidden
+        {"A\x9b", "A?"},                 // and alone
+        {"\xe2\x82", "\xe2?"},           // a character cut short is no character
+        {"A\x9f", "A?"},                 // the last C1 control alone
+        {"\x80\x80\x80\x80", "????"},    // bytes that only follow a lead, each alone
+        {"\xf5\x80\x80\x80", "\xf5???"}, // past the last lead of four bytes
     };
     for (const auto& c : cases) {
         EXPECT_EQ(shown(c.text.c_str()), c.shown) << c.text;
