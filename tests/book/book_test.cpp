@@ -129,9 +129,18 @@ TEST(Book, ContentsIndexLegendAndPagesLeadTheReader)
     EXPECT_LT(html.find(">Z00</a>", index), html.find(">Z39</a>", index)); // by name
     std::size_t contents = html.find("<h2>Contents</h2>");
     EXPECT_LT(html.find(">Z39</a>", contents), html.find(">Z00</a>", contents)); // in list order
-    // Few blocks need no index.
+    // Few blocks need no index: up to BOOK_INDEX_FROM of them, one more has one.
     EXPECT_EQ(layout_book("small.dat", 0, load_bytes(&pool, layout), {}).find("Index of names"),
               std::string::npos);
+    for (long count : {BOOK_INDEX_FROM, BOOK_INDEX_FROM + 1}) {
+        std::string some;
+        for (long i = 0; i < count; ++i) {
+            some += "B" + std::to_string(i) + "   150.00 FEET 1 30 0" + zeros20;
+        }
+        bool indexed = layout_book("some.dat", 0, load_bytes(&pool, some), {}).find("Index of names") !=
+                       std::string::npos;
+        EXPECT_EQ(indexed, count > BOOK_INDEX_FROM) << count;
+    }
     // The page: its size, the file and date in the head, its number in the foot, the name escaped for CSS.
     EXPECT_NE(html.find("@page{size:A4;"), std::string::npos);
     EXPECT_NE(html.find("content:\"Layout book: big\\22 \\3C \\2F style\\3E .dat\""), std::string::npos);

@@ -21,6 +21,8 @@ TEST(Shown, ControlCharactersBecomeAQuestionMarkAndLettersStayWhole)
         {"Z\xc3\xbcRICH", "Z\xc3\xbcRICH"},       // two bytes
         {"\xe2\x82\xac 5", "\xe2\x82\xac 5"},     // three
         {"\xf0\x9f\x9a\x82", "\xf0\x9f\x9a\x82"}, // four
+        {"\xe0\xa0\x80", "\xe0\xa0\x80"},         // the first lead of three, and the last of four
+        {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
         {"A\xc2\x9b"
          "B",
          "A?B"},                         // a C1 control in UTF-8 is one character, and hidden
