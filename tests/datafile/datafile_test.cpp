@@ -836,6 +836,17 @@ TEST_F(DataFileTest, HostileFilesLoseNothingAndKeepTheOldFile)
          "G 339999995214436424907732413799364296704.00 FEET 32767 -32768" + zeros(25) + "\r\n",
          false},
         {"a blank line", line + " \r\n" + line, {"MAIN", "MAIN"}, "", line + line, false},
+        {"a control character in a name, kept as it is",
+         "A\x01"
+         "B 150 FEET" +
+             zeros27 + "\r\n",
+         {"A\x01"
+          "B"},
+         "",
+         "A\x01"
+         "B   150.00 FEET" +
+             zeros27 + "\r\n",
+         false},
         {"a NUL byte",
          line + "B\0 150 FEET"s + zeros27 + "\r\n",
          {"MAIN", "B"},

@@ -228,6 +228,22 @@ TEST(Edits, ARefusedEditNamesTheFieldTheValueAndTheRule)
              return plan_add_block(f, "spur", values({"length=120", "unit=FEET", "through_signal=CTC"}));
          },
          "through_speed: is required"},
+        {"add without a length",
+         [](const block* f) {
+             return plan_add_block(f, "spur", values({"unit=FEET", "through_signal=CTC", "through_speed=5"}));
+         },
+         "length: is required"},
+        {"add without a unit",
+         [](const block* f) {
+             return plan_add_block(f, "spur",
+                                   values({"length=120", "through_signal=CTC", "through_speed=5"}));
+         },
+         "unit: is required"},
+        {"add without signalling",
+         [](const block* f) {
+             return plan_add_block(f, "spur", values({"length=120", "unit=FEET", "through_speed=5"}));
+         },
+         "through_signal: is required"},
         {"add ABS without a direction",
          [](const block* f) {
              return plan_add_block(
