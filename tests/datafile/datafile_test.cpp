@@ -1068,11 +1068,13 @@ TEST_F(DataFileTest, AFailedSaveLeavesTheOldFileAndNoNewOne)
               "\n\aError: The data file 'gone/layout.dat' could not be saved: no new file can be made "
               "in the folder 'gone': No such file or directory. The file is left as it was.\n");
     signals_let_go();
+#if !defined(_WIN32) // the system's limit on a path as POSIX words it
     std::string long_name(5000, 'a');
     output = converse("", [&] { saved = save_blocks(long_name.c_str(), &none, list); });
     EXPECT_EQ(saved, 0);
     EXPECT_NE(output.find("could not be saved: File name too long"), std::string::npos) << output;
     signals_let_go();
+#endif
     EXPECT_EQ(entries(), "layout.dat");
 }
 
