@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 
 #include "blocks/fields.h"

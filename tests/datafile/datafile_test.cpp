@@ -1036,6 +1036,17 @@ TEST_F(DataFileTest, TheRunHoldsTheFileItSavedFromOneSaveToTheNext)
     std::fclose(again);
 }
 
+// Checks that no signal a save holds while it writes is held still.
+static void signals_let_go()
+{
+#if !defined(_WIN32)
+    sigset_t held;
+    sigprocmask(SIG_BLOCK, nullptr, &held);
+    EXPECT_EQ(sigismember(&held, SIGTERM), 0);
+    EXPECT_EQ(sigismember(&held, SIGINT), 0);
+#endif
+}
+
 TEST_F(DataFileTest, AFailedSaveLeavesTheOldFileAndNoNewOne)
 {
     test_pool pool;
@@ -1053,14 +1064,6 @@ TEST_F(DataFileTest, AFailedSaveLeavesTheOldFileAndNoNewOne)
     EXPECT_EQ(entries(), "layout.dat");
     EXPECT_TRUE(std::filesystem::is_directory(folder / "layout.dat" / "inside"));
     // The signals held while it was written are let go again, however it failed.
-    auto signals_let_go = [] {
-#if !defined(_WIN32)
-        sigset_t held;
-        sigprocmask(SIG_BLOCK, nullptr, &held);
-        EXPECT_EQ(sigismember(&held, SIGTERM), 0);
-        EXPECT_EQ(sigismember(&held, SIGINT), 0);
-#endif
-    };
     signals_let_go();
     output = converse("", [&] { saved = save_blocks("gone/layout.dat", &none, list); });
     EXPECT_EQ(saved, 0);
@@ -1097,12 +1100,6 @@ TEST_F(DataFileTest, ASaveThatCannotWriteItsNewFileLeavesTheOldOneAndLetsTheSign
     EXPECT_NE(output.find("could not be saved: File too large"), std::string::npos) << output;
     EXPECT_EQ(file("layout.dat"), old);
     EXPECT_EQ(entries(), "layout.dat");
-    auto signals_let_go = [] {
-        sigset_t held;
-        sigprocmask(SIG_BLOCK, nullptr, &held);
-        EXPECT_EQ(sigismember(&held, SIGTERM), 0);
-        EXPECT_EQ(sigismember(&held, SIGINT), 0);
-    };
     signals_let_go();
     // Nor when the file as it stands cannot be kept as its backup: a folder is in the backup's place.
     std::filesystem::create_directories(folder / "layout.dat.bak" / "inside");
