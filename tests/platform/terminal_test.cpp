@@ -73,13 +73,14 @@ TEST_F(TerminalTest, ThePictureIsWrittenOnceWhenShown)
     EXPECT_EQ(drawn, clear + "\nTitle\n");
     std::string output = converse("", [] { video_show(); });
     EXPECT_EQ(output, shown("\nTitle\n", cell(1, 1, 32, "\u2809") + cell(25, 80, 32, "\u2880")));
-    // Up to 511 bytes of the text are kept, a control character but line feed shown as '?'.
+    // Up to 511 bytes of the text are kept, a control character but line feed shown as '?', a
+    // C1 control's two bytes in UTF-8 as one.
     quietly([] {
         bios_set_mode(4);
-        video_keep_text("a\x1b");
+        video_keep_text("a\x1b\xc2\x9b" "b");
         video_keep_text(std::string(600, 'x').c_str());
     });
-    EXPECT_EQ(converse("", [] { video_show(); }), shown("a?" + std::string(509, 'x'), ""));
+    EXPECT_EQ(converse("", [] { video_show(); }), shown("a??b" + std::string(507, 'x'), ""));
     // Text mode has no picture to show.
     quietly([] { bios_set_mode(2); });
     EXPECT_EQ(converse("", [] { video_show(); }), "");

@@ -1245,8 +1245,16 @@ TEST_F(TmuxEditorTest, AFormShowsWordsJudgesAFieldWhenItIsLeftAndEditsAValueInPl
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("Enter");
     ASSERT_TRUE(wait_for("Block MAIN")) << screen();
-    // More fields than rows at 80 x 25: the last row says that more follow.
+    // More fields than rows at 80 x 25: the last row says that more follow, none above.
     EXPECT_NE(screen().find("more v\n"), std::string::npos) << screen();
+    EXPECT_EQ(screen().find("more ^"), std::string::npos) << screen();
+    // Eleven rows: the seventh field is the first to move the fields by one, and one is out of sight above.
+    keys("Tab Tab Tab Tab Tab Tab");
+    ASSERT_TRUE(wait_for("more ^")) << screen();
+    EXPECT_EQ(row_starting("  length"), "") << screen();
+    keys("BTab BTab BTab BTab BTab BTab");
+    ASSERT_TRUE(eventually([&] { return screen().find("more ^") == std::string::npos; })) << screen();
+    EXPECT_NE(row_starting("  length"), "") << screen();
     // Back from the first field to the last: now the fields out of sight are above.
     keys("BTab");
     ASSERT_TRUE(wait_for("more ^")) << screen();
@@ -1262,8 +1270,8 @@ TEST_F(TmuxEditorTest, AFormShowsWordsJudgesAFieldWhenItIsLeftAndEditsAValueInPl
     EXPECT_EQ(row_starting("! through_speed"), "! through_speed               75") << screen();
     // In place once the caret moves: Home, a digit before the rest, Delete under the caret.
     keys("BTab Home");
-    // The caret stands on the first digit: the whole value still shows.
-    ASSERT_TRUE(wait_for_row("! through_speed", "75")) << screen();
+    // The caret stands on the first digit (shown reversed): the whole value still shows.
+    ASSERT_TRUE(eventually([&] { return screen(true).find("\x1b[7m7") != std::string::npos; })) << screen(true);
     EXPECT_EQ(row_starting("! through_speed"), "! through_speed               75") << screen();
     keys("4 DC DC 5 Tab");
     ASSERT_TRUE(wait_for_row("  through_speed", "45")) << screen();
