@@ -17,6 +17,7 @@
 #include "dialogue/file_messages.h"
 #include "dialogue/file_question.h"
 #include "editing/editing.h"
+#include "services/exchange.h"
 #include "support/console.h"
 #include "support/folder.h"
 #include "support/lists.h"
@@ -220,6 +221,30 @@ TEST(AllocationFailure, ALargeLoadCutShortKeepsTheLinesBeforeInOrder)
         for (std::size_t i = 0; i < names.size(); ++i) {
             ASSERT_EQ(names[i], "R" + std::to_string(i));
         }
+    }
+}
+
+TEST(AllocationFailure, AnImportWithNoMemoryForItsRecordsGivesThemBackAndSaysSo)
+{
+    test_pool source;
+    std::string csv = export_csv(load_bytes(&source, numbered_records(3, " 100 FEET")));
+    for (long k = 1; k <= 3; ++k) {
+        SCOPED_TRACE("allocation " + std::to_string(k));
+        test_pool pool;
+        pool.largest = 1; // every record an allocation of its own
+        block stale{};
+        block* first = &stale; // no list is left in it on a failure
+        std::vector<std::string> faults;
+        fail_allocation(k, false);
+        bool sound = import_records(csv, import_format::CSV, field_reading::TYPED, "in.csv", &pool, &first, &faults);
+        stop_failing();
+        EXPECT_FALSE(sound);
+        EXPECT_EQ(first, nullptr);
+        EXPECT_EQ(faults, std::vector<std::string>{"out of memory"});
+        // The records taken before the failure are back in the pool: the next import takes them again.
+        EXPECT_EQ(pool.spare != nullptr, k > 1);
+        ASSERT_TRUE(import_records(csv, import_format::CSV, field_reading::TYPED, "in.csv", &pool, &first, &faults));
+        EXPECT_EQ(list_names(first), (std::vector<std::string>{"R0", "R1", "R2"}));
     }
 }
 
