@@ -1111,7 +1111,7 @@ TEST_F(TmuxEditorTest, ASaveAfterALinkWasSwappedStillGoesToTheFileOpened)
     std::filesystem::rename(folder / "RAILDATA.DAT", folder / "A.dat");
     std::ofstream(folder / "B.dat", std::ios::binary) << "";
     std::filesystem::create_symlink("A.dat", folder / "L.dat");
-    tmux("respawn-pane -k -t rb " + std::string(RAILBLOCKS_BINARY) + " edit L.dat");
+    tmux("respawn-pane -k -t rb \"exec " + std::string(RAILBLOCKS_BINARY) + " edit L.dat\"");
     ASSERT_TRUE(wait_for("5 records")) << screen();
     std::filesystem::remove(folder / "L.dat");
     std::filesystem::create_symlink("B.dat", folder / "L.dat");
@@ -1124,8 +1124,16 @@ TEST_F(TmuxEditorTest, ASaveAfterALinkWasSwappedStillGoesToTheFileOpened)
     keys("s");
     ASSERT_TRUE(eventually([&] { return lines_of(read_whole_file(folder / "A.dat")).size() == 3; }))
         << read_whole_file(folder / "A.dat");
-    keys("q");
+    // Unsaved work is kept for the file opened too.
+    keys("G x y");
+    ASSERT_TRUE(wait_for("2 records  [modified]")) << screen();
+    std::string pid = tmux("display-message -p -t rb '#{pane_pid}'");
+    ASSERT_EQ(std::system(("kill -HUP " + pid).c_str()), 0);
     ASSERT_TRUE(wait_for_exit());
+    std::map<std::string, std::string> kept = files_in(session_state_folder(folder.string()));
+    ASSERT_EQ(kept.size(), 1U);
+    EXPECT_EQ(kept.begin()->first.rfind("A.dat-", 0), 0U) << kept.begin()->first;
+    EXPECT_EQ(lines_of(kept.begin()->second).size(), 2U);
     EXPECT_EQ(read_whole_file(folder / "B.dat"), "");
     EXPECT_FALSE(std::filesystem::exists(folder / "B.dat.bak"));
 }
