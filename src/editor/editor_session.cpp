@@ -18,10 +18,10 @@ static void refresh_index(editor_session* session)
 // Where unsaved work of the version loaded or saved last would go.
 static void place_recovery(editor_session* session)
 {
+    // Named from the file opened, whose name the open fixed: a link at the path may point elsewhere by now.
     const file_state& state = session->file.file.state;
-    const char* opened = state.target[0] != '\0' ? state.target : session->path.c_str();
     session->recovery_placed =
-        recovery_place_of(opened, &state.identity, &session->recovery, &session->recovery_failure);
+        recovery_place_of(state.target, &state.identity, &session->recovery, &session->recovery_failure);
 }
 
 bool session_open(editor_session* session, const char* path)
