@@ -42,11 +42,21 @@ file_size_bound::~file_size_bound()
 }
 #endif
 
-std::size_t open_descriptor_count()
+static std::size_t entries_in(const char* folder)
 {
     std::error_code error;
-    std::filesystem::directory_iterator fds("/proc/self/fd", error);
-    return error ? 0 : static_cast<std::size_t>(std::distance(fds, std::filesystem::directory_iterator()));
+    std::filesystem::directory_iterator entries(folder, error);
+    return error ? 0 : static_cast<std::size_t>(std::distance(entries, std::filesystem::directory_iterator()));
+}
+
+std::size_t open_descriptor_count()
+{
+    return entries_in("/proc/self/fd");
+}
+
+std::size_t running_thread_count()
+{
+    return entries_in("/proc/self/task");
 }
 
 std::filesystem::path make_temporary_folder(const std::string& prefix)

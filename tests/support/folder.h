@@ -20,6 +20,11 @@ std::filesystem::path make_temporary_folder(const std::string& prefix);
 // call leaves none behind.
 std::size_t open_descriptor_count();
 
+// How many threads this process runs, as /proc/self/task lists them (0
+// where the system has no such list), so that a test can see that a call
+// leaves none running.
+std::size_t running_thread_count();
+
 #if !defined(_WIN32)
 // While it stands, no file this process writes grows past `most` bytes: a
 // write past it fails (SIGXFSZ ignored), as on a file system that is full
