@@ -76,7 +76,7 @@ TEST_F(CommandLineTest, EachCommandActsOnTheRecordNamedOrUnderTheCursor)
         {2, "remove", EDITOR_COMMAND_DONE, ""}, // the top part just added, under the cursor
         {0, "remove MAIN --part bottom", EDITOR_COMMAND_DONE, ""},
         {0, "delete SPUR", EDITOR_COMMAND_DONE, ""},
-        {0, "set YD through_speed=20", EDITOR_COMMAND_DONE, ""},
+        {0, "set  YD\tthrough_speed=20 ", EDITOR_COMMAND_DONE, ""}, // words apart by any run of blanks
         {0, "set --part middle length=1", EDITOR_COMMAND_REFUSED, "set: --part needs a side"},
         {0, "set 'MAIN", EDITOR_COMMAND_REFUSED, "a quote (') is left open"},
         {0, "frobnicate", EDITOR_COMMAND_REFUSED, "unknown command 'frobnicate'"},
