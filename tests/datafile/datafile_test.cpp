@@ -1139,10 +1139,12 @@ TEST_F(DataFileTest, OnlyAStaleTemporaryOfThisFileIsRemovedAtTheNextStart)
     int held = ::open((folder / live).c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
+    std::size_t descriptors = open_descriptor_count();
     data_file opened{};
     converse("", [&] { open_data_file("x.dat", &opened); });
     ASSERT_NE(opened.stream, nullptr);
     std::fclose(opened.stream);
+    EXPECT_EQ(open_descriptor_count(), descriptors); // the temporaries looked at, the held one too, are closed
     ::close(held);
     std::string left = entries();
     EXPECT_EQ(left.find(path_base_name(stale)), std::string::npos) << left;
