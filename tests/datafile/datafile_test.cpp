@@ -1174,6 +1174,15 @@ TEST(TemporaryNames, AreUniqueForNamesWhoseShortHashesMet)
     std::string long_name(253, 'n');
     file_backup_name(("dir/" + long_name).c_str(), backup);
     EXPECT_EQ(std::string(backup), "dir/" + std::string(251, 'n') + ".bak");
+    // A name that cannot be held whole is none: no file of a cut name is ever made.
+    std::string deep;
+    while (deep.size() < FILE_PATH_SIZE) {
+        deep += "folder/";
+    }
+    file_backup_name((deep + "x.dat").c_str(), backup);
+    EXPECT_STREQ(backup, "");
+    file_temporary_name((deep + "x.dat").c_str(), "new", 1U, first);
+    EXPECT_STREQ(first, "");
     file_backup_name("dir/x.dat", backup);
     EXPECT_STREQ(backup, "dir/x.dat.bak");
 }
