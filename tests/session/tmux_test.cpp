@@ -1033,6 +1033,36 @@ TEST_F(TmuxEditorTest, AClosedTerminalLeavesTheChangesForTheNextStart)
     EXPECT_TRUE(files_in(session_state_folder(folder.string())).empty());
 }
 
+TEST_F(TmuxEditorTest, ASignalWhileAQuestionIsAskedEndsTheRunWithTheWorkKept)
+{
+    struct question_case {
+        const char* keys;     // what asks it, after an edit
+        const char* question; // its start
+    };
+    const question_case cases[] = {
+        {"g p", "Structure part of MAIN on which side:"},
+        {"g x", "Remove block MAIN with its structure parts? (y/n)"},
+    };
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("q");
+    ASSERT_TRUE(wait_for_exit());
+    for (const question_case& c : cases) {
+        SCOPED_TRACE(c.question);
+        std::filesystem::remove_all(session_state_folder(folder.string()));
+        tmux("respawn-pane -k -t rb \"exec " + command() + "\"");
+        ASSERT_TRUE(wait_for("5 records")) << screen();
+        keys("G x y");
+        ASSERT_TRUE(wait_for("4 records  [modified]")) << screen();
+        keys(c.keys);
+        ASSERT_TRUE(wait_for(c.question)) << screen();
+        std::string pid = tmux("display-message -p -t rb '#{pane_pid}'");
+        ASSERT_EQ(std::system(("kill -TERM " + pid).c_str()), 0);
+        ASSERT_TRUE(wait_for_exit()) << screen();
+        EXPECT_EQ(files_in(session_state_folder(folder.string())).size(), 1U);
+        EXPECT_EQ(data_file(), layout);
+    }
+}
+
 TEST_F(TmuxEditorTest, TheCursorTheStatusAndTheFormStandOut)
 {
     ASSERT_TRUE(wait_for("5 records")) << screen();
