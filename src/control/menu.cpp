@@ -172,7 +172,8 @@ static int run_menu(run_state* run_pointer)
         } else if (choice == 4) {
             exit_answer answer = exit_program(&run);
             if (answer != STAY) {
-                end_run(&run, answer == LOST_OUTPUT && console_input_gone());
+                // A terminal gone at the question is no answer to it: the work is kept.
+                end_run(&run, console_input_gone());
                 return answer == DONE ? 0 : 1;
             }
         } else {

@@ -488,7 +488,16 @@ class TmuxShellTest : public TmuxTest {
     }
 };
 
-TEST_F(TmuxShellTest, ATerminalGoneUnderNohupKeepsTheMenusUnsavedWork)
+// Where the terminal goes: the keys typed once the block is installed, and what they bring up.
+struct nohup_case {
+    const char* name;
+    const char* keys;
+    const char* shown;
+};
+
+class TmuxNohupTest : public TmuxShellTest, public ::testing::WithParamInterface<nohup_case> {};
+
+TEST_P(TmuxNohupTest, ATerminalGoneUnderNohupKeepsTheMenusUnsavedWork)
 {
     ASSERT_TRUE(wait_for("$"));
     keys("\"trap '' HUP\" Enter");
@@ -503,6 +512,10 @@ TEST_F(TmuxShellTest, ATerminalGoneUnderNohupKeepsTheMenusUnsavedWork)
         std::string now = screen();
         return now.find("Railroad Block Menu") != std::string::npos && now.find("(Y/N)") == std::string::npos;
     })) << screen();
+    if (GetParam().keys[0] != '\0') {
+        keys(GetParam().keys);
+        ASSERT_TRUE(wait_for(GetParam().shown)) << screen();
+    }
     std::string pid = shell_output("pgrep -P " + tmux("display-message -p -t rb '#{pane_pid}'"));
     ASSERT_FALSE(pid.empty());
     after_the_terminal after = close_the_terminal_of(pid);
@@ -510,6 +523,11 @@ TEST_F(TmuxShellTest, ATerminalGoneUnderNohupKeepsTheMenusUnsavedWork)
     EXPECT_TRUE(after.ended);
     EXPECT_EQ(read_whole_file(folder / "RAILDATA.DAT"), layout);
 }
+
+INSTANTIATE_TEST_SUITE_P(Where, TmuxNohupTest,
+                         ::testing::Values(nohup_case{"AtTheMenu", "", ""},
+                                           nohup_case{"AtTheSaveQuestion", "4 Enter", "Do you want to save the file ?"}),
+                         [](const ::testing::TestParamInfo<nohup_case>& where) { return where.param.name; });
 
 TEST_F(TmuxShellTest, CtrlZRestoresTheTerminalAndFgRedrawsThePicture)
 {
