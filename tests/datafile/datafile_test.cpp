@@ -133,6 +133,19 @@ TEST(ScanLine, DropsCarriageReturnsWhereverTheyStand)
 TEST(ScanLine, ReportsWhatKeptALineFromBeingReadAsItStands)
 {
     const std::string full = "A 100 FEET" + zeros27;
+    // Every field wrong, two of them twice, text after them and a NUL byte: more problems than a
+    // report has room for, of which the first are kept.
+    const std::string too_long = " 1" + std::string(200, '0');
+    std::string everything_wrong = std::string("ABCDEFGHIJKL\0 ", 14) + "100 KILOMETERS" + too_long + too_long;
+    std::vector<std::pair<int, line_problem_kind>> most_told = {
+        {0, PROBLEM_CUT},      {2, PROBLEM_CUT},     {3, PROBLEM_WRAPPED},
+        {3, PROBLEM_TOO_LONG}, {4, PROBLEM_WRAPPED}, {4, PROBLEM_TOO_LONG}};
+    for (int field = 5; field < FIELD_COUNT; ++field) {
+        everything_wrong += " 70000";
+        most_told.emplace_back(field, PROBLEM_WRAPPED);
+    }
+    everything_wrong += " after";
+    most_told.emplace_back(FIELD_COUNT, PROBLEM_TEXT_AFTER); // and no room for the NUL byte
     struct {
         const char* name;
         std::string line;
@@ -162,6 +175,7 @@ TEST(ScanLine, ReportsWhatKeptALineFromBeingReadAsItStands)
          "A 100 FEET " + std::string(200, '0') + zeros(26),
          30,
          {{3, PROBLEM_TOO_LONG}}},
+        {"more problems than a report holds: the first ones", everything_wrong, 30, most_told},
     };
     for (const auto& c : cases) {
         block r{};

@@ -194,3 +194,20 @@ TEST(LabelledDrawing, TheSvgIsOneDocumentWithItsLabelsAndNoExternalResource)
     EXPECT_NE(svg.find(view), std::string::npos) << view;
     EXPECT_EQ(std::count(svg.begin(), svg.end(), '<') - std::count(svg.begin(), svg.end(), '>'), 0);
 }
+
+TEST(LabelledDrawing, OnlyTheThreeDirectionsHaveAnArrow)
+{
+    // A hand-edited file may hold any number there: those of no direction show none.
+    const struct {
+        bool through;
+        int direction;
+        const char* arrow;
+    } cases[] = {
+        {true, 1, "\u2192"},  {true, 2, "\u2190"},  {true, 3, "\u2194"}, {false, 1, "\u2193"},
+        {false, 2, "\u2191"}, {false, 3, "\u2195"}, {true, 0, ""},       {false, 0, ""},
+        {true, 4, ""},        {false, 4, ""},       {true, -1, ""},      {false, 32767, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(direction_arrow(c.through, c.direction), c.arrow) << c.through << " " << c.direction;
+    }
+}

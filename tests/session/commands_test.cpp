@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "blocks/fields.h"
+#include "platform/files.h"
 #include "support/memory_file.h"
 #include "support/session.h"
 #include "support/transcripts.h"
@@ -1034,8 +1035,8 @@ TEST(Commands, NamesAndOptionsMeanWhatTheySay)
          {{"odd.csv",
            csv_header + "yard,50.00,\"feet\",1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"},
           {"odd.dat", "yard    50.00 feet 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"}}},
-        {"a data file's name too long for the menu program",
-         {"-f", std::string(5000, 'n')},
+        {"a data file's name too long for the menu program, by its terminator alone",
+         {"-f", std::string(FILE_PATH_SIZE, 'n')},
          {},
          "",
          2,
