@@ -83,8 +83,8 @@ TEST(ScanLine, FollowsTheScanFormatsRules)
     } cases[] = {
         {"tabs and runs of blanks", "  A\t\t 100.5   \tMETER\t0  25\t3\n", 6, "A", 100.5F, "METER",
          ints({0, 25, 3})},
-        {"octal and hexadecimal", "A 1 FEET 010 0x1A 0X1f 017 -010 +0x10 0\n", 10, "A", 1, "FEET",
-         ints({8, 26, 31, 15, -8, 16, 0})},
+        {"octal and hexadecimal", "A 1 FEET 010 0x1A 0X1f 017 -010 +0x10 0xaf 0\n", 11, "A", 1, "FEET",
+         ints({8, 26, 31, 15, -8, 16, 175, 0})},
         {"octal stops at 8", "A 1 FEET 08\n", 5, "A", 1, "FEET", ints({0, 8})},
         {"0x without hex digits is 0", "A 1 FEET 0xg\n", 4, "A", 1, "FEET", ints({0})},
         {"low 16 bits", "A 1 FEET 65537 -1 32768 0x12345 99999\n", 8, "A", 1, "FEET",
@@ -171,6 +171,7 @@ TEST(ScanLine, ReportsWhatKeptALineFromBeingReadAsItStands)
         {"a word glued to a number of one digit", "A 1 FEET 5;7", 4, {{4, PROBLEM_NOT_A_NUMBER}}},
         {"a word glued to a number of two digits", "A 1 FEET 15;7", 4, {{4, PROBLEM_NOT_A_NUMBER}}},
         {"a NUL byte", std::string("A 100\0 FEET", 11) + zeros27, 30, {{30, PROBLEM_NUL_BYTE}}},
+        {"a NUL byte between words", std::string("A\0" "100 FEET", 10) + zeros27, 30, {{30, PROBLEM_NUL_BYTE}}},
         {"a number longer than words are read",
          "A 100 FEET " + std::string(200, '0') + zeros(26),
          30,
