@@ -1,5 +1,8 @@
 #include "datafile/output_file.h"
 
+#include <cerrno>
+#include <cstring>
+
 static void refuse(file_failure* failure, const char* reason)
 {
     file_fail(failure, "cannot be written", reason);
@@ -15,6 +18,10 @@ std::FILE* output_begin(const char* path, const file_identity* protect, output_f
     }
     file_identity there{};
     file_entry entry = file_entry_of(path, &there);
+    if (entry == ENTRY_UNSEEN) {
+        refuse(failure, std::strerror(errno));
+        return nullptr;
+    }
     if (entry == ENTRY_OTHER) {
         refuse(failure, "it is not a regular file (a link, a folder or a device)");
         return nullptr;

@@ -111,6 +111,7 @@ enum file_entry {
     ENTRY_NONE,    // nothing
     ENTRY_REGULAR, // a regular file; `*identity` filled
     ENTRY_OTHER,   // a symbolic link, a folder, ...
+    ENTRY_UNSEEN,  // the system cannot look (a name too long, a folder closed to the user): errno says why
 };
 
 // What stands at `path` itself, never following a link.  This function

@@ -37,7 +37,7 @@ file_entry file_entry_of(const char* path, file_identity* identity)
 {
     struct stat info {};
     if (lstat(path, &info) != 0) {
-        return errno == ENOENT || errno == ENOTDIR ? ENTRY_NONE : ENTRY_OTHER;
+        return errno == ENOENT || errno == ENOTDIR ? ENTRY_NONE : ENTRY_UNSEEN;
     }
     if (!S_ISREG(info.st_mode)) {
         return ENTRY_OTHER;

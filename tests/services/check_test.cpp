@@ -120,6 +120,7 @@ TEST_F(CheckTest, FindsEveryKindOfProblemOnItsLine)
          {"1: cross_speed 70 is outside 5 to 60",
           "1: cross_direction 0 is outside 1 to 3 under ABS (1 top to bottom, 2 bottom to top, 3 both)"}},
         {"a line that stops after the length", "A 150\r\n", {"1: field 3 (unit) is missing"}},
+        {"a line of a name alone: no length to judge", "A\r\n", {"1: field 2 (length) is missing"}},
         {"the bounds of the length and the speed are within the rules",
          line_with("A 100.00 FEET", {1, 5}) + line_with("B 10000.00 METER", {1, 60}),
          {}},

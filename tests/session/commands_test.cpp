@@ -956,6 +956,11 @@ TEST(Commands, TheBookIsWrittenAsSafelyAsTheDataFile)
     EXPECT_EQ(nowhere.errors,
               "railblocks: missing/book.html cannot be written: no new file can be made in the "
               "folder 'missing': No such file or directory\n");
+    const std::string too_long = std::string(300, 'n') + ".html";
+    session_result unnamed = book({"book", "-o", too_long});
+    EXPECT_EQ(unnamed.status, 2);
+    EXPECT_EQ(unnamed.errors, "railblocks: " + too_long + " cannot be written: File name too long\n");
+    EXPECT_EQ(unnamed.files, file);
     session_result empty = book({"book", "-o", ""});
     EXPECT_EQ(empty.status, 2);
     EXPECT_EQ(empty.errors,
