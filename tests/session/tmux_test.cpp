@@ -1186,6 +1186,21 @@ TEST_F(TmuxEditorTest, ASaveAfterALinkWasSwappedStillGoesToTheFileOpened)
     EXPECT_FALSE(std::filesystem::exists(folder / "B.dat.bak"));
 }
 
+TEST_F(TmuxEditorTest, TheCursorStaysOnARecordWhenTheLastBlockGoes)
+{
+    const std::string yard = "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20;
+    const std::string spur = "SPUR   150.00 FEET 0 15 3 0 0 0 0" + zeros20;
+    ASSERT_TRUE(restart_on(yard + spur)) << screen();
+    ASSERT_TRUE(wait_for("2 records")) << screen();
+    keys("G x y");
+    ASSERT_TRUE(wait_for("1 record  [modified]  row 1/1")) << screen();
+    keys("x y");
+    ASSERT_TRUE(wait_for("0 records  [modified]")) << screen();
+    keys("q d");
+    EXPECT_TRUE(wait_for_exit());
+    EXPECT_EQ(data_file(), yard + spur);
+}
+
 TEST_F(TmuxEditorTest, TwoBlocksOfOneNameAreEditedEachInItsOwnRow)
 {
     // A hand-made file may name two blocks alike: an edit goes to the one under the cursor.
