@@ -136,10 +136,11 @@ TEST(ScanLine, ReportsWhatKeptALineFromBeingReadAsItStands)
     // Every field wrong, two of them twice, text after them and a NUL byte: more problems than a
     // report has room for, of which the first are kept.
     const std::string too_long = " 1" + std::string(200, '0');
-    std::string everything_wrong = std::string("ABCDEFGHIJKL\0 ", 14) + "100 KILOMETERS" + too_long + too_long;
-    std::vector<std::pair<int, line_problem_kind>> most_told = {
-        {0, PROBLEM_CUT},      {2, PROBLEM_CUT},     {3, PROBLEM_WRAPPED},
-        {3, PROBLEM_TOO_LONG}, {4, PROBLEM_WRAPPED}, {4, PROBLEM_TOO_LONG}};
+    std::string everything_wrong =
+        std::string("ABCDEFGHIJKL\0 ", 14) + "100 KILOMETERS" + too_long + too_long;
+    std::vector<std::pair<int, line_problem_kind>> most_told = {{0, PROBLEM_CUT},     {2, PROBLEM_CUT},
+                                                                {3, PROBLEM_WRAPPED}, {3, PROBLEM_TOO_LONG},
+                                                                {4, PROBLEM_WRAPPED}, {4, PROBLEM_TOO_LONG}};
     for (int field = 5; field < FIELD_COUNT; ++field) {
         everything_wrong += " 70000";
         most_told.emplace_back(field, PROBLEM_WRAPPED);
@@ -171,7 +172,13 @@ TEST(ScanLine, ReportsWhatKeptALineFromBeingReadAsItStands)
         {"a word glued to a number of one digit", "A 1 FEET 5;7", 4, {{4, PROBLEM_NOT_A_NUMBER}}},
         {"a word glued to a number of two digits", "A 1 FEET 15;7", 4, {{4, PROBLEM_NOT_A_NUMBER}}},
         {"a NUL byte", std::string("A 100\0 FEET", 11) + zeros27, 30, {{30, PROBLEM_NUL_BYTE}}},
-        {"a NUL byte between words", std::string("A\0" "100 FEET", 10) + zeros27, 30, {{30, PROBLEM_NUL_BYTE}}},
+        {"a NUL byte between words",
+         std::string("A\0"
+                     "100 FEET",
+                     10) +
+             zeros27,
+         30,
+         {{30, PROBLEM_NUL_BYTE}}},
         {"a number longer than words are read",
          "A 100 FEET " + std::string(200, '0') + zeros(26),
          30,
@@ -1159,7 +1166,8 @@ TEST_F(DataFileTest, OnlyAStaleTemporaryOfThisFileIsRemovedAtTheNextStart)
     converse("", [&] { open_data_file("x.dat", &opened); });
     ASSERT_NE(opened.stream, nullptr);
     std::fclose(opened.stream);
-    EXPECT_EQ(open_descriptor_count(), descriptors); // the temporaries looked at, the held one too, are closed
+    EXPECT_EQ(open_descriptor_count(),
+              descriptors); // the temporaries looked at, the held one too, are closed
     ::close(held);
     std::string left = entries();
     EXPECT_EQ(left.find(path_base_name(stale)), std::string::npos) << left;

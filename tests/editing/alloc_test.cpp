@@ -236,14 +236,16 @@ TEST(AllocationFailure, AnImportWithNoMemoryForItsRecordsGivesThemBackAndSaysSo)
         block* first = &stale; // no list is left in it on a failure
         std::vector<std::string> faults;
         fail_allocation(k, false);
-        bool sound = import_records(csv, import_format::CSV, field_reading::TYPED, "in.csv", &pool, &first, &faults);
+        bool sound =
+            import_records(csv, import_format::CSV, field_reading::TYPED, "in.csv", &pool, &first, &faults);
         stop_failing();
         EXPECT_FALSE(sound);
         EXPECT_EQ(first, nullptr);
         EXPECT_EQ(faults, std::vector<std::string>{"out of memory"});
         // The records taken before the failure are back in the pool: the next import takes them again.
         EXPECT_EQ(pool.spare != nullptr, k > 1);
-        ASSERT_TRUE(import_records(csv, import_format::CSV, field_reading::TYPED, "in.csv", &pool, &first, &faults));
+        ASSERT_TRUE(
+            import_records(csv, import_format::CSV, field_reading::TYPED, "in.csv", &pool, &first, &faults));
         EXPECT_EQ(list_names(first), (std::vector<std::string>{"R0", "R1", "R2"}));
     }
 }

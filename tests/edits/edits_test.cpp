@@ -304,16 +304,17 @@ TEST(Edits, DeleteRemovesEveryRecordOfTheNameAsTheMenuDoes)
     EXPECT_EQ(save_bytes(first), twice);
     // From the block's place (as the editor asks), its part three records on and another MAIN after:
     // the records between are kept and the last MAIN goes too.
-    const std::string apart = "MAIN  1234.50 FEET 1 40 0 1 0 0 0" + zeros20 + "YARD   150.00 FEET 0 15 3 0 0 0 0" +
-                              zeros20 + "SPUR   150.00 FEET 0 15 3 0 0 0 0" + zeros20 +
-                              "EAST   150.00 FEET 0 15 3 0 0 0 0" + zeros20 + "MAIN   500.00 METER 0 25 3 0 1 0 0" +
-                              zeros20 + "MAIN   300.00 FEET 1 40 0 0 0 0 0" + zeros20;
+    const std::string apart =
+        "MAIN  1234.50 FEET 1 40 0 1 0 0 0" + zeros20 + "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20 +
+        "SPUR   150.00 FEET 0 15 3 0 0 0 0" + zeros20 + "EAST   150.00 FEET 0 15 3 0 0 0 0" + zeros20 +
+        "MAIN   500.00 METER 0 25 3 0 1 0 0" + zeros20 + "MAIN   300.00 FEET 1 40 0 0 0 0 0" + zeros20;
     block* second = load_bytes(&pool, apart);
     edit_plan from_place = plan_delete(second, "MAIN", nullptr, 0);
     ASSERT_TRUE(from_place.done) << from_place.refusal;
     ASSERT_TRUE(apply_edit(&second, &pool, from_place.change));
-    EXPECT_EQ(save_bytes(second), "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20 + "SPUR   150.00 FEET 0 15 3 0 0 0 0" +
-                                      zeros20 + "EAST   150.00 FEET 0 15 3 0 0 0 0" + zeros20);
+    EXPECT_EQ(save_bytes(second), "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20 +
+                                      "SPUR   150.00 FEET 0 15 3 0 0 0 0" + zeros20 +
+                                      "EAST   150.00 FEET 0 15 3 0 0 0 0" + zeros20);
 }
 
 TEST(Edits, ASideWhoseFlagIsSetTakesNoPartEvenWithoutOne)

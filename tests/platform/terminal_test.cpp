@@ -77,7 +77,8 @@ TEST_F(TerminalTest, ThePictureIsWrittenOnceWhenShown)
     // C1 control's two bytes in UTF-8 as one.
     quietly([] {
         bios_set_mode(4);
-        video_keep_text("a\x1b\xc2\x9b" "b");
+        video_keep_text("a\x1b\xc2\x9b"
+                        "b");
         video_keep_text(std::string(600, 'x').c_str());
     });
     EXPECT_EQ(converse("", [] { video_show(); }), shown("a??b" + std::string(507, 'x'), ""));

@@ -231,8 +231,9 @@ TEST(Import, ReportsEveryRefusedValueWithItsRowAndColumn)
         {"a direction under CTC, typed",
          header + "A,150,FEET,CTC,30,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n", typed,
          "in.csv:2: through_direction: '2' must be 0 under CTC\n"},
-        {"a left part flagged with no part of the name", header + "A,150,FEET,1,30,0,1" + zeros_csv(23) + "\r\n",
-         typed, "in.csv:2: left_part: '1' is set, but no structure part of that name follows\n"},
+        {"a left part flagged with no part of the name",
+         header + "A,150,FEET,1,30,0,1" + zeros_csv(23) + "\r\n", typed,
+         "in.csv:2: left_part: '1' is set, but no structure part of that name follows\n"},
         {"several faults", header + row("", "x", "FEET", "y"), held,
          "in.csv:2: name: '' is empty\nin.csv:2: length: 'x' is not a number\n"
          "in.csv:2: through_signal: 'y' is not CTC, ABS, 1 or 0\n"},

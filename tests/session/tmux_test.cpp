@@ -526,7 +526,8 @@ TEST_P(TmuxNohupTest, ATerminalGoneUnderNohupKeepsTheMenusUnsavedWork)
 
 INSTANTIATE_TEST_SUITE_P(Where, TmuxNohupTest,
                          ::testing::Values(nohup_case{"AtTheMenu", "", ""},
-                                           nohup_case{"AtTheSaveQuestion", "4 Enter", "Do you want to save the file ?"}),
+                                           nohup_case{"AtTheSaveQuestion", "4 Enter",
+                                                      "Do you want to save the file ?"}),
                          [](const ::testing::TestParamInfo<nohup_case>& where) { return where.param.name; });
 
 TEST_F(TmuxShellTest, CtrlZRestoresTheTerminalAndFgRedrawsThePicture)
@@ -1342,7 +1343,8 @@ TEST_F(TmuxEditorTest, AFormShowsWordsJudgesAFieldWhenItIsLeftAndEditsAValueInPl
     // In place once the caret moves: Home, a digit before the rest, Delete under the caret.
     keys("BTab Home");
     // The caret stands on the first digit (shown reversed): the whole value still shows.
-    ASSERT_TRUE(eventually([&] { return screen(true).find("\x1b[7m7") != std::string::npos; })) << screen(true);
+    ASSERT_TRUE(eventually([&] { return screen(true).find("\x1b[7m7") != std::string::npos; }))
+        << screen(true);
     EXPECT_EQ(row_starting("! through_speed"), "! through_speed               75") << screen();
     keys("4 DC DC 5 Tab");
     ASSERT_TRUE(wait_for_row("  through_speed", "45")) << screen();

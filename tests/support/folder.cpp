@@ -46,7 +46,8 @@ static std::size_t entries_in(const char* folder)
 {
     std::error_code error;
     std::filesystem::directory_iterator entries(folder, error);
-    return error ? 0 : static_cast<std::size_t>(std::distance(entries, std::filesystem::directory_iterator()));
+    return error ? 0
+                 : static_cast<std::size_t>(std::distance(entries, std::filesystem::directory_iterator()));
 }
 
 std::size_t open_descriptor_count()

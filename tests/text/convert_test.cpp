@@ -92,14 +92,14 @@ TEST(CssString, EveryCharacterButPlainAsciiIsEscapedByItsCodePoint)
         {"Page 1", "Page 1"},
         {"a\"b", "a\\22 b"}, // a quote never ends the string
         {"\\", "\\5C "},
-        {"Z\xc3\xbcRICH", "Z\\FC RICH"},          // two bytes
-        {"\xe2\x86\x92", "\\2192 "},              // three
-        {"\xf0\x9f\x9a\x82", "\\1F682 "},         // four
-        {"\xe2\x86\x92\xc3\xbc", "\\2192 \\FC "}, // one after the other, none cut
-        {"\xff", "\\FF "},                        // a stray byte stands for itself
+        {"Z\xc3\xbcRICH", "Z\\FC RICH"},              // two bytes
+        {"\xe2\x86\x92", "\\2192 "},                  // three
+        {"\xf0\x9f\x9a\x82", "\\1F682 "},             // four
+        {"\xe2\x86\x92\xc3\xbc", "\\2192 \\FC "},     // one after the other, none cut
+        {"\xff", "\\FF "},                            // a stray byte stands for itself
         {"\xf8\x80\x80\x80", "\\F8 \\80 \\80 \\80 "}, // as does a lead of no UTF-8 length
         {"\x80", "\\80 "},
-        {"\xe2\x86", "\\E2 \\86 "},               // and so does each of a sequence cut short
+        {"\xe2\x86", "\\E2 \\86 "}, // and so does each of a sequence cut short
     };
     for (const auto& c : cases) {
         EXPECT_EQ(css_string_escaped(c.text), c.escaped) << c.text;
