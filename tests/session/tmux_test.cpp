@@ -1506,7 +1506,7 @@ TEST_P(TmuxEditorWidthTest, TheDiagramTakesWhicheverPlaceDrawsItLarger)
     EXPECT_TRUE(wait_for_exit());
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, TmuxEditorWidthTest, ::testing::Values(80, 120, 121));
+INSTANTIATE_TEST_SUITE_P(Widths, TmuxEditorWidthTest, ::testing::Values(80, 120, 121, 160));
 
 // A window with room below the table: the diagram stands there, large.
 class TmuxEditorRoomyTest : public TmuxEditorTest {
