@@ -1,12 +1,15 @@
 // The layout book's HTML: a hostile name escaped, a section for every block,
 // the head's figures.
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "book/book.h"
+#include "book/book_pdf.h"
+#include "support/folder.h"
 #include "support/lists.h"
 #include "support/memory_file.h"
 #include "text/markup.h"
@@ -170,3 +173,42 @@ TEST(Book, MarkupIsEscapedWithEveryEntity)
 {
     EXPECT_EQ(markup_escaped("<a href=\"x\">&'</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&#39;&lt;/a&gt;");
 }
+
+#if !defined(_WIN32)
+class PrintToPdf : public TempFolder {};
+
+TEST_F(PrintToPdf, CopiesWhatTheBrowserPrintedOrSaysWhyNotAndLeavesNothingOpen)
+{
+    // A stand-in for the browser: a script that prints as it is told, or fails.
+    const std::string printed_to = "for a; do case $a in --print-to-pdf=*) out=${a#--print-to-pdf=};; esac; done\n";
+    const std::string browser = (folder / "browser").string();
+    const struct {
+        const char* name;
+        std::string script;
+        std::string copied;
+        std::string why;
+    } cases[] = {
+        {"a PDF printed", printed_to + "printf '%%PDF-1.4 book' > \"$out\"\n", "%PDF-1.4 book", ""},
+        {"a browser that fails", "echo 'no display' >&2\nexit 3\n", "",
+         browser + " could not print the book (exit status 3): no display"},
+        {"a browser that prints nothing", printed_to + ": > \"$out\"\n", "", browser + " could not print the book"},
+    };
+    for (const auto& c : cases) {
+        put_file("browser", "#!/bin/sh\n" + c.script);
+        std::filesystem::permissions(folder / "browser", std::filesystem::perms::owner_all);
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        std::size_t descriptors = open_descriptor_count();
+        std::string why = print_to_pdf(browser, [](std::FILE* page) { return std::fputs("<p>", page) >= 0; }, out);
+        EXPECT_EQ(open_descriptor_count(), descriptors) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+        std::rewind(out);
+        std::string copied;
+        for (int ch = std::fgetc(out); ch != EOF; ch = std::fgetc(out)) {
+            copied += static_cast<char>(ch);
+        }
+        std::fclose(out);
+        EXPECT_EQ(copied, c.copied) << c.name;
+    }
+}
+#endif
