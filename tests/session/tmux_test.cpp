@@ -1088,6 +1088,10 @@ TEST_F(TmuxEditorTest, TheCursorTheStatusAndTheFormStandOut)
     std::vector<std::string> rows = lines_of_screen(screen(true));
     ASSERT_GE(rows.size(), 3U);
     EXPECT_EQ(rows[0].rfind("\x1b[37m\x1b[44m RAILDATA.DAT", 0), 0U) << rows[0];   // white on blue
+    // The status bar spans the window: its colours run to the last column.
+    std::string bar = lines_of_screen(tmux("capture-pane -p -e -N -t rb"))[0];
+    EXPECT_EQ(bar.find('\x1b', 1), bar.find("\x1b[44m")) << bar;
+    EXPECT_EQ(bar.size(), std::string("\x1b[37m\x1b[44m").size() + 80U) << bar;
     EXPECT_NE(rows[2].find("\x1b[30m\x1b[46mMAIN"), std::string::npos) << rows[2]; // black on cyan
     // The table's columns as list lays them out, the name's column wide enough for a part's block.
     EXPECT_EQ(row_starting("MAIN"),
