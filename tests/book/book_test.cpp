@@ -180,7 +180,8 @@ class PrintToPdf : public TempFolder {};
 TEST_F(PrintToPdf, CopiesWhatTheBrowserPrintedOrSaysWhyNotAndLeavesNothingOpen)
 {
     // A stand-in for the browser: a script that prints as it is told, or fails.
-    const std::string printed_to = "for a; do case $a in --print-to-pdf=*) out=${a#--print-to-pdf=};; esac; done\n";
+    const std::string printed_to =
+        "for a; do case $a in --print-to-pdf=*) out=${a#--print-to-pdf=};; esac; done\n";
     const std::string browser = (folder / "browser").string();
     const struct {
         const char* name;
@@ -191,7 +192,8 @@ TEST_F(PrintToPdf, CopiesWhatTheBrowserPrintedOrSaysWhyNotAndLeavesNothingOpen)
         {"a PDF printed", printed_to + "printf '%%PDF-1.4 book' > \"$out\"\n", "%PDF-1.4 book", ""},
         {"a browser that fails", "echo 'no display' >&2\nexit 3\n", "",
          browser + " could not print the book (exit status 3): no display"},
-        {"a browser that prints nothing", printed_to + ": > \"$out\"\n", "", browser + " could not print the book"},
+        {"a browser that prints nothing", printed_to + ": > \"$out\"\n", "",
+         browser + " could not print the book"},
     };
     for (const auto& c : cases) {
         put_file("browser", "#!/bin/sh\n" + c.script);
@@ -199,7 +201,8 @@ TEST_F(PrintToPdf, CopiesWhatTheBrowserPrintedOrSaysWhyNotAndLeavesNothingOpen)
         std::FILE* out = std::tmpfile();
         ASSERT_NE(out, nullptr);
         std::size_t descriptors = open_descriptor_count();
-        std::string why = print_to_pdf(browser, [](std::FILE* page) { return std::fputs("<p>", page) >= 0; }, out);
+        std::string why = print_to_pdf(
+            browser, [](std::FILE* page) { return std::fputs("<p>", page) >= 0; }, out);
         EXPECT_EQ(open_descriptor_count(), descriptors) << c.name;
         EXPECT_EQ(why, c.why) << c.name;
         std::rewind(out);

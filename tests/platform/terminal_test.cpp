@@ -1,6 +1,11 @@
+#include "platform/console.h"
 #include "platform/terminal.h"
 
 #include <cstdio>
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 #include <gtest/gtest.h>
 #include <string>
 
@@ -212,3 +217,21 @@ TEST_F(TerminalTest, FinishResetsAttributesAndShowsTheCursor)
     std::string output = converse("", [] { video_finish(); });
     EXPECT_EQ(output, "\x1b[0m\x1b[?25h");
 }
+
+#if !defined(_WIN32)
+TEST(ConsoleWrite, GivesUpOnAnOutputThatFailsForGood)
+{
+    // Standard output on /dev/full: every write fails with no space left, and the write ends.
+    std::fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    ASSERT_GE(saved, 0);
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    ASSERT_EQ(dup2(full, STDOUT_FILENO), STDOUT_FILENO);
+    console_write("\x1b[0m", 4);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    close(full);
+    SUCCEED(); // a write that never gave up would not come back
+}
+#endif

@@ -1087,7 +1087,7 @@ TEST_F(TmuxEditorTest, TheCursorTheStatusAndTheFormStandOut)
     ASSERT_TRUE(wait_for("5 records")) << screen();
     std::vector<std::string> rows = lines_of_screen(screen(true));
     ASSERT_GE(rows.size(), 3U);
-    EXPECT_EQ(rows[0].rfind("\x1b[37m\x1b[44m RAILDATA.DAT", 0), 0U) << rows[0];   // white on blue
+    EXPECT_EQ(rows[0].rfind("\x1b[37m\x1b[44m RAILDATA.DAT", 0), 0U) << rows[0]; // white on blue
     // The status bar spans the window: its colours run to the last column.
     std::string bar = lines_of_screen(tmux("capture-pane -p -e -N -t rb"))[0];
     EXPECT_EQ(bar.find('\x1b', 1), bar.find("\x1b[44m")) << bar;
