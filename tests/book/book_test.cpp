@@ -213,5 +213,14 @@ TEST_F(PrintToPdf, CopiesWhatTheBrowserPrintedOrSaysWhyNotAndLeavesNothingOpen)
         std::fclose(out);
         EXPECT_EQ(copied, c.copied) << c.name;
     }
+    // A PDF that cannot be copied out is said to be so.
+    put_file("browser", "#!/bin/sh\n" + cases[0].script);
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    EXPECT_EQ(print_to_pdf(
+                  browser, [](std::FILE* page) { return std::fputs("<p>", page) >= 0; }, full),
+              "the PDF could not be copied: No space left on device");
+    std::fclose(full);
 }
 #endif

@@ -63,6 +63,7 @@ TEST(LineEditing, KeysEditAsAShellDoes)
         {"meters", true, typed("FEET"), "FEET", 4},                          // a fresh value is replaced
         {"meters", false, typed("x"), "metersx", 7},                         // else typed at the caret
         {"500.00", true, {KEY_BACKSPACE}, "500.0", 5},                       // Backspace edits in place
+        {"500.00", false, {127, ctrl('H')}, "500.", 4},                      // as the terminal may send it
         {"500.00", true, {KEY_LEFT, KEY_LEFT, KEY_LEFT, '9'}, "5009.00", 4}, // moving keeps the value
         {"500.00", true, {KEY_HOME, '1'}, "1500.00", 1},
         {"500.00", true, {ctrl('A'), KEY_DC, ctrl('E'), '5'}, "00.005", 6},

@@ -1382,6 +1382,10 @@ TEST_F(TmuxEditorTest, TheCommandLineEditsAndItsLogMakesTheSameFileAgain)
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("q");
     ASSERT_TRUE(wait_for_exit());
+    // A log that cannot be made ends the run before it begins, as a failure.
+    tmux("respawn-pane -k -t rb \"sh -c '" + std::string(RAILBLOCKS_BINARY) +
+         " edit --log missing/session.sh; echo ended \\$?'\"");
+    ASSERT_TRUE(wait_for("ended 2")) << screen();
     tmux("respawn-pane -k -t rb '" + std::string(RAILBLOCKS_BINARY) + " edit --log session.sh'");
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("-l ':set through_speed=45'");
