@@ -23,6 +23,7 @@ TEST(Shown, ControlCharactersBecomeAQuestionMarkAndLettersStayWhole)
         {"\xf0\x9f\x9a\x82", "\xf0\x9f\x9a\x82"}, // four
         {"\xe0\xa0\x80", "\xe0\xa0\x80"},         // the first lead of three, and the last of four
         {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
+        {"\xef\xbc\x81", "\xef\xbc\x81"}, // the last lead of three
         {"A\xc2\x9b"
          "B",
          "A?B"},                         // a C1 control in UTF-8 is one character, and hidden
