@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include "blocks/fields.h"
 #include "platform/files.h"
 #include "support/memory_file.h"
@@ -998,6 +1000,21 @@ TEST(Commands, StandardInputIsReadByTheBookAndNeverTheMenusDataFile)
               "railblocks: the menu program reads its answers from standard input, so '-' cannot "
               "be its data file (try 'railblocks --help')\n");
     EXPECT_TRUE(refused.files.empty());
+}
+
+TEST(Commands, AnImportFromStandardInputThatCannotBeReadSaysSoAndMakesNothing)
+{
+    SKIP_UNDER_LAUNCHER("a folder as standard input");
+    // A folder given as standard input opens, but every read of it fails.
+    std::string folder = make_session_folder();
+    std::string command = std::string(RAILBLOCKS_BINARY) + " import - " + folder + "/out.dat < " + folder +
+                          " 2> " + folder + "/errors";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    EXPECT_EQ(read_whole_file(std::filesystem::path(folder) / "errors"),
+              "railblocks: standard input cannot be read: Is a directory\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder) / "out.dat"));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Commands, NamesAndOptionsMeanWhatTheySay)
