@@ -411,6 +411,19 @@ TEST(Commands, HelpAndUsageErrors)
     }
 }
 
+TEST(Commands, AFolderIsNoDataFileToRunTheMenuOn)
+{
+    session_options options;
+    options.folders = {"yard"};
+    options.arguments = {"yard"};
+    session_result run = run_session("", options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(
+        run.errors,
+        "railblocks: unknown command 'yard', and no data file has that name (try 'railblocks --help')\n");
+}
+
 TEST(Commands, AFileInUseByARunIsReadButNeverWritten)
 {
     // One writer at a time; readers read the file as last saved, which a save replaces whole.
