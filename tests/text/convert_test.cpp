@@ -95,6 +95,7 @@ TEST(CssString, EveryCharacterButPlainAsciiIsEscapedByItsCodePoint)
         {"\\", "\\5C "},
         {"Z\xc3\xbcRICH", "Z\\FC RICH"},              // two bytes
         {"\xe2\x86\x92", "\\2192 "},                  // three
+        {"\xe0\xa0\x80", "\\800 "},                   // from the first lead of three
         {"\xf0\x9f\x9a\x82", "\\1F682 "},             // four
         {"\xe2\x86\x92\xc3\xbc", "\\2192 \\FC "},     // one after the other, none cut
         {"\xff", "\\FF "},                            // a stray byte stands for itself
