@@ -250,6 +250,8 @@ TEST(Import, ReportsEveryRefusedValueWithItsRowAndColumn)
          header.substr(0, header.size() - 2) + "," + std::string(100000, 'x') + "\r\n", held,
          "in.csv:1: header: '" + std::string(40, 'x') + "'... (cut) is no column of a data file\n"},
         {"a quote left open", header + "\"A,150", held, "in.csv:2: row: a quoted field is not closed\n"},
+        {"a quote left open in the header", "\"name,length\r\n", held,
+         "in.csv:1: header: a quoted field is not closed\n"},
         {"an empty input", "", held, "in.csv:1: header: the input is empty\n"},
     };
     for (const auto& c : cases) {
