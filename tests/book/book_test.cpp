@@ -183,6 +183,7 @@ TEST_F(PrintToPdf, CopiesWhatTheBrowserPrintedOrSaysWhyNotAndLeavesNothingOpen)
     const std::string printed_to =
         "for a; do case $a in --print-to-pdf=*) out=${a#--print-to-pdf=};; esac; done\n";
     const std::string browser = (folder / "browser").string();
+    auto write_page = [](std::FILE* page) { return std::fputs("<p>", page) >= 0; };
     const struct {
         const char* name;
         std::string script;
@@ -201,8 +202,7 @@ TEST_F(PrintToPdf, CopiesWhatTheBrowserPrintedOrSaysWhyNotAndLeavesNothingOpen)
         std::FILE* out = std::tmpfile();
         ASSERT_NE(out, nullptr);
         std::size_t descriptors = open_descriptor_count();
-        std::string why = print_to_pdf(
-            browser, [](std::FILE* page) { return std::fputs("<p>", page) >= 0; }, out);
+        std::string why = print_to_pdf(browser, write_page, out);
         EXPECT_EQ(open_descriptor_count(), descriptors) << c.name;
         EXPECT_EQ(why, c.why) << c.name;
         std::rewind(out);
@@ -218,8 +218,7 @@ TEST_F(PrintToPdf, CopiesWhatTheBrowserPrintedOrSaysWhyNotAndLeavesNothingOpen)
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
     std::setvbuf(full, nullptr, _IONBF, 0);
-    EXPECT_EQ(print_to_pdf(
-                  browser, [](std::FILE* page) { return std::fputs("<p>", page) >= 0; }, full),
+    EXPECT_EQ(print_to_pdf(browser, write_page, full),
               "the PDF could not be copied: No space left on device");
     std::fclose(full);
 }

@@ -46,6 +46,14 @@ std::string recovery_name(const session_result& result)
     return result.state_files.size() == 1 ? result.state_files.begin()->first : "";
 }
 
+// Lays the data file A in `folder`, installs B and ends the run by SIGTERM:
+// the name of the recovery it kept, or "".
+std::string recovery_of_b(const std::string& folder)
+{
+    std::ofstream(std::filesystem::path(folder) / "RAILDATA.DAT", std::ios::binary) << line_a;
+    return recovery_name(install_b_then(folder, SIGTERM));
+}
+
 } // namespace
 
 class MenuRecoveryTest : public ::testing::TestWithParam<int> {};
@@ -63,8 +71,7 @@ TEST_P(MenuRecoveryTest, UnsavedBlocksAreKeptAndOfferedAtTheNextRun)
     // terminal's attributes and cursor put back).
     std::string said = ended.output;
     const std::string restored = "\x1b[0m\x1b[?25h";
-    if (said.size() >= restored.size() &&
-        said.compare(said.size() - restored.size(), restored.size(), restored) == 0) {
+    if (said.ends_with(restored)) {
         said.resize(said.size() - restored.size());
     }
     ASSERT_GE(said.size(), transcript::menu.size());
@@ -141,8 +148,7 @@ TEST(MenuRecovery, AFileNamedLikeARecoveryButNoneIsNeverOffered)
 {
     SKIP_UNDER_LAUNCHER("POSIX signals");
     std::string folder = make_session_folder();
-    std::ofstream(std::filesystem::path(folder) / "RAILDATA.DAT", std::ios::binary) << line_a;
-    std::string name = recovery_name(install_b_then(folder, SIGTERM));
+    std::string name = recovery_of_b(folder);
     ASSERT_FALSE(name.empty());
     std::string kept = session_state_folder(folder) + "/" + name;
     std::filesystem::rename(kept, kept + ".old"); // its name's start, but not its end
@@ -159,8 +165,7 @@ TEST(MenuRecovery, ARecoveryOfAnOlderVersionIsNamedAndNeverPutOverNewerData)
 {
     SKIP_UNDER_LAUNCHER("POSIX signals");
     std::string folder = make_session_folder();
-    std::ofstream(std::filesystem::path(folder) / "RAILDATA.DAT", std::ios::binary) << line_a;
-    std::string name = recovery_name(install_b_then(folder, SIGTERM));
+    std::string name = recovery_of_b(folder);
     ASSERT_FALSE(name.empty());
     // Another command changes the file in between.
     session_options add;
@@ -287,8 +292,7 @@ TEST(MenuRecovery, ARecoveryThatLostLinesSaysSoWhenTaken)
 {
     SKIP_UNDER_LAUNCHER("POSIX signals");
     std::string folder = make_session_folder();
-    std::ofstream(std::filesystem::path(folder) / "RAILDATA.DAT", std::ios::binary) << line_a;
-    std::string name = recovery_name(install_b_then(folder, SIGTERM));
+    std::string name = recovery_of_b(folder);
     ASSERT_FALSE(name.empty());
     std::string path = session_state_folder(folder) + "/" + name;
     std::ofstream(path, std::ios::binary | std::ios::app) << "garbage\r\n";
@@ -312,8 +316,7 @@ TEST(MenuRecovery, ARecoveryOfAnotherUserIsNeverReadOrRemoved)
         GTEST_SKIP() << "making a file of another user needs root";
     }
     std::string folder = make_session_folder();
-    std::ofstream(std::filesystem::path(folder) / "RAILDATA.DAT", std::ios::binary) << line_a;
-    std::string name = recovery_name(install_b_then(folder, SIGTERM));
+    std::string name = recovery_of_b(folder);
     ASSERT_FALSE(name.empty());
     std::string path = session_state_folder(folder) + "/" + name;
     ASSERT_EQ(chown(path.c_str(), 4242, 4242), 0); // as if a second user had put it there
