@@ -537,12 +537,17 @@ static int run_set_or_add(const char* command, int argc, char** argv)
     std::vector<std::string> texts;
     file_argument file;
     app.add_option("NAME", name, "the block's name")->required();
-    app.add_option("FIELD=VALUE", texts, "the fields")->required();
+    // Named without '=', which CLI11 takes in no option's name since 2.4;
+    // the words' own refusal below names them as the usage does.
+    app.add_option("FIELDS", texts, "the fields");
     add_side(&app, &side);
     add_file_option(&app, &file);
     int failed = parse(&app, argc, argv);
     if (failed >= 0) {
         return failed;
+    }
+    if (texts.empty()) {
+        return usage_error(command, "FIELD=VALUE is required");
     }
     // FILE goes last, as it does for every command: the last word that is no FIELD=VALUE.
     if (texts.size() > 1 && texts.back().find('=') == std::string::npos) {

@@ -30,6 +30,7 @@
 #include "support/lists.h"
 #include "support/locale.h"
 #include "support/memory_file.h"
+#include "support/seen_screen.h"
 #include "support/session.h"
 #include "support/transcripts.h"
 
@@ -261,8 +262,9 @@ class TmuxTest : public ::testing::Test {
                 expect_golden(s.file, last);
                 continue;
             }
-            std::string wanted = golden_text(s.file);
-            EXPECT_TRUE(eventually([&] { return screen(true) == wanted; }))
+            // Compared as a person sees them, whatever escapes this tmux writes for it.
+            std::string wanted = as_seen(golden_text(s.file));
+            EXPECT_TRUE(eventually([&] { return as_seen(screen(true)) == wanted; }))
                 << "tests/golden/" << s.file
                 << " differs; where the change is meant, RAILBLOCKS_UPDATE_GOLDEN=1 writes it. Shown:\n"
                 << screen(true);
