@@ -4,7 +4,7 @@
 # Both first check what they need (scripts/need) and install it as root.
 # For packagers: make (builds), make check, make install (PREFIX, DESTDIR),
 # make dist.  For developers: make lint, make format, make fuzz, make bench,
-# make package, make windows.
+# make package, make windows.  make help lists them all.
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -20,7 +20,26 @@ export CXX
 SOURCES = $(shell find src tests fuzz -name '*.cpp' -o -name '*.h' | sort)
 PROGRAM_SOURCES = $(shell find src -name '*.cpp' -not -path 'src/platform/windows/*' | sort)
 
-.PHONY: all run test check install dist lint format fuzz tsan bench mutate package windows clean
+.PHONY: all help run test check install dist lint format fuzz tsan bench mutate package windows clean
+
+# Each target's line for `make help`: a comment of the form "## target: what it does".
+## all: build build/release/railblocks (the default)
+## run: build the program and start it
+## test: build under AddressSanitizer and UndefinedBehaviorSanitizer and run every test
+## check: the same as test
+## install: install into $(DESTDIR)$(PREFIX) (bin, manual page, documents)
+## dist: a source tarball of the committed tree in build/
+## lint: clang-format, the layers and clang-tidy; prints only what it finds
+## format: format the sources with clang-format
+## fuzz: the fuzz targets, FUZZ_SECONDS each
+## tsan: the loader's threads under ThreadSanitizer
+## bench: the performance figures of the README
+## mutate: plant N faults at random and count those the tests catch
+## package: a Debian package and a tarball of the release build
+## windows: the MinGW build, its tests under Wine, and a .zip
+## clean: remove build/
+help:
+	@sed -n 's/^## \([a-z]*\): \(.*\)/  make \1\t\2/p' $(firstword $(MAKEFILE_LIST)) | expand -t 16
 
 all:
 	@scripts/need build
@@ -35,7 +54,7 @@ test:
 	@scripts/need test
 	cmake --preset sanitize -DCMAKE_CXX_COMPILER=$(CXX)
 	cmake --build --preset sanitize -j $(JOBS)
-	ctest --preset sanitize -j $(JOBS)
+	@status=0; ctest --preset sanitize -j $(JOBS) || status=$$?; scripts/skipped build/sanitize; exit $$status
 
 check: test
 
@@ -45,6 +64,7 @@ install: all
 
 # A source tarball of the committed tree, from which make run and make test work.
 dist:
+	@scripts/need dist
 	@mkdir -p build
 	git archive --format=tar.gz --prefix=railblocks-$(VERSION)/ -o build/railblocks-$(VERSION).tar.gz HEAD
 	@echo "build/railblocks-$(VERSION).tar.gz"
@@ -59,6 +79,7 @@ lint:
 		| { grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$$' || true; }
 
 format:
+	@scripts/need format
 	@clang-format -i $(SOURCES)
 
 # The data file's reader (its parallel path too, whose threshold the fuzz
@@ -73,6 +94,7 @@ fuzz:
 
 # The loader's threads under ThreadSanitizer: its tests, and those of memory running out.
 tsan:
+	@scripts/need tsan
 	cmake --preset tsan -DCMAKE_CXX_COMPILER=$(CXX) >/dev/null
 	cmake --build --preset tsan --target unit_tests alloc_tests -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/unit_tests --gtest_filter='LoadBlocks.*:ScanUsualLine.*'
@@ -89,7 +111,7 @@ bench: all
 # CI: it builds and runs the suite once a fault).  N faults, SEED to repeat.
 N ?= 100
 mutate:
-	@scripts/need test
+	@scripts/need mutate
 	python3 scripts/mutate $(N)
 
 # A Debian package and a tarball of the release build, in build/release.

@@ -158,13 +158,9 @@ std::vector<record_role> roles_of(const block* first)
     // first finds its parts within it, as a tidy layout's do: none of them
     // then looks into the second, whose own misses are the list's.
     bool first_whole = false;
-    side_by_side(
-        [&] {
-            (void)work_out_roles({roles.data() + cut, count - cut, cut});
-        },
-        [&] {
-            first_whole = work_out_roles({roles.data(), cut, 0});
-        });
+    auto second_half = [&] { (void)work_out_roles({roles.data() + cut, count - cut, cut}); };
+    auto first_half = [&] { first_whole = work_out_roles({roles.data(), cut, 0}); };
+    side_by_side(second_half, first_half);
     if (!first_whole) {
         roles = unworked(first, -1);
         work_out_roles({roles.data(), count, 0});

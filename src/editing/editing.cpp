@@ -85,10 +85,13 @@ block* add_structure_part(const char* title, const block* block_record, block* f
     return record;
 }
 
+// A part's flag that points back at its block.
+using back_flag = std::int16_t block::*;
+
 // Adds the structure part of one side when the block's `flag` for it is
 // set, and sets the part's flag `back` that points back at the block.
 static void add_side(std::int16_t flag, const char* title, const block* block_record, block* first,
-                     block_pool* pool, std::int16_t block::*back)
+                     block_pool* pool, back_flag back)
 {
     if (flag != 1) {
         return;

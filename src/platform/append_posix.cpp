@@ -17,7 +17,7 @@ std::FILE* file_open_append(const char* path, const file_identity* refused, file
         file_fail(failure, "cannot be written", why);
         return nullptr;
     }
-    struct stat info {};
+    struct stat info = {};
     bool looked = fstat(fd, &info) == 0;
     bool same = looked && refused != nullptr && static_cast<std::uint64_t>(info.st_dev) == refused->device &&
                 static_cast<std::uint64_t>(info.st_ino) == refused->inode;

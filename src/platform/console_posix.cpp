@@ -56,7 +56,7 @@ bool console_takes_utf8()
 
 static void on_signal(int signal_number, void (*handler)(int), bool restart = true)
 {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = restart ? SA_RESTART : 0;
@@ -118,8 +118,8 @@ static void stop_now()
 
 void console_suspend()
 {
-    struct sigaction stop {};
-    struct sigaction before {};
+    struct sigaction stop = {};
+    struct sigaction before = {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     if (sigaction(SIGTSTP, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) {
@@ -193,11 +193,11 @@ void console_catch_endings(bool catching)
             on_signal(signal_number, restore_on_signal);
             continue;
         }
-        struct sigaction before {};
+        struct sigaction before = {};
         if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
             continue; // started as nohup starts it: the signal means nothing to this run
         }
-        struct sigaction action {};
+        struct sigaction action = {};
         action.sa_handler = note_on_signal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = 0; // no restart: the read of the keyboard ends

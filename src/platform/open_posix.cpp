@@ -35,7 +35,7 @@ static file_identity identity_of(const struct stat& info)
 
 file_entry file_entry_of(const char* path, file_identity* identity)
 {
-    struct stat info {};
+    struct stat info = {};
     if (lstat(path, &info) != 0) {
         return errno == ENOENT || errno == ENOTDIR ? ENTRY_NONE : ENTRY_UNSEEN;
     }
@@ -48,7 +48,7 @@ file_entry file_entry_of(const char* path, file_identity* identity)
 
 bool file_identity_of(const char* path, file_identity* identity)
 {
-    struct stat info {};
+    struct stat info = {};
     if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
         return false;
     }
@@ -58,7 +58,7 @@ bool file_identity_of(const char* path, file_identity* identity)
 
 bool file_state_of_stream(std::FILE* stream, file_state* state)
 {
-    struct stat info {};
+    struct stat info = {};
     if (fstat(fileno(stream), &info) != 0) {
         return false;
     }
@@ -91,7 +91,7 @@ static int stale_temporary(int folder, const char* name)
     if (fd < 0) {
         return -1;
     }
-    struct stat info {};
+    struct stat info = {};
     bool own = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid();
     if (!own || flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
@@ -136,7 +136,7 @@ static void remove_stale_temporaries(const char* target)
 
 static bool is_dangling_link(const char* path)
 {
-    struct stat info {};
+    struct stat info = {};
     return lstat(path, &info) == 0 && S_ISLNK(info.st_mode) && stat(path, &info) != 0 && errno == ENOENT;
 }
 
@@ -201,7 +201,7 @@ std::FILE* file_open_data(const char* path, bool create, file_state* state, file
         file_fail(failure, "cannot be read", std::strerror(errno));
         return nullptr;
     }
-    struct stat info {};
+    struct stat info = {};
     if (fstat(fd, &info) != 0) {
         return refuse(fd, path, state->created, failure, "cannot be read", std::strerror(errno));
     }
@@ -241,7 +241,7 @@ std::FILE* file_open_data(const char* path, bool create, file_state* state, file
 
 file_kind file_kind_of(const char* path)
 {
-    struct stat info {};
+    struct stat info = {};
     if (stat(path, &info) != 0) {
         return FILE_KIND_NONE;
     }

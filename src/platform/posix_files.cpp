@@ -15,7 +15,7 @@
 // link.
 bool posix_resolve_target(const char* path, char* target)
 {
-    struct stat info {};
+    struct stat info = {};
     if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
         char resolved[PATH_MAX];
         if (realpath(path, resolved) == nullptr) {

@@ -64,7 +64,7 @@ bool file_state_folder(char* out, file_failure* failure)
         file_fail(failure, "cannot be made", std::strerror(errno));
         return false;
     }
-    struct stat info {};
+    struct stat info = {};
     if (lstat(out, &info) != 0 || !S_ISDIR(info.st_mode)) {
         file_fail(failure, "cannot be used", "it is not a folder");
         return false;
@@ -106,7 +106,7 @@ std::FILE* file_open_private(const char* path, std::int64_t largest, file_failur
         file_fail(failure, "cannot be read", std::strerror(errno));
         return nullptr;
     }
-    struct stat info {};
+    struct stat info = {};
     const char* why = fstat(fd, &info) != 0      ? std::strerror(errno)
                       : !S_ISREG(info.st_mode)   ? "it is not a regular file"
                       : info.st_uid != geteuid() ? "it belongs to another user"

@@ -81,7 +81,7 @@ bool process_on_path(const char* name)
         end = end == std::string::npos ? folders.size() : end;
         std::string folder = folders.substr(start, end - start);
         std::string file = (folder.empty() ? "." : folder) + "/" + name;
-        struct stat info {};
+        struct stat info = {};
         if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(file.c_str(), X_OK) == 0) {
             return true;
         }

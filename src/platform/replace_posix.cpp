@@ -263,7 +263,7 @@ static bool stage_backup(const char* target, const struct stat& info, char* stag
 // Keeps what stands at the name `target` as `backup`.
 static bool keep_backup(const char* target, const char* backup)
 {
-    struct stat info {};
+    struct stat info = {};
     if (lstat(target, &info) != 0) {
         return errno == ENOENT; // nothing there to keep
     }

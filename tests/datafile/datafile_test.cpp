@@ -935,7 +935,7 @@ TEST_F(DataFileTest, SaveBlocksReplacesTheFileAndKeepsItsPermissions)
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(output, "");
     EXPECT_EQ(file("layout.dat"), "OLD     1.00 FEET" + zeros27 + "\r\n");
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(stat("layout.dat", &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640U);
     EXPECT_EQ(steps.mode, 0640U);
@@ -961,7 +961,7 @@ TEST_F(DataFileTest, ANewFileGetsTheUsualPermissions)
     load_and_save(&pool, "fresh.dat", &list, &saved, &steps);
     EXPECT_EQ(umask(mask), 027U) << "the save leaves the process's mask as it was";
     EXPECT_EQ(saved, 1);
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(stat("fresh.dat", &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640U);
     EXPECT_EQ(steps.mode, 0640U);

@@ -80,7 +80,8 @@ TEST(Edits, EachEditSavesAsMeantKeepsTheConventionsAndUndoesExactly)
              "YARD   150.00 FEET 0 15 3 0 0 0 0 0 0 0 0 1 0 10 2 0 0 0 0 0 0 0 0 0 0 0 0\r\n"},
         {"length and unit",
          [](const block* f) {
-             return plan_set(f, "yard", -1, values({"length=250", "unit=meter"}));
+             std::vector<field_value> both = values({"length=250", "unit=meter"});
+             return plan_set(f, "yard", -1, both);
          },
          layout.substr(0, layout.find("YARD")) + "YARD   250.00 METER 0 15 3 0 0 0 0" + zeros20},
         {"the words the forms take",

@@ -109,7 +109,7 @@ TEST(Process, AProgramRunsWithNothingToReadItsErrorsInAFileOfItsOwnAndItsStatusT
     unsigned long ignored = std::stoul(told.substr(told.find('\t') + 1), nullptr, 16);
     EXPECT_EQ(ignored & (1UL << (SIGPIPE - 1)), 0UL) << told;
     EXPECT_EQ(ignored & (1UL << (SIGXFSZ - 1)), 0UL) << told;
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(stat(errors.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600U);
     // Its errors' file is made for it: one that stands there already is never written.

@@ -80,7 +80,7 @@ TEST_P(MenuRecoveryTest, UnsavedBlocksAreKeptAndOfferedAtTheNextRun)
     std::string name = recovery_name(ended);
     ASSERT_EQ(name.rfind("RAILDATA.DAT-", 0), 0U) << name;
     EXPECT_EQ(ended.state_files[name], line_a + line_b);
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(stat((session_state_folder(folder) + "/" + name).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600U);
     ASSERT_EQ(stat(session_state_folder(folder).c_str(), &info), 0);

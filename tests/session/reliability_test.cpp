@@ -448,13 +448,14 @@ TEST(Reliability, OutputThatCanNoLongerBeWrittenEndsTheRunWithoutSaving)
     SKIP_UNDER_LAUNCHER("SIGPIPE and /dev/full");
     std::string folder = make_session_folder();
     std::string binary = RAILBLOCKS_BINARY;
-    // The reader of the output goes away after the first byte; the program
-    // finds out at its next flush, before it reads the next answer.
+    // The reader of the output goes away after the first byte, and only
+    // then (told through the FIFO "gone") are the other answers given; the
+    // program finds out at its next flush, before it reads the next answer.
     std::string status = in_shell(
         folder,
-        "{ printf \"\\n\"; sleep 0.3; printf "
+        "mkfifo gone; { printf \"\\n\"; cat gone >/dev/null; printf "
         "\"1\\nnew\\n150\\nf\\nc\\n30\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\n4\\ny\\n\"; } 2>/dev/null | " +
-            binary + " | head -c 1 >/dev/null; echo \"status ${PIPESTATUS[1]}\"");
+            binary + " | { head -c 1 >/dev/null; exec <&-; : >gone; }; echo \"status ${PIPESTATUS[1]}\"; rm gone");
     EXPECT_EQ(status, "status 1\n");
     EXPECT_EQ(read_whole_file(std::filesystem::path(folder) / "RAILDATA.DAT"), "");
     EXPECT_EQ(in_shell(folder, binary + " --help >/dev/full; echo \"status $?\""),

@@ -106,7 +106,7 @@ TEST(SharedFolder, ThePrivateFileOfALinkKeepsItsBackupBesideIt)
     EXPECT_FALSE(fs::exists(at / "pub.dat.bak"));
     EXPECT_TRUE(fs::is_symlink(at / "pub.dat"));
     EXPECT_EQ(read_file(at / "private" / "data.dat.bak"), "OLD 1\r\n");
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(stat((at / "private" / "data.dat.bak").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600U);
     ASSERT_EQ(stat((at / "private" / "data.dat").c_str(), &info), 0);
@@ -123,7 +123,7 @@ TEST(SharedFolder, AnEditThatSetsTheTimeBackIsStillSeen)
     std::ofstream(at / "RAILDATA.DAT", std::ios::binary) << line_a;
     const std::string theirs = "C" + line_a.substr(1); // the same size
     session_result result = run_and_save(folder, [&] {
-        struct stat before {};
+        struct stat before = {};
         stat((at / "RAILDATA.DAT").c_str(), &before);
         // The ctime ticks with the clock; waiting for it to move is waiting for the event itself.
         timespec now{};

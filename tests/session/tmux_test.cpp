@@ -1354,7 +1354,8 @@ TEST_F(TmuxEditorTest, AFormShowsWordsJudgesAFieldWhenItIsLeftAndEditsAValueInPl
     EXPECT_EQ(row_starting("! through_speed"), "! through_speed               75") << screen();
     keys("4 DC DC 5 Tab");
     ASSERT_TRUE(wait_for_row("  through_speed", "45")) << screen();
-    EXPECT_EQ(screen().find("outside 5 to 60"), std::string::npos) << screen();
+    // The refusal goes with the value it refused, on the same frame or the next.
+    EXPECT_TRUE(eventually([&] { return screen().find("outside 5 to 60") == std::string::npos; })) << screen();
     keys("Space Enter");
     ASSERT_TRUE(wait_for_row("MAIN ", "ABS 45 mph, left to right")) << screen();
     keys("s q");
@@ -1508,7 +1509,15 @@ static drawn_extent extent_of(const std::string& text, int rows, int columns)
 TEST_P(TmuxEditorWidthTest, TheDiagramTakesWhicheverPlaceDrawsItLarger)
 {
     ASSERT_TRUE(wait_for("5 records")) << screen();
-    drawn_extent drawn = extent_of(screen(), rows(), columns());
+    // The diagram is drawn after the table: read it once it stands whole (two looks agree).
+    std::string shown;
+    ASSERT_TRUE(eventually([&] {
+        std::string now = screen();
+        bool settled = now == shown && extent_of(now, rows(), columns()).rows > 0;
+        shown = now;
+        return settled;
+    })) << screen();
+    drawn_extent drawn = extent_of(shown, rows(), columns());
     // 25 rows leave little room below the table: beside it, the diagram is larger from 121 columns.
     EXPECT_EQ(drawn.first >= 80, GetParam() >= 121) << screen(); // beside the table's 80 columns
     EXPECT_GE(drawn.last - drawn.first + 1, 38U) << screen();
@@ -1542,7 +1551,15 @@ static std::size_t bold_cells(const std::string& text)
 TEST_F(TmuxEditorRoomyTest, TheDiagramFillsTheRoomBelowTheTableAndMarksTheRecordUnderTheCursor)
 {
     ASSERT_TRUE(wait_for("5 records")) << screen();
-    drawn_extent drawn = extent_of(screen(), rows(), columns());
+    // The diagram is drawn after the table: read it once it stands whole (two looks agree).
+    std::string shown;
+    ASSERT_TRUE(eventually([&] {
+        std::string now = screen();
+        bool settled = now == shown && extent_of(now, rows(), columns()).rows > 0;
+        shown = now;
+        return settled;
+    })) << screen();
+    drawn_extent drawn = extent_of(shown, rows(), columns());
     EXPECT_LT(drawn.first, 80U) << screen();
     EXPECT_GE(drawn.rows, 12) << screen();                    // 10 at 80 x 24
     EXPECT_GE(drawn.last - drawn.first + 1, 70U) << screen(); // 38 at 80 x 24

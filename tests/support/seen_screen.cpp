@@ -99,10 +99,11 @@ static look on_blank(const look& l)
 static std::string escape_of(const look& l)
 {
     std::string words = "0";
-    for (auto [on, word] : {std::pair{l.bold, "1"}, {l.dim, "2"}, {l.italic, "3"}, {l.underline, "4"},
-                            {l.blink, "5"}, {l.reverse, "7"}}) {
-        if (on) {
-            words += std::string(";") + word;
+    const bool on[] = {l.bold, l.dim, l.italic, l.underline, l.blink, l.reverse};
+    const char* const word[] = {"1", "2", "3", "4", "5", "7"};
+    for (std::size_t i = 0; i < std::size(on); ++i) {
+        if (on[i]) {
+            words += std::string(";") + word[i];
         }
     }
     for (const std::string* colour : {&l.foreground, &l.background}) {

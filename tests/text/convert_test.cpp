@@ -78,6 +78,7 @@ TEST(EndsWithAnyCase, TheLastLettersOfANameTellItsKind)
         {"pdf", ".pdf", false},           {"", ".pdf", false},
         {"book.pdf.html", ".pdf", false}, {"rows.Json", ".json", true},
         {"rows.jso", ".json", false},     {"x", "", true},
+        {"bookxpdf", ".pdf", false}, // the suffix's first character compared too
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ends_with_any_case(c.text, c.suffix), c.ends) << c.text << " " << c.suffix;

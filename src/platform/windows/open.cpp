@@ -47,7 +47,7 @@ bool file_identity_of(const char* path, file_identity* identity)
 
 file_kind file_kind_of(const char* path)
 {
-    struct _stat64 info {};
+    struct _stat64 info = {};
     if (_wstat64(windows_wide(path).c_str(), &info) != 0) {
         return FILE_KIND_NONE;
     }
