@@ -45,9 +45,25 @@ bool session_open(editor_session* session, const char* path)
     return true;
 }
 
+// Removes the log this session made and never wrote, when its name still
+// holds that very file, empty.
+static void remove_unwritten_log(editor_session* session)
+{
+    file_state made{};
+    file_identity now{};
+    if (!session->log_made || !file_state_of_stream(session->log, &made) ||
+        file_entry_of(session->log_name.c_str(), &now) != ENTRY_REGULAR) {
+        return;
+    }
+    if (now.device == made.identity.device && now.inode == made.identity.inode && now.size == 0) {
+        (void)std::remove(session->log_name.c_str());
+    }
+}
+
 void session_close(editor_session* session)
 {
     if (session->log != nullptr) {
+        remove_unwritten_log(session);
         std::fclose(session->log);
         session->log = nullptr;
     }
@@ -92,14 +108,18 @@ static void note_depth(editor_session* session)
 bool session_open_log(editor_session* session, const char* name)
 {
     file_failure failure{};
+    file_identity before{};
+    bool new_log = file_entry_of(name, &before) == ENTRY_NONE;
     session->log = file_open_append(name, &session->file.file.state.identity, &failure);
     if (session->log == nullptr) {
         tell("the log " + shown(name) + " " + failure.action + ": " + failure.reason);
         return false;
     }
     session->log_name = name;
+    session->log_made = new_log;
     return true;
 }
+
 
 // Appends one command line to the log: `railblocks`, the line and the
 // data file; a comment with `what` where no command line makes the edit.
@@ -110,6 +130,7 @@ static void log_line(editor_session* session, const std::string& line, const std
     }
     std::string text = !line.empty() ? "railblocks " + line + " " + shell_word(session->path) + "\n"
                                      : "# " + what + ": no command line makes it\n";
+    session->log_made = false; // written to: the user's now, whatever comes
     if (std::fputs(text.c_str(), session->log) < 0 || std::fflush(session->log) != 0) {
         session->message = "the log " + shown(session->log_name.c_str()) +
                            " cannot be written: " + std::strerror(errno) + "; it is no longer kept";

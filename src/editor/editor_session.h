@@ -32,6 +32,7 @@ struct editor_session {
     std::vector<edit_lines> redo_lines; // and of `redo`'s
     std::FILE* log;                     // where each edit's command line is appended, or null
     std::string log_name;               // its name, for a message
+    bool log_made;                      // the session made the log, which holds nothing yet
     long cursor;                        // the record under the cursor, from 0
     long top;                           // the first record shown
     int first_column;                   // the first of the table's scrolling columns shown, from 1
@@ -52,7 +53,9 @@ bool session_open(editor_session* session, const char* path);
 
 // Opens `name` for the session's log: appended to, created when missing
 // (owner-only), never through a symbolic link, never a FIFO or device,
-// never the data file.  Returns false after saying why on standard error.
+// never the data file.  A log the session made and never wrote is
+// removed again at its close, as a data file is made only by a save.
+// Returns false after saying why on standard error.
 bool session_open_log(editor_session* session, const char* name);
 
 // Releases the records, the log and the lock.  This function can't fail.

@@ -1,11 +1,14 @@
 // The README's examples, run as shown: every command line of an indented
-// block that begins with "$ " is run by the shell in a copy of docs/, and
-// what it writes (standard output and error together) must be the lines
-// that follow it in the README.
+// block that begins with "$ " is run by the shell where the README says to
+// stand (a folder holding a copy of docs/ and of docs/layout.dat as
+// RAILDATA.DAT), and what it writes (standard output and error together)
+// must be the lines that follow it in the README.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,8 +66,32 @@ TEST(Readme, EveryExampleRunsAsShown)
     ASSERT_GE(examples.size(), 8U);
     std::string folder = make_session_folder();
     std::filesystem::copy(std::string(RAILBLOCKS_SOURCE_DIR) + "/docs", folder + "/docs");
+    std::filesystem::copy_file(folder + "/docs/layout.dat", folder + "/RAILDATA.DAT");
     for (const example& e : examples) {
         EXPECT_EQ(run_shell(folder, e.command), e.output) << "README.md:" << e.line << ": " << e.command;
     }
     std::filesystem::remove_all(folder);
+}
+
+// The one install line at the README's top installs exactly what
+// scripts/need asks for make run and make test, and git.
+TEST(Readme, TheFirstInstallLineIsWhatTheBuildAndTheTestsNeed)
+{
+    std::ifstream file(std::string(RAILBLOCKS_SOURCE_DIR) + "/README.md");
+    std::string line;
+    const std::string head = "    sudo apt-get install -y --no-install-recommends ";
+    while (std::getline(file, line) && line.rfind(head, 0) != 0) {
+    }
+    ASSERT_EQ(line.rfind(head, 0), 0U) << "no install line in README.md";
+    std::istringstream words(line.substr(head.size()));
+    std::vector<std::string> listed{std::istream_iterator<std::string>(words), {}};
+    std::sort(listed.begin(), listed.end());
+    std::string needed =
+        shell_output("CXX=g++ " + shell_quoted(std::string(RAILBLOCKS_SOURCE_DIR) + "/scripts/need") +
+                     " --packages test") +
+        " git";
+    std::istringstream needed_words(needed);
+    std::vector<std::string> wanted{std::istream_iterator<std::string>(needed_words), {}};
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(listed, wanted) << line;
 }

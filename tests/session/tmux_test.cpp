@@ -1389,6 +1389,14 @@ TEST_F(TmuxEditorTest, TheCommandLineEditsAndItsLogMakesTheSameFileAgain)
     tmux("respawn-pane -k -t rb \"sh -c '" + std::string(RAILBLOCKS_BINARY) +
          " edit --log missing/session.sh; echo ended \\$?'\"");
     ASSERT_TRUE(wait_for("ended 2")) << screen();
+    // A session of no edits on a layout that is not there leaves neither the layout nor the log.
+    tmux("respawn-pane -k -t rb '" + std::string(RAILBLOCKS_BINARY) + " edit --log session.sh new.dat'");
+    ASSERT_TRUE(wait_for("0 records")) << screen();
+    keys("q");
+    ASSERT_TRUE(wait_for_exit()) << screen();
+    EXPECT_EQ(tmux("display-message -p -t rb '#{pane_dead_status}'"), "0\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "new.dat"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "session.sh"));
     tmux("respawn-pane -k -t rb '" + std::string(RAILBLOCKS_BINARY) + " edit --log session.sh'");
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("-l ':set through_speed=45'");
