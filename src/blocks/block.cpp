@@ -150,7 +150,7 @@ block* chunk_records(block_chunk* chunk)
 
 void adopt_chunk(block_pool* pool, block_chunk* chunk)
 {
-    static_cast<chunk_head*>(static_cast<void*>(chunk))->older = pool->adopted;
+    reinterpret_cast<chunk_head*>(chunk)->older = pool->adopted;
     pool->adopted = chunk;
 }
 

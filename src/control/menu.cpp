@@ -96,7 +96,7 @@ static void end_run(run_state* run, bool terminal_lost = false)
 }
 
 // How the save question ended the run.
-enum exit_answer { STAY = 0, DONE = 1, LOST_OUTPUT = 2 };
+enum exit_answer : unsigned char { STAY = 0, DONE = 1, LOST_OUTPUT = 2 };
 
 // Asks the save question and saves when told to.  Returns DONE when the run
 // is over, STAY when a save could not be made and the menu comes back, and

@@ -120,7 +120,6 @@ bool session_open_log(editor_session* session, const char* name)
     return true;
 }
 
-
 // Appends one command line to the log: `railblocks`, the line and the
 // data file; a comment with `what` where no command line makes the edit.
 static void log_line(editor_session* session, const std::string& line, const std::string& what)

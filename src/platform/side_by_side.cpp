@@ -17,8 +17,8 @@ void side_by_side(const std::function<void()>& beside, const std::function<void(
     std::thread working;
     try {
         working = std::thread(run_beside);
+        // NOLINTNEXTLINE(bugprone-empty-catch): with no thread to be had, the two run one after the other
     } catch (const std::system_error&) {
-        // No thread to be had: one after the other.
     }
     std::exception_ptr here_failed;
     try {

@@ -142,7 +142,10 @@ static bool quick_decimal(const char* text, const char* end, float* value)
             return false; // an exponent, or too many digits to stay exact
         }
         mantissa = mantissa * 10U + static_cast<std::uint32_t>(*p - '0');
-        if (decimals >= 0 && ++decimals > 10) {
+        if (decimals >= 0) {
+            ++decimals;
+        }
+        if (decimals > 10) {
             return false;
         }
     }

@@ -455,7 +455,8 @@ TEST(Reliability, OutputThatCanNoLongerBeWrittenEndsTheRunWithoutSaving)
         folder,
         "mkfifo gone; { printf \"\\n\"; cat gone >/dev/null; printf "
         "\"1\\nnew\\n150\\nf\\nc\\n30\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\nn\\n4\\ny\\n\"; } 2>/dev/null | " +
-            binary + " | { head -c 1 >/dev/null; exec <&-; : >gone; }; echo \"status ${PIPESTATUS[1]}\"; rm gone");
+            binary +
+            " | { head -c 1 >/dev/null; exec <&-; : >gone; }; echo \"status ${PIPESTATUS[1]}\"; rm gone");
     EXPECT_EQ(status, "status 1\n");
     EXPECT_EQ(read_whole_file(std::filesystem::path(folder) / "RAILDATA.DAT"), "");
     EXPECT_EQ(in_shell(folder, binary + " --help >/dev/full; echo \"status $?\""),

@@ -1355,7 +1355,8 @@ TEST_F(TmuxEditorTest, AFormShowsWordsJudgesAFieldWhenItIsLeftAndEditsAValueInPl
     keys("4 DC DC 5 Tab");
     ASSERT_TRUE(wait_for_row("  through_speed", "45")) << screen();
     // The refusal goes with the value it refused, on the same frame or the next.
-    EXPECT_TRUE(eventually([&] { return screen().find("outside 5 to 60") == std::string::npos; })) << screen();
+    EXPECT_TRUE(eventually([&] { return screen().find("outside 5 to 60") == std::string::npos; }))
+        << screen();
     keys("Space Enter");
     ASSERT_TRUE(wait_for_row("MAIN ", "ABS 45 mph, left to right")) << screen();
     keys("s q");
