@@ -140,7 +140,9 @@ struct save_outcome {
 // for byte as it was.  After a save `file->stream` is the run's stream on
 // the file saved, still holding the run's lock, and `file->state` describes
 // that file, so that a later save checks against it (null on Windows when
-// the file could not be opened again after the move); `steps`, when not
-// null, notes what the save did.
+// the file could not be opened again after the move); `file->loaded` and
+// `file->keep_backup` then ask for no backup, so that a run that saves
+// twice keeps as .bak the file as it was loaded, never its own first save;
+// `steps`, when not null, notes what the save did.
 int save_blocks_quietly(const char* path, data_file* file, const block* first, save_outcome* outcome,
                         save_steps* steps = nullptr);

@@ -91,6 +91,13 @@ int save_blocks_quietly(const char* path, data_file* file, const block* first, s
     }
     outcome->backup_kept = keep;
     outcome->other_names = !outcome->changed && file->state.links > 1 ? file->state.links - 1 : 0;
+    // The file on disk is now the list, whole: a later save of this run keeps
+    // no backup of it, so that the backup stays the file as it was loaded.
+    file->keep_backup = false;
+    file->loaded.lines_lost = 0;
+    file->loaded.first_lost = 0;
+    file->loaded.after_mark = 0;
+    file->loaded.mark_line = 0;
     if (file->stream != nullptr) {
         (void)file_state_of_stream(file->stream, &file->state); // the file saved is the one held now
     }

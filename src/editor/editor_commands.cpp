@@ -157,9 +157,15 @@ static editor_command_outcome refused(editor_session* session, const std::string
     return EDITOR_COMMAND_REFUSED;
 }
 
-static editor_command_outcome made(editor_session* session, const edit_plan& plan, const edit_lines& lines)
+// Makes the edit `plan`, whose command lines `lines_of` gives: asked only
+// of a plan that stands, as a refused one may name no field or record.
+template <class Lines>
+static editor_command_outcome made(editor_session* session, const edit_plan& plan, Lines lines_of)
 {
-    return session_make(session, plan, lines) ? EDITOR_COMMAND_DONE : EDITOR_COMMAND_REFUSED;
+    if (!plan.done) {
+        return refused(session, plan.refusal);
+    }
+    return session_make(session, plan, lines_of()) ? EDITOR_COMMAND_DONE : EDITOR_COMMAND_REFUSED;
 }
 
 // The block an edit command means: the one named, or the one under the
@@ -221,7 +227,7 @@ static editor_command_outcome edit_by_words(editor_session* session, const std::
         }
         name = wanted_name(read.rest.front().c_str());
         return made(session, plan_add_block(first, name.c_str(), read.values, known),
-                    add_lines(name, -1, read.values));
+                    [&] { return add_lines(name, -1, read.values); });
     }
     std::string new_name;
     if (verb == "rename") {
@@ -238,13 +244,14 @@ static editor_command_outcome edit_by_words(editor_session* session, const std::
     }
     if (verb == "rename") {
         return made(session, plan_rename(first, name.c_str(), new_name.c_str(), known, place),
-                    rename_lines(name, new_name));
+                    [&] { return rename_lines(name, new_name); });
     }
     if (!read.rest.empty()) {
         return refused(session, verb + ": '" + shown(read.rest.front().c_str()) + "' is not FIELD=VALUE");
     }
     if (verb == "delete") {
-        return made(session, plan_delete(first, name.c_str(), known, place), delete_lines(name));
+        return made(session, plan_delete(first, name.c_str(), known, place),
+                    [&] { return delete_lines(name); });
     }
     if (verb == "remove") {
         if (read.side < 0) {
@@ -252,19 +259,21 @@ static editor_command_outcome edit_by_words(editor_session* session, const std::
         }
         const block* part = set_record(session, name, read.side, place);
         edit_plan plan = plan_remove_part(first, name.c_str(), read.side, known, place);
-        return made(session, plan, part != nullptr ? remove_lines(name, read.side, part) : edit_lines{});
+        return made(session, plan,
+                    [&] { return part != nullptr ? remove_lines(name, read.side, part) : edit_lines{}; });
     }
     if (read.values.empty()) {
         return refused(session, verb + ": give the fields as FIELD=VALUE");
     }
     if (adding) {
         return made(session, plan_add_part(first, name.c_str(), read.side, read.values, known, place),
-                    add_lines(name, read.side, read.values));
+                    [&] { return add_lines(name, read.side, read.values); });
     }
     const block* before = set_record(session, name, read.side, place);
     edit_plan plan = plan_set(first, name.c_str(), read.side, read.values, known, place);
-    return made(session, plan,
-                before != nullptr ? set_lines(name, read.side, read.values, before) : edit_lines{});
+    return made(session, plan, [&] {
+        return before != nullptr ? set_lines(name, read.side, read.values, before) : edit_lines{};
+    });
 }
 
 editor_command_outcome run_editor_line(editor_session* session, const std::string& line)

@@ -64,6 +64,13 @@ TEST_F(CommandLineTest, EachCommandActsOnTheRecordNamedOrUnderTheCursor)
         {1, "set through_speed=45", EDITOR_COMMAND_DONE, ""}, // the left part under the cursor
         {0, "set YARD through_direction='left to right'", EDITOR_COMMAND_DONE, ""},
         {0, "set through_speed=99", EDITOR_COMMAND_REFUSED, "through_speed: '99' is outside 5 to 60"},
+        // A field no record has, after a sound edit, is refused as the set command refuses it.
+        {0, "set length=2000", EDITOR_COMMAND_DONE, ""},
+        {0, "set thru_speed=40", EDITOR_COMMAND_REFUSED,
+         "thru_speed: is no column of a data file (did you mean 'through_speed'?)"},
+        {0, "set name=X", EDITOR_COMMAND_REFUSED, "name: a name is changed with rename"},
+        {0, "set role=X", EDITOR_COMMAND_REFUSED, "role: is no column of a data file"},
+        {0, "set length=3000 thru_speed=40", EDITOR_COMMAND_REFUSED, "thru_speed: is no column"},
         {0, "set", EDITOR_COMMAND_REFUSED, "set: give the fields as FIELD=VALUE"},
         {0, "set =30", EDITOR_COMMAND_REFUSED, "set: '=30' is not FIELD=VALUE"},
         {3, "rename DEPOT", EDITOR_COMMAND_DONE, ""},
@@ -91,7 +98,7 @@ TEST_F(CommandLineTest, EachCommandActsOnTheRecordNamedOrUnderTheCursor)
     // One undo, then the file saved and the editor left.
     ASSERT_TRUE(session_undo(&session)); // YD's speed back
     EXPECT_EQ(run_editor_line(&session, "wq"), EDITOR_COMMAND_QUIT) << session.message;
-    const std::string edited = "MAIN  1234.50 FEET 1 40 0 1 0 0 0" + zeros20 +
+    const std::string edited = "MAIN  2000.00 FEET 1 40 0 1 0 0 0" + zeros20 +
                                "MAIN   500.00 METER 0 45 3 0 1 0 0" + zeros20 +
                                "YD   150.00 FEET 0 15 1 0 0 0 0" + zeros20;
     EXPECT_EQ(file_text(folder / "layout.dat"), edited);

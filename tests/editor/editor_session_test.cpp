@@ -11,6 +11,7 @@
 #include "editor/editor_session.h"
 #include "support/folder.h"
 #include "support/lists.h"
+#include "support/memory_file.h"
 
 namespace {
 
@@ -261,5 +262,27 @@ TEST(EditorSession, ASessionHoldsItsFileUntilClosedAndATakenRecoveryStartsAFresh
     // Closed: the file is free for the next run.
     ASSERT_TRUE(session_open(&second, path.c_str()));
     session_close(&second);
+    std::filesystem::remove_all(folder);
+}
+
+// A hand-edited file (a line the load could not read) is kept as .bak at
+// the session's first save; a second save of the same session keeps that
+// backup, the file as it was loaded, rather than the first save's output.
+TEST(EditorSession, EverySaveOfASessionKeepsTheFileAsLoadedAsTheBackup)
+{
+    std::filesystem::path folder = make_temporary_folder("editor-session-");
+    std::string path = (folder / "layout.dat").string();
+    const std::string original = main_with_parts + "a line of words no record has\r\n" + yard;
+    std::ofstream(path, std::ios::binary) << original;
+    editor_session session{};
+    ASSERT_TRUE(session_open(&session, path.c_str()));
+    for (const char* speed : {"through_speed=20", "through_speed=25"}) {
+        ASSERT_TRUE(session_make(&session, plan_set(session.file.list, "yard", -1, values({speed}))));
+        ASSERT_TRUE(session_save(&session)) << session.message;
+        EXPECT_EQ(read_whole_file(folder / "layout.dat.bak"), original) << speed;
+    }
+    EXPECT_EQ(session.message, "saved " + path); // the second save keeps no backup of its own
+    EXPECT_NE(read_whole_file(folder / "layout.dat").find("YARD   150.00 FEET 0 25 3"), std::string::npos);
+    session_close(&session);
     std::filesystem::remove_all(folder);
 }

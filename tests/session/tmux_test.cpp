@@ -210,6 +210,18 @@ class TmuxTest : public ::testing::Test {
     // a busy machine.
     std::vector<std::u32string> cells_when_drawn() const;
 
+    // The process id of the program running in the pane, whatever shells
+    // stand between: the user's own shell may start a command without
+    // handing the pane's process over to it (dash does not).  The pane's
+    // first process leads the session all of them are in.
+    std::string program_pid() const
+    {
+        std::string leader = tmux("display-message -p -t rb '#{pane_pid}'");
+        leader.erase(leader.find_last_not_of('\n') + 1);
+        std::string pid = shell_output("pgrep -x railblocks -s " + leader);
+        return pid.substr(0, pid.find('\n'));
+    }
+
     bool wait_for_exit() const
     {
         return eventually([&] { return tmux("display-message -p -t rb '#{pane_dead}'") == "1\n"; });
@@ -409,7 +421,8 @@ TEST_P(TmuxSignalTest, EndingTheProgramDuringTheDiagramLeavesTheTerminalSane)
     if (how == "C-c") {
         keys("C-c");
     } else {
-        std::string pid = tmux("display-message -p -t rb '#{pane_pid}'");
+        std::string pid = program_pid();
+        ASSERT_FALSE(pid.empty()) << screen();
         ASSERT_EQ(std::system(("kill -" + how + " " + pid).c_str()), 0);
     }
     ASSERT_TRUE(wait_for_exit());
@@ -518,7 +531,7 @@ TEST_P(TmuxNohupTest, ATerminalGoneUnderNohupKeepsTheMenusUnsavedWork)
         keys(GetParam().keys);
         ASSERT_TRUE(wait_for(GetParam().shown)) << screen();
     }
-    std::string pid = shell_output("pgrep -P " + tmux("display-message -p -t rb '#{pane_pid}'"));
+    std::string pid = program_pid();
     ASSERT_FALSE(pid.empty());
     after_the_terminal after = close_the_terminal_of(pid);
     EXPECT_TRUE(after.kept);
@@ -951,7 +964,7 @@ TEST_F(TmuxEditorTest, ATerminalGoneWithoutASignalEndsTheEditorAsAHangUpDoes)
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("G x y");
     ASSERT_TRUE(wait_for("4 records")) << screen();
-    std::string pid = tmux("display-message -p -t rb '#{pane_pid}'");
+    std::string pid = program_pid();
     ASSERT_FALSE(pid.empty());
     // The read that fails ends the run, its work kept, instead of a loop that never ends.
     after_the_terminal after = close_the_terminal_of(pid);
@@ -1010,8 +1023,7 @@ TEST_F(TmuxEditorTest, AClosedTerminalLeavesTheChangesForTheNextStart)
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("G x y");
     ASSERT_TRUE(wait_for("4 records")) << screen();
-    std::string shell = tmux("display-message -p -t rb '#{pane_pid}'");
-    std::string pid = shell_output("pgrep -P " + shell);
+    std::string pid = program_pid();
     ASSERT_FALSE(pid.empty());
     ASSERT_EQ(std::system(("kill -HUP " + pid).c_str()), 0);
     // Ended as the hang-up ends a program, once its work is kept.
@@ -1076,7 +1088,8 @@ TEST_F(TmuxEditorTest, ASignalWhileAQuestionIsAskedEndsTheRunWithTheWorkKept)
         ASSERT_TRUE(wait_for("4 records  [modified]")) << screen();
         keys(c.keys);
         ASSERT_TRUE(wait_for(c.question)) << screen();
-        std::string pid = tmux("display-message -p -t rb '#{pane_pid}'");
+        std::string pid = program_pid();
+        ASSERT_FALSE(pid.empty()) << screen();
         ASSERT_EQ(std::system(("kill -TERM " + pid).c_str()), 0);
         ASSERT_TRUE(wait_for_exit()) << screen();
         EXPECT_EQ(files_in(session_state_folder(folder.string())).size(), 1U);
@@ -1182,7 +1195,8 @@ TEST_F(TmuxEditorTest, ASaveAfterALinkWasSwappedStillGoesToTheFileOpened)
     // Unsaved work is kept for the file opened too.
     keys("G x y");
     ASSERT_TRUE(wait_for("2 records  [modified]")) << screen();
-    std::string pid = tmux("display-message -p -t rb '#{pane_pid}'");
+    std::string pid = program_pid();
+    ASSERT_FALSE(pid.empty()) << screen();
     ASSERT_EQ(std::system(("kill -HUP " + pid).c_str()), 0);
     ASSERT_TRUE(wait_for_exit());
     std::map<std::string, std::string> kept = files_in(session_state_folder(folder.string()));
