@@ -124,7 +124,9 @@ class TmuxTest : public ::testing::Test {
         folder = name_template;
         socket = "railblocks-test-" + std::to_string(getpid());
         std::ofstream(folder / "RAILDATA.DAT", std::ios::binary) << layout;
-        std::ofstream(folder / "tmux.conf") << "set -g status off\nset -g remain-on-exit on\n";
+        // Panes start under bash whatever the user's login shell, as the tests' commands are written for it.
+        std::ofstream(folder / "tmux.conf")
+            << "set -g status off\nset -g remain-on-exit on\nset -g default-shell /bin/bash\n";
         std::string start = "cd " + folder.string() + " && env " + environment() +
                             "XDG_STATE_HOME=" + (folder / ".state").string() + " LANG=" + locale() +
                             " LC_ALL=" + locale() + " tmux -u -L " + socket +
@@ -193,8 +195,11 @@ class TmuxTest : public ::testing::Test {
         pid.erase(pid.find_last_not_of('\n') + 1);
         tmux("kill-server");
         bool kept = eventually([&] { return files_in(session_state_folder(folder.string())).size() == 1; });
-        bool ended =
-            eventually([&] { return std::system(("kill -0 " + pid + " 2>/dev/null").c_str()) != 0; });
+        // Ended once gone, or once a zombie its parent has yet to reap.
+        bool ended = eventually([&] {
+            return shell_output("ps -o stat= -p " + pid + " 2>/dev/null").find_first_not_of("Z \n") ==
+                   std::string::npos;
+        });
         [[maybe_unused]] int killed = std::system(("kill -9 " + pid + " 2>/dev/null").c_str());
         return {kept, ended};
     }
