@@ -33,8 +33,9 @@ bool console_takes_utf8();
 void console_on_events(void (*restore)(), void (*redraw)());
 
 // From now on: a signal or console event that ends the program (Ctrl-C,
-// SIGTERM, SIGHUP, SIGQUIT, Ctrl-Break) first calls `restore` and then ends
-// it as it would have.  Ctrl-Z and a resized window are only noted by their
+// Ctrl-\, SIGTERM, SIGHUP, and every other signal whose default is to end
+// the program but for those of its own faults; Ctrl-Break) first calls
+// `restore` and then ends it as it would have.  Ctrl-Z and a resized window are only noted by their
 // signal handlers, and interrupt a read of the keyboard:
 // `console_read_char` then stops the program after `restore` and calls
 // `redraw` when it goes on, or calls `redraw` for the new size, and reads
@@ -47,8 +48,8 @@ void console_watch();
 // signal that ends the run was caught (`console_catch_endings`).
 int console_read_char();
 
-// From now on, when `catching`: Ctrl-C, SIGTERM and SIGHUP no longer end
-// the program at once; they restore the terminal as above, are noted, and
+// From now on, when `catching`: Ctrl-C, SIGTERM, SIGHUP and the other
+// signals above no longer end the program at once; they restore the terminal as above, are noted, and
 // interrupt a read of the keyboard, which then ends as at the end of
 // input, so that the program can keep its unsaved work and then end with
 // `console_end_by`; a signal the program was started ignoring (as under

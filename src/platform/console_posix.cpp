@@ -1,4 +1,5 @@
 #include "platform/console.h"
+#include "platform/posix_signals.h"
 
 #include <cerrno>
 #include <clocale>
@@ -166,7 +167,7 @@ int console_read_char()
 
 void console_watch()
 {
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int signal_number : posix_ending_signals) {
         on_signal(signal_number, restore_on_signal);
     }
     // No restart: the read of the keyboard ends, and its reader does what is asked.
@@ -188,7 +189,7 @@ static void note_on_signal(int signal_number)
 
 void console_catch_endings(bool catching)
 {
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal_number : posix_ending_signals) {
         if (!catching) {
             on_signal(signal_number, restore_on_signal);
             continue;

@@ -12,28 +12,22 @@
 
 #include "platform/paths.h"
 #include "platform/posix_files.h"
+#include "platform/posix_signals.h"
 #include "platform/process.h"
 
-// Every catchable signal whose default is to end the process; held during a
-// save so that none can end it half done.
-static const int ending_signals[] = {
-    SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
-    SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGTSTP, SIGTTIN, SIGTTOU,
-#ifdef SIGPOLL
-    SIGPOLL,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
-
+// Held during a save, so that no signal can end or stop it half done:
+// every ending signal, the stopping ones, and SIGPIPE.
 static void hold_signals(sigset_t* previous)
 {
     sigset_t held;
     sigemptyset(&held);
-    for (int signal_number : ending_signals) {
+    for (int signal_number : posix_ending_signals) {
         sigaddset(&held, signal_number);
     }
+    for (int signal_number : posix_stopping_signals) {
+        sigaddset(&held, signal_number);
+    }
+    sigaddset(&held, SIGPIPE);
     sigprocmask(SIG_BLOCK, &held, previous);
 }
 
@@ -41,12 +35,17 @@ static bool all_signals_held()
 {
     sigset_t current;
     sigprocmask(SIG_BLOCK, nullptr, &current);
-    for (int signal_number : ending_signals) {
+    for (int signal_number : posix_ending_signals) {
         if (sigismember(&current, signal_number) != 1) {
             return false;
         }
     }
-    return true;
+    for (int signal_number : posix_stopping_signals) {
+        if (sigismember(&current, signal_number) != 1) {
+            return false;
+        }
+    }
+    return sigismember(&current, SIGPIPE) == 1;
 }
 
 static unsigned mode_for_new_file()

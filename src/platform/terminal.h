@@ -24,7 +24,7 @@
 // character set is UTF-8 (braille is written only then; otherwise the cells
 // are drawn in printable ASCII), and makes sure the terminal is left sane
 // (attributes reset, cursor shown, the picture cleared) when SIGINT,
-// SIGTERM, SIGHUP or SIGQUIT ends the program.  While the picture is shown,
+// SIGTERM, SIGHUP, SIGQUIT or another signal that ends a program ends it.  While the picture is shown,
 // Ctrl-Z (SIGTSTP) restores the terminal before the program stops and
 // redraws the picture when it continues, and a resized window (SIGWINCH)
 // gets the picture redrawn for its new size.  Call it once at start-up.

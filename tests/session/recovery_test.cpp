@@ -1,5 +1,6 @@
 // Unsaved work of the menu program when the run is ended from outside: a
-// block installed, then SIGINT, SIGHUP or SIGTERM at the menu; the
+// block installed, then SIGINT, SIGHUP, SIGTERM or another ending signal
+// at the menu; the
 // recovery file in the user's own state folder, the data file untouched;
 // and the next run taking the recovered blocks, refusing them, or naming
 // them without an offer when the data file has changed since.
@@ -112,11 +113,12 @@ TEST_P(MenuRecoveryTest, UnsavedBlocksAreKeptAndOfferedAtTheNextRun)
     std::filesystem::remove_all(folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, MenuRecoveryTest, ::testing::Values(SIGINT, SIGHUP, SIGTERM),
+// Every signal sent from outside whose default is to end a program.
+INSTANTIATE_TEST_SUITE_P(Signals, MenuRecoveryTest,
+                         ::testing::Values(SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                           SIGXCPU, SIGVTALRM, SIGPROF, SIGPWR),
                          [](const ::testing::TestParamInfo<int>& param) {
-                             return std::string(param.param == SIGINT   ? "INT"
-                                                : param.param == SIGHUP ? "HUP"
-                                                                        : "TERM");
+                             return std::string(sigabbrev_np(param.param));
                          });
 
 TEST(MenuRecovery, ARunWithNothingChangedLeavesNoRecovery)

@@ -227,6 +227,26 @@ class TmuxTest : public ::testing::Test {
         return pid.substr(0, pid.find('\n'));
     }
 
+    // Runs `command` in the pane under a shell that writes its exit status
+    // (128 + the signal that ended it) to the file "ended" of the folder:
+    // tmux itself may never learn how a program of a pane of its own ended.
+    void respawn_telling_the_end(const std::string& command) const
+    {
+        std::filesystem::remove(folder / "ended");
+        tmux("respawn-pane -k -t rb \"sh -c '" + command + "; echo \\$? >ended'\"");
+    }
+
+    // The exit status the shell of `respawn_telling_the_end` wrote, once written.
+    std::string how_it_ended() const
+    {
+        std::string ended;
+        eventually([&] {
+            ended = read_whole_file(folder / "ended");
+            return !ended.empty() && ended.back() == '\n';
+        });
+        return ended.empty() ? ended : ended.substr(0, ended.size() - 1);
+    }
+
     bool wait_for_exit() const
     {
         return eventually([&] { return tmux("display-message -p -t rb '#{pane_dead}'") == "1\n"; });
@@ -1018,6 +1038,40 @@ TEST_F(TmuxEditorTest, AResizeRedrawsAndASmallWindowSaysWhatItNeeds)
     EXPECT_TRUE(has_braille(screen()));
 }
 
+// Every other signal sent from outside whose default is to end a program
+// ends the editor as it ends a program, once the unsaved work is kept.
+class TmuxEditorEndingTest : public TmuxEditorTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TmuxEditorEndingTest, TheUnsavedWorkIsKeptBeforeTheSignalEndsTheEditor)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("q");
+    ASSERT_TRUE(wait_for_exit());
+    respawn_telling_the_end(command());
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("G x y");
+    ASSERT_TRUE(wait_for("4 records")) << screen();
+    std::string pid = program_pid();
+    ASSERT_FALSE(pid.empty());
+    ASSERT_EQ(std::system(("kill -" + std::string(sigabbrev_np(GetParam())) + " " + pid).c_str()), 0);
+    EXPECT_EQ(how_it_ended(), std::to_string(128 + GetParam())) << screen();
+    EXPECT_EQ(data_file(), layout);
+    std::map<std::string, std::string> kept = files_in(session_state_folder(folder.string()));
+    ASSERT_EQ(kept.size(), 1U);
+    // The last record, MAIN's bottom part, gone with MAIN's flag for it.
+    std::vector<std::string> lines = lines_of(layout);
+    lines[0] = "MAIN  1234.50 FEET 1 40 0 1 1 1 0 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0\r\n";
+    lines.pop_back();
+    EXPECT_EQ(kept.begin()->second, lines[0] + lines[1] + lines[2] + lines[3]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TmuxEditorEndingTest,
+                         ::testing::Values(SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF,
+                                           SIGPWR),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::string(sigabbrev_np(param.param));
+                         });
+
 TEST_F(TmuxEditorTest, AClosedTerminalLeavesTheChangesForTheNextStart)
 {
     ASSERT_TRUE(wait_for("5 records")) << screen();
@@ -1410,11 +1464,10 @@ TEST_F(TmuxEditorTest, TheCommandLineEditsAndItsLogMakesTheSameFileAgain)
          " edit --log missing/session.sh; echo ended \\$?'\"");
     ASSERT_TRUE(wait_for("ended 2")) << screen();
     // A session of no edits on a layout that is not there leaves neither the layout nor the log.
-    tmux("respawn-pane -k -t rb '" + std::string(RAILBLOCKS_BINARY) + " edit --log session.sh new.dat'");
+    respawn_telling_the_end(std::string(RAILBLOCKS_BINARY) + " edit --log session.sh new.dat");
     ASSERT_TRUE(wait_for("0 records")) << screen();
     keys("q");
-    ASSERT_TRUE(wait_for_exit()) << screen();
-    EXPECT_EQ(tmux("display-message -p -t rb '#{pane_dead_status}'"), "0\n");
+    ASSERT_EQ(how_it_ended(), "0") << screen();
     EXPECT_FALSE(std::filesystem::exists(folder / "new.dat"));
     EXPECT_FALSE(std::filesystem::exists(folder / "session.sh"));
     tmux("respawn-pane -k -t rb '" + std::string(RAILBLOCKS_BINARY) + " edit --log session.sh'");
