@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "editor/editor_fault.h"
 #include "editor/editor_keys.h"
 #include "editor/editor_session.h"
 #include "platform/console.h"
@@ -80,6 +81,7 @@ static bool run_on_screen(editor_session* session)
     // numbers are read and written the same in every locale.
     session->ascii_terminal = !console_takes_utf8();
     std::setlocale(LC_CTYPE, "");
+    editor_fault_guard(session); // the terminal as it is before the screen is taken
     screen_guard screen(initscr(), end_screen_of);
     raw();
     noecho();
@@ -133,6 +135,7 @@ int editor_command(const char* path, const char* log)
     } catch (const std::exception& error) {
         broke = shown(error.what());
     }
+    editor_fault_release();
     if (!broke.empty()) {
         bool kept = !session.modified || keep_unsaved(&session);
         tell("edit cannot go on: " + broke +

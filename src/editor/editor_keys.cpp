@@ -2,6 +2,7 @@
 
 #include <curses.h>
 
+#include "editor/editor_fault.h"
 #include "editor/editor_keymap.h"
 #include "editor/editor_questions.h"
 #include "editor/editor_view.h"
@@ -34,6 +35,7 @@ bool run_key_loop(editor_session* session, bool colour)
         session->message.clear();
         const editor_key* known = key_of(key);
         answer_kind done = known != nullptr ? known->action(session, key, colour) : ANSWER_TAKEN;
+        editor_fault_planted(session);
         if (done == ANSWER_ENDED) {
             return false;
         }

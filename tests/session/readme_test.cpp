@@ -44,13 +44,25 @@ std::vector<example> examples_of(const std::string& readme)
     return found;
 }
 
-// Runs `command` with bash in `folder`, railblocks first on the PATH.
-std::string run_shell(const std::string& folder, const std::string& command)
+// A folder holding `railblocks`, a script that runs the program under test
+// (through its launcher, for the Windows build under Wine).
+std::string program_folder(const std::string& folder)
 {
-    std::filesystem::path program = RAILBLOCKS_BINARY;
-    std::string script = "cd " + shell_quoted(folder) +
-                         " && PATH=" + shell_quoted(program.parent_path().string()) + ":\"$PATH\" && " +
-                         command;
+    std::string bin = folder + "/bin";
+    std::filesystem::create_directory(bin);
+    std::string launcher = session_launcher();
+    std::string run =
+        (launcher.empty() ? "" : shell_quoted(launcher) + " ") + shell_quoted(session_program());
+    std::ofstream(bin + "/railblocks") << "#!/bin/sh\nexec " << run << " \"$@\"\n";
+    std::filesystem::permissions(bin + "/railblocks", std::filesystem::perms::owner_all);
+    return bin;
+}
+
+// Runs `command` with bash in `folder`, the programs of `bin` first on the PATH.
+std::string run_shell(const std::string& folder, const std::string& bin, const std::string& command)
+{
+    std::string script =
+        "cd " + shell_quoted(folder) + " && PATH=" + shell_quoted(bin) + ":\"$PATH\" && " + command;
     return shell_output("bash -c " + shell_quoted(script) + " 2>&1 </dev/null");
 }
 
@@ -58,18 +70,23 @@ std::string run_shell(const std::string& folder, const std::string& command)
 
 TEST(Readme, EveryExampleRunsAsShown)
 {
-    SKIP_UNDER_LAUNCHER("the README's examples run the program built for this system");
     std::ifstream file(std::string(RAILBLOCKS_SOURCE_DIR) + "/README.md");
     std::stringstream readme;
     readme << file.rdbuf();
     std::vector<example> examples = examples_of(readme.str());
     ASSERT_GE(examples.size(), 8U);
+    std::string bin = program_folder(make_session_folder());
     std::string folder = make_session_folder();
     std::filesystem::copy(std::string(RAILBLOCKS_SOURCE_DIR) + "/docs", folder + "/docs");
     std::filesystem::copy_file(folder + "/docs/layout.dat", folder + "/RAILDATA.DAT");
     for (const example& e : examples) {
-        EXPECT_EQ(run_shell(folder, e.command), e.output) << "README.md:" << e.line << ": " << e.command;
+        // The Windows build, run through its launcher, has no full-screen editor to list the keys of.
+        if (!session_launcher().empty() && e.command.find("help edit") != std::string::npos) {
+            continue;
+        }
+        EXPECT_EQ(run_shell(folder, bin, e.command), e.output) << "README.md:" << e.line << ": " << e.command;
     }
+    std::filesystem::remove_all(std::filesystem::path(bin).parent_path());
     std::filesystem::remove_all(folder);
 }
 

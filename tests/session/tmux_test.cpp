@@ -1038,6 +1038,44 @@ TEST_F(TmuxEditorTest, AResizeRedrawsAndASmallWindowSaysWhatItNeeds)
     EXPECT_TRUE(has_braille(screen()));
 }
 
+// A fault of the editor itself, planted by the tests right after an edit
+// (a signal of a fault, or an exception that escapes the key loop): the
+// unsaved work is kept for the next start, the terminal is given back (the
+// second screen left, the cursor shown), and the run ends as a failure.
+class TmuxEditorFaultTest : public TmuxEditorTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TmuxEditorFaultTest, NoFaultOfTheEditorLosesTheUnsavedWork)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("q");
+    ASSERT_TRUE(wait_for_exit());
+    respawn_telling_the_end("env RAILBLOCKS_PLANT_FAULT=" + std::string(GetParam()) + " " + command());
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("G x y");
+    std::string ended = how_it_ended();
+    EXPECT_NE(ended, "") << screen();
+    EXPECT_NE(ended, "0") << screen();
+    // Said where it was kept, though a sanitizer's report may follow and scroll it away.
+    EXPECT_TRUE(eventually([&] {
+        return tmux("capture-pane -p -J -S - -t rb").find("the unsaved changes are kept in") !=
+               std::string::npos;
+    })) << tmux("capture-pane -p -J -S - -t rb");
+    EXPECT_EQ(tmux("display-message -p -t rb '#{alternate_on}'"), "0\n") << screen();
+    EXPECT_EQ(data_file(), layout);
+    std::map<std::string, std::string> kept = files_in(session_state_folder(folder.string()));
+    ASSERT_EQ(kept.size(), 1U) << screen();
+    EXPECT_EQ(kept.begin()->first.substr(kept.begin()->first.size() - 8), ".recover");
+    std::vector<std::string> lines = lines_of(layout);
+    lines[0] = "MAIN  1234.50 FEET 1 40 0 1 1 1 0 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0\r\n";
+    EXPECT_EQ(kept.begin()->second, lines[0] + lines[1] + lines[2] + lines[3]);
+    // The next start offers it.
+    tmux("respawn-pane -k -t rb " + command());
+    EXPECT_TRUE(wait_for("An earlier run left blocks it did not save")) << screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, TmuxEditorFaultTest,
+                         ::testing::Values("SIGSEGV", "SIGBUS", "SIGFPE", "SIGABRT", "exception"));
+
 // Every other signal sent from outside whose default is to end a program
 // ends the editor as it ends a program, once the unsaved work is kept.
 class TmuxEditorEndingTest : public TmuxEditorTest, public ::testing::WithParamInterface<int> {};
