@@ -14,7 +14,7 @@
 // What the handler needs, made before any fault: a handler may allocate
 // nothing and look at nothing else.
 static const editor_session* watched = nullptr;
-static fault_file kept{-1, {}, {}};
+static fault_file kept{-1, false, {}, {}, {}};
 static std::string kept_message;
 static std::string lost_message;
 

@@ -25,13 +25,17 @@ inline constexpr int FAULT_SIGNAL_COUNT = sizeof FAULT_SIGNALS / sizeof FAULT_SI
 // put in place whole.
 struct fault_file {
     int fd;                         // open for writing, or -1 when none
-    char temporary[FILE_PATH_SIZE]; // its name while it is written
+    bool unnamed;                   // made with no name, which `link` gives it
+    char link[32];                  // the unnamed file's name under /proc/self/fd
+    char temporary[FILE_PATH_SIZE]; // its name while it is written, or once written
     char target[FILE_PATH_SIZE];    // the name it takes once written whole
 };
 
-// Makes a new, empty, owner-only file beside `target` (exclusively, never
-// through a link) and keeps it open in `*file`.  Returns false with
-// `*failure` filled (and `file->fd` -1) when it cannot be made.
+// Makes a new, empty, owner-only file beside `target` and keeps it open in
+// `*file`: with no name where the system allows it, so that nothing shows
+// in the folder until a fault, else under a temporary name (exclusively,
+// never through a link).  Returns false with `*failure` filled (and
+// `file->fd` -1) when it cannot be made.
 bool fault_file_make(const char* target, fault_file* file, file_failure* failure);
 
 // Closes and removes the file made ahead, unwritten.  This function can't fail.

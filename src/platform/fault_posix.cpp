@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/paths.h"
+#include "platform/posix_files.h"
 #include "platform/process.h"
 
 // What the handler does, given before any fault: a handler has nothing else to go by.
@@ -42,12 +43,22 @@ bool fault_file_make(const char* target, fault_file* file, file_failure* failure
 {
     file->fd = -1;
     std::snprintf(file->target, sizeof file->target, "%s", target);
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        file_temporary_name(target, "fault", process_random(), file->temporary);
+    // The temporary name is chosen now: a handler has no way to draw one.
+    file_temporary_name(target, "fault", process_random(), file->temporary);
+    char folder[FILE_PATH_SIZE];
+    path_folder_of(target, folder, sizeof folder);
+    file->fd = posix_open_unnamed(folder, 0600);
+    file->unnamed = file->fd >= 0;
+    if (file->unnamed) {
+        std::snprintf(file->link, sizeof file->link, "/proc/self/fd/%d", file->fd);
+        return true;
+    }
+    for (int attempt = 0; attempt < 16 && file->temporary[0] != '\0'; ++attempt) {
         file->fd = open(file->temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (file->fd >= 0 || errno != EEXIST) {
             break;
         }
+        file_temporary_name(target, "fault", process_random(), file->temporary);
     }
     if (file->fd < 0) {
         file_fail(failure, "cannot be made", std::strerror(errno));
@@ -62,7 +73,9 @@ void fault_file_drop(fault_file* file)
         return;
     }
     close(file->fd);
-    unlink(file->temporary);
+    if (!file->unnamed) {
+        unlink(file->temporary);
+    }
     file->fd = -1;
 }
 
@@ -76,9 +89,11 @@ bool fault_file_finish(fault_file* file)
     if (file->fd < 0 || fsync(file->fd) != 0) {
         return false;
     }
+    bool named =
+        !file->unnamed || linkat(AT_FDCWD, file->link, AT_FDCWD, file->temporary, AT_SYMLINK_FOLLOW) == 0;
     close(file->fd);
     file->fd = -1;
-    return rename(file->temporary, file->target) == 0;
+    return named && rename(file->temporary, file->target) == 0;
 }
 
 void fault_say(const char* text)

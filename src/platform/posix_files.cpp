@@ -31,3 +31,20 @@ bool posix_resolve_target(const char* path, char* target)
     path_copy(target, path, FILE_PATH_SIZE);
     return true;
 }
+
+#if defined(__linux__) && defined(O_TMPFILE)
+int posix_open_unnamed(const char* folder, unsigned mode)
+{
+    if (access("/proc/self/fd", X_OK) != 0) {
+        errno = EOPNOTSUPP;
+        return -1; // without /proc an unnamed file could not be given its name
+    }
+    return open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(mode));
+}
+#else
+int posix_open_unnamed(const char*, unsigned)
+{
+    errno = EOPNOTSUPP;
+    return -1;
+}
+#endif

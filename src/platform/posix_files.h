@@ -10,6 +10,13 @@
 // cannot be resolved or the name is too long.
 bool posix_resolve_target(const char* path, char* target);
 
+// Opens a new file with no name in `folder` (O_TMPFILE), for writing and
+// reading, with the permission bits `mode`: a file no other program sees
+// until it is linked into the folder through /proc/self/fd.  Returns the
+// descriptor, or -1 with errno set where the system or the folder's file
+// system has no such files, or /proc is missing.
+int posix_open_unnamed(const char* folder, unsigned mode);
+
 // Copies the regular file `from` (never through a link) into the new file
 // `to` (made exclusively, never through a link), byte for byte, with the
 // permission bits `mode`, and syncs it: the backup of a file where the file

@@ -56,14 +56,6 @@ static unsigned mode_for_new_file()
 }
 
 #if defined(__linux__) && defined(O_TMPFILE)
-static int open_unnamed(const char* folder, unsigned mode)
-{
-    if (access("/proc/self/fd", X_OK) != 0) {
-        return -1; // without /proc an unnamed file could not be given its name
-    }
-    return open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(mode));
-}
-
 // Gives the complete unnamed file a fresh random name of its own.
 static bool name_unnamed(file_replacement* r)
 {
@@ -82,12 +74,6 @@ static bool name_unnamed(file_replacement* r)
     return false;
 }
 #else
-static int open_unnamed(const char*, unsigned)
-{
-    errno = EOPNOTSUPP;
-    return -1;
-}
-
 static bool name_unnamed(file_replacement*)
 {
     errno = EOPNOTSUPP;
@@ -143,7 +129,7 @@ bool file_begin_replace(const char* target, const file_state* loaded, file_repla
     path_copy(r->target, target, FILE_PATH_SIZE);
     path_folder_of(r->target, r->folder, FILE_PATH_SIZE);
     hold_signals(&r->previous);
-    r->fd = open_unnamed(r->folder, 0600);
+    r->fd = posix_open_unnamed(r->folder, 0600);
     r->unnamed = r->fd >= 0;
     if (!r->unnamed) {
         r->fd = create_named(r);
