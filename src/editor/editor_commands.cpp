@@ -135,6 +135,10 @@ static bool read_edit_words(const std::vector<std::string>& words, edit_words* o
                 *why = "--part needs a side: left, right, top or bottom";
                 return false;
             }
+            if (out->side >= 0) {
+                *why = "--part is given twice";
+                return false;
+            }
             out->side = side_of_name(words[++i].c_str());
             continue;
         }
@@ -241,6 +245,14 @@ static editor_command_outcome edit_by_words(editor_session* session, const std::
     bool on_part = verb == "set" || verb == "remove";
     if (!meant_block(session, &read, on_part, &name, &place)) {
         return refused(session, verb + ": there is no record to act on");
+    }
+    // A word the command has no place for is refused, as the command line refuses it.
+    bool takes_fields = verb == "set" || verb == "add";
+    if (!takes_fields && (!read.rest.empty() || !read.values.empty())) {
+        const std::string& extra = !read.rest.empty()
+                                       ? read.rest.front()
+                                       : read.values.front().field + "=" + read.values.front().value;
+        return refused(session, verb + ": unexpected argument '" + shown(extra.c_str()) + "'");
     }
     if (verb == "rename") {
         return made(session, plan_rename(first, name.c_str(), new_name.c_str(), known, place),

@@ -6,6 +6,7 @@
 #include "editor/editor_keymap.h"
 #include "editor/editor_questions.h"
 #include "editor/editor_view.h"
+#include "platform/console.h"
 #include "recovery/recovery.h"
 #include "text/convert.h"
 
@@ -36,7 +37,8 @@ bool run_key_loop(editor_session* session, bool colour)
         const editor_key* known = key_of(key);
         answer_kind done = known != nullptr ? known->action(session, key, colour) : ANSWER_TAKEN;
         editor_fault_planted(session);
-        if (done == ANSWER_ENDED) {
+        // A signal that came while the action ran (a save holds them) ends the run now, not at the next key.
+        if (done == ANSWER_ENDED || console_caught_ending() != 0) {
             return false;
         }
         if (done == ANSWER_CANCELLED) {

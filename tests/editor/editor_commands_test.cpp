@@ -86,6 +86,15 @@ TEST_F(CommandLineTest, EachCommandActsOnTheRecordNamedOrUnderTheCursor)
         {0, "set  YD\tthrough_speed=20 ", EDITOR_COMMAND_DONE, ""}, // words apart by any run of blanks
         {0, "set --part middle length=1", EDITOR_COMMAND_REFUSED, "set: --part needs a side"},
         {0, "set 'MAIN", EDITOR_COMMAND_REFUSED, "a quote (') is left open"},
+        // Words the command takes no place for are refused, as the command line refuses them.
+        {0, "rename MAIN X junk", EDITOR_COMMAND_REFUSED, "rename: give the new name"},
+        {0, "delete YD junk", EDITOR_COMMAND_REFUSED, "delete: unexpected argument 'junk'"},
+        {0, "remove MAIN --part left junk", EDITOR_COMMAND_REFUSED, "remove: unexpected argument 'junk'"},
+        {0, "rename YD DEPOT through_speed=30", EDITOR_COMMAND_REFUSED,
+         "rename: unexpected argument 'through_speed=30'"},
+        {0, "remove MAIN --part left --part right", EDITOR_COMMAND_REFUSED, "remove: --part is given twice"},
+        {0, "set --part left --part right through_speed=30", EDITOR_COMMAND_REFUSED,
+         "set: --part is given twice"},
         {0, "frobnicate", EDITOR_COMMAND_REFUSED, "unknown command 'frobnicate'"},
         {0, "q", EDITOR_COMMAND_REFUSED, "there are unsaved changes"},
     };

@@ -1076,6 +1076,35 @@ TEST_P(TmuxEditorFaultTest, NoFaultOfTheEditorLosesTheUnsavedWork)
 INSTANTIATE_TEST_SUITE_P(Faults, TmuxEditorFaultTest,
                          ::testing::Values("SIGSEGV", "SIGBUS", "SIGFPE", "SIGABRT", "exception"));
 
+// A signal that comes while a save holds signals (the save slowed down by
+// strace at each sync) ends the editor as soon as the save is done, not
+// at the next key.
+TEST_F(TmuxEditorTest, ASignalDuringASaveEndsTheEditorOnceTheSaveIsDone)
+{
+    if (shell_output("command -v strace").empty()) {
+        GTEST_SKIP() << "strace is not installed (apt-get install strace)";
+    }
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("q");
+    ASSERT_TRUE(wait_for_exit());
+    respawn_telling_the_end("strace -o trace.log -e trace=fsync -e inject=fsync:delay_enter=1000000 " +
+                            command());
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("G x y");
+    ASSERT_TRUE(wait_for("4 records  [modified]")) << screen();
+    keys("s");
+    // The save has begun its first sync: signals are held until it is done.
+    ASSERT_TRUE(eventually(
+        [&] { return read_whole_file(folder / "trace.log").find("fsync(") != std::string::npos; }));
+    std::string pid = program_pid();
+    ASSERT_FALSE(pid.empty());
+    ASSERT_EQ(std::system(("kill -TERM " + pid).c_str()), 0);
+    EXPECT_EQ(how_it_ended(), std::to_string(128 + SIGTERM)) << screen();
+    // Saved whole, so nothing is left unsaved to keep.
+    EXPECT_EQ(lines_of(data_file()).size(), 4U);
+    EXPECT_TRUE(files_in(session_state_folder(folder.string())).empty());
+}
+
 // Every other signal sent from outside whose default is to end a program
 // ends the editor as it ends a program, once the unsaved work is kept.
 class TmuxEditorEndingTest : public TmuxEditorTest, public ::testing::WithParamInterface<int> {};
