@@ -13,6 +13,7 @@
 #include "editor/editor_fault.h"
 #include "editor/editor_keys.h"
 #include "editor/editor_session.h"
+#include "editor/editor_terminal.h"
 #include "platform/console.h"
 #include "recovery/recovery.h"
 #include "services/common.h"
@@ -114,6 +115,13 @@ int editor_command(const char* path, const char* log)
 {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
         tell("edit needs a terminal; scripts change a data file with set, add, remove, rename and delete "
+             "(try 'railblocks help set')");
+        return 2;
+    }
+    std::string refusal = terminal_refusal();
+    if (!refusal.empty()) {
+        tell(refusal +
+             "; scripts change a data file with set, add, remove, rename and delete, and list shows it "
              "(try 'railblocks help set')");
         return 2;
     }

@@ -1601,6 +1601,28 @@ INSTANTIATE_TEST_SUITE_P(Terms, TmuxEditorTermTest,
                              return name;
                          });
 
+// A terminal the editor cannot work on is refused in railblocks' own words,
+// as a usage error, before any file is made.
+TEST_F(TmuxEditorTest, ATerminalTheEditorCannotUseIsRefusedAndNothingIsMade)
+{
+    ASSERT_TRUE(wait_for("5 records")) << screen();
+    keys("q");
+    ASSERT_TRUE(wait_for_exit());
+    const struct {
+        const char* term;
+        const char* said;
+    } cases[] = {
+        {"xyz", "railblocks: edit does not know the terminal 'xyz' (terminfo has no entry for it); scripts"},
+        {"dumb", "railblocks: edit needs a terminal that can move the cursor, which 'dumb' cannot; scripts"},
+    };
+    for (const auto& c : cases) {
+        respawn_telling_the_end("env TERM=" + std::string(c.term) + " " + RAILBLOCKS_BINARY + " edit nf.dat");
+        EXPECT_EQ(how_it_ended(), "2") << c.term << "\n" << screen();
+        EXPECT_NE(tmux("capture-pane -p -J -S - -t rb").find(c.said), std::string::npos) << screen();
+        EXPECT_FALSE(std::filesystem::exists(folder / "nf.dat")) << c.term;
+    }
+}
+
 TEST_F(TmuxShellTest, CtrlZStopsTheEditorAndFgBringsItBack)
 {
     ASSERT_TRUE(wait_for("$"));
