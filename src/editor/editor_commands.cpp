@@ -21,12 +21,13 @@ std::string shell_word(const std::string& word)
     return quoted + "'";
 }
 
-// The head of an edit's command line: the command, the block's name (as
-// UTF-8, which the command line takes) and the side of a part.
+// The head of an edit's command line: the command, the side of a part,
+// and after `--` (so that a name that begins with '-' is no option) the
+// block's name, as UTF-8, which the command line takes.
 static std::string head(const char* command, const std::string& name, int side)
 {
-    std::string line = std::string(command) + " " + shell_word(latin1_to_utf8(name.c_str()));
-    return side < 0 ? line : line + " --part " + side_name(side);
+    std::string options = side < 0 ? "" : std::string(" --part ") + side_name(side);
+    return std::string(command) + options + " -- " + shell_word(latin1_to_utf8(name.c_str()));
 }
 
 static std::string with_values(std::string line, const std::vector<field_value>& values)

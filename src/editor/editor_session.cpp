@@ -6,6 +6,7 @@
 
 #include "datafile/file_words.h"
 #include "editor/editor_commands.h"
+#include "platform/paths.h"
 #include "recovery/recovery.h"
 #include "text/convert.h"
 
@@ -105,8 +106,49 @@ static void note_depth(editor_session* session)
     session->modified = static_cast<long>(session->undo.size()) != session->saved_depth;
 }
 
+// Whether the names `a` and `b` stand in the same folder, whatever way
+// each names it.
+static bool same_folder(const char* a, const char* b)
+{
+    char folder_a[FILE_PATH_SIZE];
+    char folder_b[FILE_PATH_SIZE];
+    char real_a[FILE_PATH_SIZE];
+    char real_b[FILE_PATH_SIZE];
+    path_folder_of(a, folder_a, sizeof folder_a);
+    path_folder_of(b, folder_b, sizeof folder_b);
+    return file_real_path(folder_a, real_a) && file_real_path(folder_b, real_b) &&
+           std::strcmp(real_a, real_b) == 0;
+}
+
+// Why `name` cannot be the log of the data file the session holds: the
+// name a save keeps its backup under, or one of its saves' temporaries.
+static const char* log_place_refusal(const editor_session* session, const char* name)
+{
+    const file_state& state = session->file.file.state;
+    const char* target = state.target[0] != '\0' ? state.target : session->path.c_str();
+    if (!same_folder(name, target)) {
+        return nullptr;
+    }
+    char backup[FILE_PATH_SIZE];
+    file_backup_name(target, backup);
+    if (std::strcmp(path_base_name(name), path_base_name(backup)) == 0) {
+        return "it is where a save keeps the data file's backup";
+    }
+    char prefix[32];
+    file_temporary_prefix(target, prefix);
+    if (std::strncmp(path_base_name(name), prefix, std::strlen(prefix)) == 0) {
+        return "it is a name the data file's saves use for their new files";
+    }
+    return nullptr;
+}
+
 bool session_open_log(editor_session* session, const char* name)
 {
+    const char* refusal = log_place_refusal(session, name);
+    if (refusal != nullptr) {
+        tell("the log " + shown(name) + " cannot be written: " + refusal);
+        return false;
+    }
     file_failure failure{};
     file_identity before{};
     bool new_log = file_entry_of(name, &before) == ENTRY_NONE;
@@ -120,19 +162,40 @@ bool session_open_log(editor_session* session, const char* name)
     return true;
 }
 
-// Appends one command line to the log: `railblocks`, the line and the
-// data file; a comment with `what` where no command line makes the edit.
+// The command line of the edit `line` ("set --part left -- NAME ..."):
+// `railblocks`, the command, the data file first (`-f FILE`, so that a
+// line cut short can never name another file), then the rest; a line that
+// holds a name beyond ASCII says that it is UTF-8, so that any locale reads
+// it as written.
+static std::string command_line_of(const std::string& line, const std::string& path)
+{
+    std::size_t verb_end = line.find(' ');
+    std::string file = path[0] == '-' ? "./" + path : path; // never taken for an option
+    std::string text = "railblocks " + line.substr(0, verb_end) + " -f " + shell_word(file) +
+                       (verb_end == std::string::npos ? "" : line.substr(verb_end)) + "\n";
+    bool beyond_ascii = std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+    return beyond_ascii ? "LC_ALL=C.UTF-8 " + text : text;
+}
+
+// Appends one command line to the log (`command_line_of`); a comment with
+// `what` where no command line makes the edit.
 static void log_line(editor_session* session, const std::string& line, const std::string& what)
 {
     if (session->log == nullptr) {
         return;
     }
-    std::string text = !line.empty() ? "railblocks " + line + " " + shell_word(session->path) + "\n"
-                                     : "# " + what + ": no command line makes it\n";
+    std::string text =
+        !line.empty() ? command_line_of(line, session->path) : "# " + what + ": no command line makes it\n";
+    // A line cut short (a full disk) is taken off again: a log holds whole lines only.
+    file_state before{};
+    bool sized = file_state_of_stream(session->log, &before);
     session->log_made = false; // written to: the user's now, whatever comes
     if (std::fputs(text.c_str(), session->log) < 0 || std::fflush(session->log) != 0) {
+        int error = errno;
+        bool cut = sized && file_cut_back(session->log, before.identity.size);
         session->message = "the log " + shown(session->log_name.c_str()) +
-                           " cannot be written: " + std::strerror(errno) + "; it is no longer kept";
+                           " cannot be written: " + std::strerror(error) +
+                           (cut ? "; it is kept to its last whole line" : "") + " and no longer written";
         std::fclose(session->log);
         session->log = nullptr;
     }

@@ -35,3 +35,9 @@ std::FILE* file_open_append(const char* path, const file_identity* refused, file
     (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return stream;
 }
+
+bool file_cut_back(std::FILE* stream, std::int64_t size)
+{
+    std::clearerr(stream);
+    return ftruncate(fileno(stream), static_cast<off_t>(size)) == 0;
+}

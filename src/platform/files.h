@@ -232,6 +232,11 @@ std::FILE* file_open_private(const char* path, std::int64_t largest, file_failur
 // filled otherwise.
 std::FILE* file_open_append(const char* path, const file_identity* refused, file_failure* failure);
 
+// Cuts the file open as `stream` back to its first `size` bytes, what a
+// failed append added taken off again.  Returns false when the system
+// refuses.  This function can't fail otherwise.
+bool file_cut_back(std::FILE* stream, std::int64_t size);
+
 // The names in `folder` that begin with `prefix`, sorted.  Empty when
 // there are none or the folder cannot be read.  This function can't fail,
 // but for memory.

@@ -1,6 +1,7 @@
 // The editor's command line without a terminal: the edit commands typed
 // after ':' act on the record under the cursor where the name is left out,
 // and the log they write, run as a script, makes the same file.
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -8,11 +9,13 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
 #include "editor/editor_commands.h"
 #include "editor/editor_session.h"
+#include "platform/files.h"
 #include "support/folder.h"
 
 namespace {
@@ -112,16 +115,16 @@ TEST_F(CommandLineTest, EachCommandActsOnTheRecordNamedOrUnderTheCursor)
                                "YD   150.00 FEET 0 15 1 0 0 0 0" + zeros20;
     EXPECT_EQ(file_text(folder / "layout.dat"), edited);
     std::string log = file_text(folder / "edits.sh");
-    EXPECT_NE(log.find("railblocks set MAIN --part left through_speed=45 layout.dat\n"), std::string::npos)
-        << log;
-    EXPECT_NE(log.find("railblocks set YARD 'through_direction=left to right' layout.dat\n"),
+    EXPECT_NE(log.find("railblocks set -f layout.dat --part left -- MAIN through_speed=45\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("railblocks rename YARD DEPOT layout.dat\n"), std::string::npos) << log;
-    EXPECT_NE(
-        log.find(
-            "railblocks set YD through_speed=20 layout.dat\nrailblocks set YD through_speed=15 layout.dat\n"),
-        std::string::npos)
+    EXPECT_NE(log.find("railblocks set -f layout.dat -- YARD 'through_direction=left to right'\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("railblocks rename -f layout.dat -- YARD DEPOT\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("railblocks set -f layout.dat -- YD through_speed=20\nrailblocks set -f layout.dat -- "
+                       "YD through_speed=15\n"),
+              std::string::npos)
         << log; // an undo as the command that undoes it
     // The log run as a script on the file as it was makes the file as saved.
     std::filesystem::create_directory(folder / "replay");
@@ -179,9 +182,9 @@ TEST_F(CommandLineTest, TheUndoingOfAnAddIsTheRemovalOfWhatWasAdded)
     ASSERT_TRUE(session_undo(&session));
     ASSERT_TRUE(session_undo(&session));
     std::string log = file_text(folder / "edits.sh");
-    EXPECT_NE(
-        log.find("\nrailblocks remove SPUR --part left layout.dat\nrailblocks delete SPUR layout.dat\n"),
-        std::string::npos)
+    EXPECT_NE(log.find("\nrailblocks remove -f layout.dat --part left -- SPUR\nrailblocks delete -f "
+                       "layout.dat -- SPUR\n"),
+              std::string::npos)
         << log;
 }
 
@@ -193,14 +196,25 @@ TEST(EditorLog, IsNeverTheDataFileALinkOrAFifo)
     ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
     std::filesystem::create_hard_link(folder / "layout.dat", folder / "hard.dat");
     struct log_case {
-        const char* name;
+        std::string name;
         const char* reason;
     };
-    for (const log_case& c : std::vector<log_case>{{"layout.dat", "it is the data file itself"},
-                                                   {"hard.dat", "it is the data file itself"},
-                                                   {"link.sh", "it is a symbolic link"},
-                                                   {"fifo", "it is not a regular file"},
-                                                   {"missing/log.sh", "No such file or directory"}}) {
+    // A name a save of the data file could give its new file.
+    auto temporary_of = [&](const char* data) {
+        char prefix[32];
+        file_temporary_prefix((folder / data).c_str(), prefix);
+        return std::string(prefix) + "log.sh";
+    };
+    for (const log_case& c :
+         std::vector<log_case>{{"layout.dat", "it is the data file itself"},
+                               {"hard.dat", "it is the data file itself"},
+                               {"link.sh", "it is a symbolic link"},
+                               {"fifo", "it is not a regular file"},
+                               {"missing/log.sh", "No such file or directory"},
+                               {"layout.dat.bak", "where a save keeps the data file's backup"},
+                               {"./../" + folder.filename().string() + "/layout.dat.bak",
+                                "where a save keeps the data file's backup"},
+                               {temporary_of("layout.dat"), "a name the data file's saves use"}}) {
         editor_session session{};
         ASSERT_TRUE(session_open(&session, (folder / "layout.dat").c_str()));
         testing::internal::CaptureStderr();
@@ -210,6 +224,74 @@ TEST(EditorLog, IsNeverTheDataFileALinkOrAFifo)
         session_close(&session);
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "layout.dat.bak"));
+    EXPECT_FALSE(std::filesystem::exists(folder / temporary_of("layout.dat")));
     EXPECT_EQ(file_text(folder / "layout.dat"), layout);
+    std::filesystem::remove_all(folder);
+}
+
+// A log replays in any locale and whatever the names: a data file and a
+// block whose names begin with '-', and a name beyond ASCII, replayed under
+// LANG=C, make the file the session saved.
+TEST(EditorLog, ReplaysTheSessionWhateverTheNamesAndTheLocale)
+{
+    std::filesystem::path folder = make_temporary_folder("editor-log-");
+    std::filesystem::current_path(folder);
+    std::ofstream("-x.dat", std::ios::binary) << layout;
+    std::ofstream(folder / "start.dat", std::ios::binary) << layout;
+    editor_session session{};
+    ASSERT_TRUE(session_open(&session, "-x.dat"));
+    ASSERT_TRUE(session_open_log(&session, "edits.sh"));
+    for (const char* line : {"rename YARD -F", "set -F through_speed=20", "rename MAIN \xc9ST",
+                             "set \xc9ST --part left through_speed=30", "delete -F"}) {
+        ASSERT_EQ(run_editor_line(&session, line), EDITOR_COMMAND_DONE) << line << ": " << session.message;
+    }
+    ASSERT_EQ(run_editor_line(&session, "w"), EDITOR_COMMAND_DONE) << session.message;
+    session_close(&session);
+    std::string log = file_text(folder / "edits.sh");
+    EXPECT_NE(log.find("railblocks rename -f ./-x.dat -- YARD -F\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("LC_ALL=C.UTF-8 railblocks rename -f ./-x.dat -- MAIN '\xc3\x89ST'\n"),
+              std::string::npos)
+        << log;
+    std::filesystem::rename("start.dat", "-x.dat.replay");
+    std::filesystem::copy_file("-x.dat", "saved.dat");
+    std::filesystem::rename("-x.dat.replay", "-x.dat");
+    std::string replay =
+        "LANG=C LC_ALL= PATH=" + std::filesystem::path(RAILBLOCKS_BINARY).parent_path().string() +
+        ":$PATH sh -e edits.sh";
+    ASSERT_EQ(std::system(replay.c_str()), 0) << log;
+    EXPECT_EQ(file_text(folder / "-x.dat"), file_text(folder / "saved.dat")) << log;
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(folder);
+}
+
+// A line the disk will not take whole is taken off again: the log keeps
+// its whole lines only, and the editor says it keeps no more.
+TEST(EditorLog, ALineCutShortByAFullDiskIsTakenOff)
+{
+    std::filesystem::path folder = make_temporary_folder("editor-log-");
+    std::ofstream(folder / "layout.dat", std::ios::binary) << layout;
+    editor_session session{};
+    ASSERT_TRUE(session_open(&session, (folder / "layout.dat").c_str()));
+    ASSERT_TRUE(session_open_log(&session, (folder / "edits.sh").c_str()));
+    ASSERT_EQ(run_editor_line(&session, "set YARD through_speed=20"), EDITOR_COMMAND_DONE);
+    std::string whole = file_text(folder / "edits.sh");
+    ASSERT_FALSE(whole.empty());
+    // The disk full a few bytes on, as a file-size limit makes it (its signal ignored, as the program ignores
+    // it).
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = whole.size() + 10;
+    auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_EQ(run_editor_line(&session, "set YARD through_speed=25"), EDITOR_COMMAND_DONE);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(file_text(folder / "edits.sh"), whole);
+    EXPECT_NE(session.message.find("cannot be written"), std::string::npos) << session.message;
+    EXPECT_NE(session.message.find("kept to its last whole line"), std::string::npos) << session.message;
+    EXPECT_EQ(session.log, nullptr);
+    session_close(&session);
     std::filesystem::remove_all(folder);
 }

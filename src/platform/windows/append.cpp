@@ -45,3 +45,9 @@ std::FILE* file_open_append(const char* path, const file_identity* refused, file
     }
     return stream;
 }
+
+bool file_cut_back(std::FILE* stream, std::int64_t size)
+{
+    std::clearerr(stream);
+    return _chsize_s(_fileno(stream), size) == 0;
+}
