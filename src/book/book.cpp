@@ -405,8 +405,7 @@ int book_command(const char* path, const char* out, const book_options& options)
     }
     output_file output{};
     file_failure failure{};
-    std::FILE* stream =
-        output_begin(out, from_input ? nullptr : &file.file.state.identity, &output, &failure);
+    std::FILE* stream = output_begin(out, from_input ? nullptr : &file.file.state, &output, &failure);
     if (stream == nullptr) {
         close_command_file(&file);
         tell(shown(out) + " " + describe_failure(&failure));

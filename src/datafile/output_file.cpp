@@ -8,8 +8,7 @@ static void refuse(file_failure* failure, const char* reason)
     file_fail(failure, "cannot be written", reason);
 }
 
-std::FILE* output_begin(const char* path, const file_identity* protect, output_file* out,
-                        file_failure* failure)
+std::FILE* output_begin(const char* path, const file_state* protect, output_file* out, file_failure* failure)
 {
     *out = output_file{};
     if (path[0] == '\0') {
@@ -26,12 +25,21 @@ std::FILE* output_begin(const char* path, const file_identity* protect, output_f
         refuse(failure, "it is not a regular file (a link, a folder or a device)");
         return nullptr;
     }
-    if (entry == ENTRY_REGULAR && protect != nullptr && there.device == protect->device &&
-        there.inode == protect->inode) {
+    if (entry == ENTRY_REGULAR && protect != nullptr && there.device == protect->identity.device &&
+        there.inode == protect->identity.inode) {
         refuse(failure, "it is the data file itself");
         return nullptr;
     }
-    if (!file_begin_replace(path, nullptr, &out->replacement, failure, nullptr)) {
+    // The bits it has, or the data file's for a new one.
+    file_state kept{};
+    const file_state* model = nullptr;
+    if (entry == ENTRY_REGULAR && file_kept_state_of(path, &kept)) {
+        model = &kept;
+    } else if (protect != nullptr) {
+        file_output_state(protect, &kept);
+        model = &kept;
+    }
+    if (!file_begin_replace(path, model, &out->replacement, failure, nullptr)) {
         failure->action = "cannot be written";
         return nullptr;
     }

@@ -15,13 +15,15 @@ struct output_file {
 };
 
 // Begins writing the file `path`.  Refuses, with the reason: an empty
-// name, the data file itself (the file of `protect`, by device and inode,
-// whatever the name; null for none), and anything at the name that is not
-// a regular file (a symbolic link, a folder, a FIFO, a device).  Returns
-// the stream the contents go to, which `output_finish` or
-// `output_abandon` closes; null with `*failure` filled, nothing made.
-std::FILE* output_begin(const char* path, const file_identity* protect, output_file* out,
-                        file_failure* failure);
+// name, the data file itself (the file of `protect`, by identity, whatever
+// the name; null for none), and anything at the name that is not a
+// regular file (a symbolic link, a folder, a FIFO, a device).  A file
+// written over keeps its owner, group and permission bits; a new one takes
+// those of the data file (`protect`) but for the execute bits, within the
+// umask, or without a data file what any new file gets.  Returns the
+// stream the contents go to, which `output_finish` or `output_abandon`
+// closes; null with `*failure` filled, nothing made.
+std::FILE* output_begin(const char* path, const file_state* protect, output_file* out, file_failure* failure);
 
 // Puts the complete file in place of the old one.  Returns false with
 // `*failure` filled (a write that failed, a full disk), the old file then

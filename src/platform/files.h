@@ -219,6 +219,19 @@ bool file_real_path(const char* path, char* out);
 // function can't fail.
 void file_private_state(file_state* state);
 
+// The state a new output file (a book, an export to a name) is made with,
+// for `file_begin_replace`: this user's own, with the permission bits of
+// `like` (the data file) but for the execute bits, within the process's
+// umask.  This function can't fail.
+void file_output_state(const file_state* like, file_state* state);
+
+// The owner, group and permission bits of the regular file that stands at
+// `path` itself (never followed through a link), into `*state`, so that an
+// output written over it keeps them as a save of the data file keeps the
+// data file's.  Returns false when there is none or the system cannot
+// tell.  This function can't fail otherwise.
+bool file_kept_state_of(const char* path, file_state* state);
+
 // Opens `path` for reading when it is a regular file of this user's own
 // of at most `largest` bytes, never through a link and never waiting (a
 // FIFO is refused at once), and returns the stream, which the caller

@@ -55,6 +55,27 @@ static unsigned mode_for_new_file()
     return 0666U & ~static_cast<unsigned>(mask);
 }
 
+void file_output_state(const file_state* like, file_state* state)
+{
+    *state = file_state{};
+    state->owner = static_cast<std::uint32_t>(geteuid());
+    state->group = static_cast<std::uint32_t>(getegid());
+    state->mode = like->mode & mode_for_new_file();
+}
+
+bool file_kept_state_of(const char* path, file_state* state)
+{
+    struct stat info = {};
+    if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    *state = file_state{};
+    state->owner = static_cast<std::uint32_t>(info.st_uid);
+    state->group = static_cast<std::uint32_t>(info.st_gid);
+    state->mode = static_cast<unsigned>(info.st_mode) & 07777U;
+    return true;
+}
+
 #if defined(__linux__) && defined(O_TMPFILE)
 // Gives the complete unnamed file a fresh random name of its own.
 static bool name_unnamed(file_replacement* r)

@@ -1300,3 +1300,28 @@ TEST(Commands, ALargeFileListsTheSameOnOneTwoOrAllProcessors)
     }
     std::filesystem::remove_all(folder);
 }
+
+// A book is written with the data file's care for its bits: a new one
+// takes the data file's permission bits (less the execute bits) within the
+// umask, and one written over keeps its own bits and group.
+TEST(Commands, ABookTakesTheDataFilesBitsAndABookWrittenOverKeepsItsOwn)
+{
+    SKIP_UNDER_LAUNCHER("POSIX modes");
+    std::string folder = make_session_folder();
+    write_whole_file(folder + "/RAILDATA.DAT", layout);
+    auto run = [&](const std::string& script) {
+        return shell_output("cd " + shell_quoted(folder) + " && " + script + " 2>&1");
+    };
+    auto mode_of = [&](const char* name) { return run(std::string("stat -c %a ") + name); };
+    run("chmod 0600 RAILDATA.DAT && umask 022 && " + std::string(RAILBLOCKS_BINARY) + " book -o book.html");
+    EXPECT_EQ(mode_of("book.html"), "600\n"); // a private layout's book is private too
+    run("chmod 0754 RAILDATA.DAT && umask 027 && " + std::string(RAILBLOCKS_BINARY) + " book -o other.html");
+    EXPECT_EQ(mode_of("other.html"), "640\n"); // no execute bits, and the umask holds
+    // Written over: its own bits, and its group where the user may give it one.
+    std::string group = geteuid() == 0 ? "1" : std::to_string(getegid());
+    run("chmod 0640 book.html && chgrp " + group + " book.html && umask 022 && " + RAILBLOCKS_BINARY +
+        " book -o book.html");
+    EXPECT_EQ(mode_of("book.html"), "640\n");
+    EXPECT_EQ(run("stat -c %g book.html"), group + "\n");
+    std::filesystem::remove_all(folder);
+}

@@ -214,3 +214,22 @@ bool file_finish_replace(file_replacement* r, const char* backup, std::FILE** he
     release(r);
     return true;
 }
+
+// A new file takes its folder's permissions on Windows: the states only
+// carry the bits along.
+void file_output_state(const file_state* like, file_state* state)
+{
+    *state = file_state{};
+    state->mode = like->mode & 0666U;
+}
+
+bool file_kept_state_of(const char* path, file_state* state)
+{
+    struct _stat64 info = {};
+    if (_wstat64(windows_wide(path).c_str(), &info) != 0 || (info.st_mode & _S_IFREG) == 0) {
+        return false;
+    }
+    *state = file_state{};
+    state->mode = static_cast<unsigned>(info.st_mode) & 0777U;
+    return true;
+}
