@@ -141,8 +141,27 @@ static std::string print_in(const std::filesystem::path& folder, const std::stri
     }
 #endif
     arguments.push_back(file_address(html));
+    // The browser's home, settings, caches and temporaries in the private
+    // folder too, so that it leaves nothing in the user's home or elsewhere.
+    // Its temporaries hold a socket, whose name the system keeps within 107
+    // bytes: where the folder's would be longer, they stay where they were.
+    std::vector<std::string> settings;
+    const struct {
+        const char* variable;
+        const char* place;
+    } places[] = {{"HOME", "h"}, {"XDG_CONFIG_HOME", "c"}, {"XDG_CACHE_HOME", "k"}, {"TMPDIR", "t"}};
+    constexpr std::size_t socket_name_room = 107 - sizeof "/.org.chromium.Chromium.XXXXXX/SingletonSocket";
+    for (const auto& p : places) {
+        std::filesystem::path place = folder / p.place;
+        if (std::string(p.variable) == "TMPDIR" && place.string().size() > socket_name_room) {
+            continue;
+        }
+        std::error_code made;
+        std::filesystem::create_directory(place, made);
+        settings.push_back(std::string(p.variable) + "=" + place.string());
+    }
     std::filesystem::path errors = folder / "browser.log";
-    int status = process_run(arguments, errors.string());
+    int status = process_run(arguments, errors.string(), settings);
     if (status < 0) {
         return chromium + " could not be started: " + std::strerror(errno);
     }

@@ -36,6 +36,15 @@ bool process_on_path(const char* name);
 // Runs the program `arguments[0]`, found on PATH, with the other
 // arguments, its standard input and output the null device and its
 // standard error written to the file `errors`, and waits for it to end.
-// Returns its exit status (128 + the signal's number when a signal ended
-// it), or -1 with errno set when it could not be started.
-int process_run(const std::vector<std::string>& arguments, const std::string& errors);
+// Its environment is this program's with each of `settings` ("NAME=value")
+// put in, in place of any of the same name.  Returns its exit status (128
+// + the signal's number when a signal ended it), or -1 with errno set when
+// it could not be started.
+int process_run(const std::vector<std::string>& arguments, const std::string& errors,
+                const std::vector<std::string>& settings = {});
+
+// The environment `environment` (a null-ended list of "NAME=value") with
+// each of `settings` put in, in place of any of the same name.  This
+// function can't fail, but for memory.
+std::vector<std::string> process_environment_with(char** environment,
+                                                  const std::vector<std::string>& settings);

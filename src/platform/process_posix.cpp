@@ -92,8 +92,16 @@ bool process_on_path(const char* name)
 
 extern char** environ;
 
-int process_run(const std::vector<std::string>& arguments, const std::string& errors)
+int process_run(const std::vector<std::string>& arguments, const std::string& errors,
+                const std::vector<std::string>& settings)
 {
+    std::vector<std::string> environment = process_environment_with(environ, settings);
+    std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (std::string& setting : environment) {
+        envp.push_back(setting.data());
+    }
+    envp.push_back(nullptr);
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) {
@@ -116,7 +124,7 @@ int process_run(const std::vector<std::string>& arguments, const std::string& er
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    int started = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    int started = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (started != 0) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -216,6 +217,24 @@ TEST(Print, WithoutChromiumAPdfIsRefusedAndNoFileIsMade)
         << message;
     EXPECT_NE(message.find("rc=2"), std::string::npos) << message;
     EXPECT_EQ(read_whole_file(folder + "/old.pdf"), "the old book");
+    // The browser's home, settings, caches and temporaries are in its private folder, gone after it.
+    write_whole_file(
+        folder + "/bin/chromium",
+        "#!/bin/sh\nfor p in \"$HOME\" \"$XDG_CONFIG_HOME\" \"$XDG_CACHE_HOME\" \"$TMPDIR\"; do\n"
+        "  touch \"$p/left\" && echo \"$p\"\ndone >'" +
+            folder + "/places'\nexit 3\n");
+    std::string home = folder + "/home";
+    std::filesystem::create_directory(home);
+    message = shell_output("HOME='" + home + "' PATH='" + folder + "/bin:/usr/bin:/bin' " +
+                           RAILBLOCKS_BINARY + " book '" + source + "' -o '" + folder + "/x.pdf' 2>&1");
+    std::istringstream places(read_whole_file(folder + "/places"));
+    int seen = 0;
+    for (std::string path; std::getline(places, path); ++seen) {
+        EXPECT_NE(path.find("/railblocks-book-"), std::string::npos) << path;
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    }
+    EXPECT_EQ(seen, 4) << message;
+    EXPECT_TRUE(std::filesystem::is_empty(home));
     std::filesystem::remove_all(folder);
 }
 

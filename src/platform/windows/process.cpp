@@ -60,8 +60,16 @@ bool process_on_path(const char* name)
     return SearchPathA(nullptr, file.c_str(), nullptr, sizeof found, found, nullptr) > 0;
 }
 
-int process_run(const std::vector<std::string>& arguments, const std::string& errors)
+int process_run(const std::vector<std::string>& arguments, const std::string& errors,
+                const std::vector<std::string>& settings)
 {
+    std::vector<std::string> environment = process_environment_with(_environ, settings);
+    std::vector<const char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (const std::string& setting : environment) {
+        envp.push_back(setting.c_str());
+    }
+    envp.push_back(nullptr);
     std::vector<const char*> argv;
     argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) {
@@ -75,7 +83,7 @@ int process_run(const std::vector<std::string>& arguments, const std::string& er
     }
     int saved = _dup(2);
     _dup2(_fileno(sink), 2);
-    intptr_t status = _spawnvp(_P_WAIT, argv[0], argv.data());
+    intptr_t status = _spawnvpe(_P_WAIT, argv[0], argv.data(), envp.data());
     _dup2(saved, 2);
     _close(saved);
     std::fclose(sink);
