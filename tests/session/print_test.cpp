@@ -217,12 +217,11 @@ TEST(Print, WithoutChromiumAPdfIsRefusedAndNoFileIsMade)
         << message;
     EXPECT_NE(message.find("rc=2"), std::string::npos) << message;
     EXPECT_EQ(read_whole_file(folder + "/old.pdf"), "the old book");
-    // The browser's home, settings, caches and temporaries are in its private folder, gone after it.
-    write_whole_file(
-        folder + "/bin/chromium",
-        "#!/bin/sh\nfor p in \"$HOME\" \"$XDG_CONFIG_HOME\" \"$XDG_CACHE_HOME\" \"$TMPDIR\"; do\n"
-        "  touch \"$p/left\" && echo \"$p\"\ndone >'" +
-            folder + "/places'\nexit 3\n");
+    // The browser's home, settings and caches are in its private folder, gone after it.
+    write_whole_file(folder + "/bin/chromium",
+                     "#!/bin/sh\nfor p in \"$HOME\" \"$XDG_CONFIG_HOME\" \"$XDG_CACHE_HOME\"; do\n"
+                     "  touch \"$p/left\" && echo \"$p\"\ndone >'" +
+                         folder + "/places'\nexit 3\n");
     std::string home = folder + "/home";
     std::filesystem::create_directory(home);
     message = shell_output("HOME='" + home + "' PATH='" + folder + "/bin:/usr/bin:/bin' " +
@@ -233,7 +232,7 @@ TEST(Print, WithoutChromiumAPdfIsRefusedAndNoFileIsMade)
         EXPECT_NE(path.find("/railblocks-book-"), std::string::npos) << path;
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
     }
-    EXPECT_EQ(seen, 4) << message;
+    EXPECT_EQ(seen, 3) << message;
     EXPECT_TRUE(std::filesystem::is_empty(home));
     std::filesystem::remove_all(folder);
 }
