@@ -1,18 +1,22 @@
 // libFuzzer target for the data file reader: any bytes must load without a
 // fault, and the same by the in-place scan and the general path; what a
 // load gives, saved, must read back faithfully into the same
-// records and save again into the very same bytes; and a load that called
-// itself faithful must have kept every field as the file held it.
+// records and save again into the very same bytes; a load that called
+// itself faithful must have kept every field as the file held it; and what
+// a load gives, exported and imported again as held, must save into the
+// very same bytes, whatever its lengths and words.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "datafile/datafile.h"
 #include "datafile/line_format.h"
 #include "datafile/usual_line.h"
+#include "services/exchange.h"
 #include "support/lists.h"
 #include "support/memory_file.h"
 
@@ -81,6 +85,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     block* third = load_bytes(&pool, resaved);
     if (!same_records(again, third, false)) {
         fail("a saved file read back into other records", saved, resaved);
+    }
+    for (bool json : {false, true}) {
+        std::string exported = json ? export_json(first) : export_csv(first);
+        block* imported = nullptr;
+        std::vector<std::string> faults;
+        if (!import_records(exported, json ? import_format::JSON : import_format::CSV, field_reading::AS_HELD,
+                            "fuzz", &pool, &imported, &faults)) {
+            fail("an export that import --as-is refuses", exported, faults.empty() ? "" : faults[0] + "\n");
+        }
+        if (save_bytes(imported) != saved) {
+            fail("an export and import that change the file", saved, save_bytes(imported));
+        }
     }
     return 0;
 }

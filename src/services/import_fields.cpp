@@ -94,8 +94,12 @@ void take_row(import_rows* rows, long row, const std::vector<import_cell>& cells
     import_record taken{block{}, row, -1, false, 0};
     std::vector<const std::string*> typed(IMPORT_COLUMN_COUNT, nullptr);
     for (const import_cell& cell : cells) {
-        if (cell.text.empty() && cell.column != 0 && cell.column != ROLE_FIELD) {
-            continue; // an empty cell gives nothing, as a column left out
+        // An empty cell gives nothing, as a column left out; but a unit held
+        // empty is a unit as a data file holds it (a record whose line was
+        // not read in full), taken as it stands.
+        bool held_empty_unit = cell.column == UNIT_FIELD && rows->reading == field_reading::AS_HELD;
+        if (cell.text.empty() && cell.column != 0 && cell.column != ROLE_FIELD && !held_empty_unit) {
+            continue;
         }
         typed[static_cast<std::size_t>(cell.column)] = &cell.text;
         if (cell.column == ROLE_FIELD) {
