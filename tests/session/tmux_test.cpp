@@ -733,6 +733,8 @@ class TmuxEditorTest : public TmuxTest {
         return read_whole_file(folder / "RAILDATA.DAT");
     }
 
+    std::string drawn_screen() const;
+
     // The row of the screen that begins with `start`, or "".
     std::string row_starting(const std::string& start) const
     {
@@ -1676,17 +1678,25 @@ static drawn_extent extent_of(const std::string& text, int rows, int columns)
     return found;
 }
 
+// The screen once the diagram, drawn after the table, stands whole (two
+// looks agree and it has braille), or "" after the bound.
+std::string TmuxEditorTest::drawn_screen() const
+{
+    std::string shown;
+    bool settled = eventually([&] {
+        std::string now = screen();
+        bool same = now == shown && extent_of(now, rows(), columns()).rows > 0;
+        shown = now;
+        return same;
+    });
+    return settled ? shown : "";
+}
+
 TEST_P(TmuxEditorWidthTest, TheDiagramTakesWhicheverPlaceDrawsItLarger)
 {
     ASSERT_TRUE(wait_for("5 records")) << screen();
-    // The diagram is drawn after the table: read it once it stands whole (two looks agree).
-    std::string shown;
-    ASSERT_TRUE(eventually([&] {
-        std::string now = screen();
-        bool settled = now == shown && extent_of(now, rows(), columns()).rows > 0;
-        shown = now;
-        return settled;
-    })) << screen();
+    std::string shown = drawn_screen();
+    ASSERT_FALSE(shown.empty()) << screen();
     drawn_extent drawn = extent_of(shown, rows(), columns());
     // 25 rows leave little room below the table: beside it, the diagram is larger from 121 columns.
     EXPECT_EQ(drawn.first >= 80, GetParam() >= 121) << screen(); // beside the table's 80 columns
@@ -1721,14 +1731,8 @@ static std::size_t bold_cells(const std::string& text)
 TEST_F(TmuxEditorRoomyTest, TheDiagramFillsTheRoomBelowTheTableAndMarksTheRecordUnderTheCursor)
 {
     ASSERT_TRUE(wait_for("5 records")) << screen();
-    // The diagram is drawn after the table: read it once it stands whole (two looks agree).
-    std::string shown;
-    ASSERT_TRUE(eventually([&] {
-        std::string now = screen();
-        bool settled = now == shown && extent_of(now, rows(), columns()).rows > 0;
-        shown = now;
-        return settled;
-    })) << screen();
+    std::string shown = drawn_screen();
+    ASSERT_FALSE(shown.empty()) << screen();
     drawn_extent drawn = extent_of(shown, rows(), columns());
     EXPECT_LT(drawn.first, 80U) << screen();
     EXPECT_GE(drawn.rows, 12) << screen();                    // 10 at 80 x 24
