@@ -52,8 +52,9 @@ void editor_fault_guard(editor_session* session)
     watched = session;
     file_failure failure{};
     if (session->recovery_placed && fault_file_make(session->recovery.name, &kept, &failure)) {
+        // The folder, which stays when a save moves the recovery's name on to the new version.
         kept_message = "railblocks: edit ended by a fault of its own; the unsaved changes are kept in " +
-                       shown(session->recovery.name) + " for the next edit of the file\n";
+                       shown(session->recovery.folder) + " for the next edit of the file\n";
     }
     lost_message = "railblocks: edit ended by a fault of its own; the unsaved changes could not be kept\n";
     fault_watch(keep_on_fault, terminal_reset);
