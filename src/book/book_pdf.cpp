@@ -146,19 +146,17 @@ static std::string print_in(const std::filesystem::path& folder, const std::stri
     // Its temporaries hold a socket, whose name the system keeps within 107
     // bytes: where the folder's would be longer, they stay where they were.
     std::vector<std::string> settings;
-    const struct {
-        const char* variable;
-        const char* place;
-    } places[] = {{"HOME", "h"}, {"XDG_CONFIG_HOME", "c"}, {"XDG_CACHE_HOME", "k"}, {"TMPDIR", "t"}};
-    constexpr std::size_t socket_name_room = 107 - sizeof "/.org.chromium.Chromium.XXXXXX/SingletonSocket";
-    for (const auto& p : places) {
-        std::filesystem::path place = folder / p.place;
-        if (std::string(p.variable) == "TMPDIR" && place.string().size() > socket_name_room) {
-            continue;
-        }
+    auto give = [&](const char* variable, const char* place) {
         std::error_code made;
-        std::filesystem::create_directory(place, made);
-        settings.push_back(std::string(p.variable) + "=" + place.string());
+        std::filesystem::create_directory(folder / place, made);
+        settings.push_back(std::string(variable) + "=" + (folder / place).string());
+    };
+    give("HOME", "h");
+    give("XDG_CONFIG_HOME", "c");
+    give("XDG_CACHE_HOME", "k");
+    constexpr std::size_t socket_name_room = 107 - sizeof "/.org.chromium.Chromium.XXXXXX/SingletonSocket";
+    if ((folder / "t").string().size() <= socket_name_room) {
+        give("TMPDIR", "t");
     }
     std::filesystem::path errors = folder / "browser.log";
     int status = process_run(arguments, errors.string(), settings);

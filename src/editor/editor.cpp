@@ -113,16 +113,11 @@ static bool keep_unsaved(editor_session* session)
 
 int editor_command(const char* path, const char* log)
 {
-    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
-        tell("edit needs a terminal; scripts change a data file with set, add, remove, rename and delete "
-             "(try 'railblocks help set')");
-        return 2;
-    }
-    std::string refusal = terminal_refusal();
+    std::string refusal = isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0 ? "edit needs a terminal"
+                                                                                  : terminal_refusal();
     if (!refusal.empty()) {
-        tell(refusal +
-             "; scripts change a data file with set, add, remove, rename and delete, and list shows it "
-             "(try 'railblocks help set')");
+        tell(refusal + "; scripts change a data file with set, add, remove, rename and delete "
+                       "(try 'railblocks help set')");
         return 2;
     }
     editor_session session{};

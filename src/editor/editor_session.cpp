@@ -47,7 +47,7 @@ bool session_open(editor_session* session, const char* path)
 }
 
 // Removes the log this session made and never wrote, when its name still
-// holds that very file, empty.
+// holds that very file, empty (a written log is the user's now).
 static void remove_unwritten_log(editor_session* session)
 {
     file_state made{};
@@ -189,7 +189,6 @@ static void log_line(editor_session* session, const std::string& line, const std
     // A line cut short (a full disk) is taken off again: a log holds whole lines only.
     file_state before{};
     bool sized = file_state_of_stream(session->log, &before);
-    session->log_made = false; // written to: the user's now, whatever comes
     if (std::fputs(text.c_str(), session->log) < 0 || std::fflush(session->log) != 0) {
         int error = errno;
         bool cut = sized && file_cut_back(session->log, before.identity.size);

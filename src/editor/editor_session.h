@@ -32,7 +32,7 @@ struct editor_session {
     std::vector<edit_lines> redo_lines; // and of `redo`'s
     std::FILE* log;                     // where each edit's command line is appended, or null
     std::string log_name;               // its name, for a message
-    bool log_made;                      // the session made the log, which holds nothing yet
+    bool log_made;                      // the session made the log (it did not exist before)
     long cursor;                        // the record under the cursor, from 0
     long top;                           // the first record shown
     int first_column;                   // the first of the table's scrolling columns shown, from 1

@@ -15,9 +15,9 @@
 #include "platform/posix_signals.h"
 #include "platform/process.h"
 
-// Held during a save, so that no signal can end or stop it half done:
-// every ending signal, the stopping ones, and SIGPIPE.
-static void hold_signals(sigset_t* previous)
+// The signals held during a save, so that none can end or stop it half
+// done: every ending signal, the stopping ones, and SIGPIPE.
+static sigset_t save_signals()
 {
     sigset_t held;
     sigemptyset(&held);
@@ -28,24 +28,26 @@ static void hold_signals(sigset_t* previous)
         sigaddset(&held, signal_number);
     }
     sigaddset(&held, SIGPIPE);
+    return held;
+}
+
+static void hold_signals(sigset_t* previous)
+{
+    sigset_t held = save_signals();
     sigprocmask(SIG_BLOCK, &held, previous);
 }
 
 static bool all_signals_held()
 {
+    sigset_t held = save_signals();
     sigset_t current;
     sigprocmask(SIG_BLOCK, nullptr, &current);
-    for (int signal_number : posix_ending_signals) {
-        if (sigismember(&current, signal_number) != 1) {
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (sigismember(&held, signal_number) == 1 && sigismember(&current, signal_number) != 1) {
             return false;
         }
     }
-    for (int signal_number : posix_stopping_signals) {
-        if (sigismember(&current, signal_number) != 1) {
-            return false;
-        }
-    }
-    return sigismember(&current, SIGPIPE) == 1;
+    return true;
 }
 
 static unsigned mode_for_new_file()
