@@ -32,6 +32,12 @@ bool signal_word_value(const std::string& text, std::int16_t* value)
     return true;
 }
 
+bool required_for_new_record(int field)
+{
+    return field == LENGTH_FIELD || field == UNIT_FIELD || field == FIRST_INTEGER_FIELD ||
+           field == track_speed_field(TRACK_THROUGH);
+}
+
 bool unit_is_known(const char* unit)
 {
     return std::strcmp(unit, "FEET") == 0 || std::strcmp(unit, "METER") == 0;

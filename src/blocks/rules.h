@@ -48,6 +48,11 @@ bool signal_word_value(const std::string& text, std::int16_t* value);
 // This function can't fail, but for memory.
 std::vector<rule_breach> record_breaches(const block* record, int fields = 30, unsigned tracks = 0x3F);
 
+// Whether a new record is refused without `field`: length, unit,
+// through_signal and through_speed (through_direction too under ABS, which
+// the rules judge once the signal is known).  This function can't fail.
+bool required_for_new_record(int field);
+
 // True for "FEET" and "METER".  This function can't fail.
 bool unit_is_known(const char* unit);
 

@@ -155,8 +155,9 @@ static const char set_help[] =
     "  railblocks set main --part left through_speed=40 layout.dat\n";
 
 static const char add_help[] =
-    "Usage: railblocks add NAME [--part SIDE] FIELD=VALUE... [FILE]\n"
+    "Usage: railblocks add NAME [--part SIDE | --at ROW] FIELD=VALUE... [FILE]\n"
     "Adds the block NAME at the end of FILE (created when missing), or with\n"
+    "--at at row ROW of list's table (from 1), where a block begins, or with\n"
     "--part a structure part on a free side of the block NAME, in its place.\n"
     "length, unit, through_signal and through_speed are required, and\n"
     "through_direction under ABS; every other field is 0 unless given.\n"
@@ -541,6 +542,11 @@ static int run_set_or_add(const char* command, int argc, char** argv)
     // the words' own refusal below names them as the usage does.
     app.add_option("FIELDS", texts, "the fields");
     add_side(&app, &side);
+    long at = 0; // the row from 1; 0 for the end
+    bool adding = std::strcmp(command, "add") == 0;
+    if (adding) {
+        app.add_option("--at", at, "the row the new block takes")->check(CLI::PositiveNumber);
+    }
     add_file_option(&app, &file);
     int failed = parse(&app, argc, argv);
     if (failed >= 0) {
@@ -548,6 +554,9 @@ static int run_set_or_add(const char* command, int argc, char** argv)
     }
     if (texts.empty()) {
         return usage_error(command, "FIELD=VALUE is required");
+    }
+    if (at != 0 && !side.empty()) {
+        return usage_error(command, "--at goes with a new block: a structure part takes its block's place");
     }
     // FILE goes last, as it does for every command: the last word that is no FIELD=VALUE.
     if (texts.size() > 1 && texts.back().find('=') == std::string::npos) {
@@ -564,12 +573,11 @@ static int run_set_or_add(const char* command, int argc, char** argv)
         return status == 0 ? 1 : status;
     }
     int part = side.empty() ? -1 : side_of_name(side.c_str());
-    bool adding = std::strcmp(command, "add") == 0;
     return edit_command(path, adding && part < 0, [&](const block* first) {
         if (!adding) {
             return plan_set(first, name.c_str(), part, values);
         }
-        return part < 0 ? plan_add_block(first, name.c_str(), values)
+        return part < 0 ? plan_add_block(first, name.c_str(), values, nullptr, at - 1)
                         : plan_add_part(first, name.c_str(), part, values);
     });
 }
@@ -672,8 +680,8 @@ static const command_entry commands[] = {
      nullptr},
     {"set", "NAME [--part SIDE] FIELD=VALUE... [FILE]", "change fields of a block or of one of its parts",
      set_help, run_set_or_add, nullptr},
-    {"add", "NAME [--part SIDE] FIELD=VALUE... [FILE]", "add a block, or a structure part on a free side",
-     add_help, run_set_or_add, nullptr},
+    {"add", "NAME [--part SIDE | --at ROW] FIELD=VALUE... [FILE]",
+     "add a block, or a structure part on a free side", add_help, run_set_or_add, nullptr},
     {"remove", "NAME --part SIDE [FILE]", "remove a block's structure part", remove_help, run_remove,
      nullptr},
     {"rename", "OLD NEW [FILE]", "rename a block with its parts", rename_help, run_rename_or_delete, nullptr},

@@ -117,15 +117,16 @@ answer_kind find_again(editor_session* session, int key, bool /*colour*/)
     return ANSWER_TAKEN;
 }
 
-// Makes the planned edit, or gives its refusal back for the form to show.
-static bool take_plan(editor_session* session, const edit_plan& plan, const edit_lines& command,
-                      std::string* refusal)
+// Makes the planned edit, whose command lines `lines_of` gives, or gives
+// its refusal back for the form to show.
+template <class Lines>
+static bool take_plan(editor_session* session, const edit_plan& plan, Lines lines_of, std::string* refusal)
 {
     if (!plan.done) {
         *refusal = plan.refusal;
         return false;
     }
-    return session_make(session, plan, command);
+    return session_make(session, plan, lines_of(plan.change));
 }
 
 // A form's answer as a key's: only the end of the run is passed on.
@@ -146,14 +147,15 @@ answer_kind edit_record(editor_session* session, int /*key*/, bool colour)
         side < 0 ? "Block " + shown(name.c_str())
                  : std::string("The ") + side_name(side) + " structure part of " + shown(name.c_str());
     block record = *at.record;
-    return went_on(run_form(session, form_of(&record, title), &record, colour,
-                            [&](const std::vector<field_value>& changed, std::string* why) {
-                                return changed.empty() ||
-                                       take_plan(session,
-                                                 plan_set(session->file.list, name.c_str(), side, changed,
-                                                          &session->index, at.place),
-                                                 set_lines(name, side, changed, at.record), why);
-                            }));
+    return went_on(run_form(
+        session, form_of(&record, title), &record, colour,
+        [&](const std::vector<field_value>& changed, std::string* why) {
+            return changed.empty() ||
+                   take_plan(
+                       session,
+                       plan_set(session->file.list, name.c_str(), side, changed, &session->index, at.place),
+                       [&](const edit& change) { return set_lines(name, side, changed, change); }, why);
+        }));
 }
 
 answer_kind add_block(editor_session* session, int /*key*/, bool colour)
@@ -163,13 +165,13 @@ answer_kind add_block(editor_session* session, int /*key*/, bool colour)
     if (asked != ANSWER_TAKEN) {
         return went_on(asked);
     }
-    return went_on(run_form(session, form_of(nullptr, "New block " + shown(name.c_str())), nullptr, colour,
-                            [&](const std::vector<field_value>& given, std::string* why) {
-                                return take_plan(
-                                    session,
-                                    plan_add_block(session->file.list, name.c_str(), given, &session->index),
-                                    add_lines(wanted_name(name.c_str()), -1, given), why);
-                            }));
+    return went_on(
+        run_form(session, form_of(nullptr, "New block " + shown(name.c_str())), nullptr, colour,
+                 [&](const std::vector<field_value>& given, std::string* why) {
+                     return take_plan(
+                         session, plan_add_block(session->file.list, name.c_str(), given, &session->index),
+                         [&](const edit&) { return add_lines(wanted_name(name.c_str()), -1, given); }, why);
+                 }));
 }
 
 answer_kind add_part(editor_session* session, int /*key*/, bool colour)
@@ -210,7 +212,7 @@ answer_kind add_part(editor_session* session, int /*key*/, bool colour)
             return take_plan(
                 session,
                 plan_add_part(session->file.list, name.c_str(), side, given, &session->index, at.place),
-                add_lines(name, side, given), why);
+                [&](const edit&) { return add_lines(name, side, given); }, why);
         }));
 }
 
@@ -230,8 +232,8 @@ answer_kind remove_record(editor_session* session, int /*key*/, bool colour)
         return key < 0 ? ANSWER_ENDED : ANSWER_TAKEN;
     }
     if (side < 0) {
-        session_make(session, plan_delete(session->file.list, name.c_str(), &session->index, at.place),
-                     delete_lines(name));
+        edit_plan plan = plan_delete(session->file.list, name.c_str(), &session->index, at.place);
+        session_make(session, plan, plan.done ? delete_lines(name, plan.change) : edit_lines{});
     } else {
         session_make(session,
                      plan_remove_part(session->file.list, name.c_str(), side, &session->index, at.place),

@@ -1,9 +1,11 @@
 #include "editor/editor_commands.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "blocks/fields.h"
 #include "blocks/relation.h"
+#include "blocks/rules.h"
 #include "editor/editor_form.h"
 #include "text/convert.h"
 #include "text/latin1.h"
@@ -21,13 +23,17 @@ std::string shell_word(const std::string& word)
     return quoted + "'";
 }
 
-// The head of an edit's command line: the command, the side of a part,
-// and after `--` (so that a name that begins with '-' is no option) the
-// block's name, as UTF-8, which the command line takes.
-static std::string head(const char* command, const std::string& name, int side)
+// The head of an edit's command line: the command, its options, and after
+// `--` (so that a name that begins with '-' is no option) the block's name,
+// as UTF-8, which the command line takes.
+static std::string head(const char* command, const std::string& options, const std::string& name)
 {
-    std::string options = side < 0 ? "" : std::string(" --part ") + side_name(side);
     return std::string(command) + options + " -- " + shell_word(latin1_to_utf8(name.c_str()));
+}
+
+static std::string part_option(int side)
+{
+    return side < 0 ? "" : std::string(" --part ") + side_name(side);
 }
 
 static std::string with_values(std::string line, const std::vector<field_value>& values)
@@ -38,41 +44,106 @@ static std::string with_values(std::string line, const std::vector<field_value>&
     return line;
 }
 
-edit_lines set_lines(const std::string& name, int side, const std::vector<field_value>& values,
-                     const block* before)
+// The fields `add` makes `record` of, as FIELD=VALUE: those it requires
+// and those that differ from what it leaves.
+static std::vector<field_value> all_values(const block* record)
 {
-    std::vector<field_value> old;
-    old.reserve(values.size());
-    for (const field_value& given : values) {
-        old.push_back({given.field, field_text(before, field_of_name(given.field))});
+    const block left{};
+    std::vector<field_value> values;
+    for (int field : form_fields()) {
+        std::string text = field_text(record, field);
+        if (required_for_new_record(field) || text != field_text(&left, field)) {
+            values.push_back({field_name(field), text});
+        }
     }
-    return {with_values(head("set", name, side), values), with_values(head("set", name, side), old)};
+    return values;
+}
+
+// Whether a command line can make `record` again: no command takes a
+// value outside the rules.
+static bool within_rules(const block& record)
+{
+    return record_breaches(&record).empty();
+}
+
+edit_lines set_lines(const std::string& name, int side, const std::vector<field_value>& values,
+                     const edit& change)
+{
+    std::vector<std::string> made = {with_values(head("set", part_option(side), name), values)};
+    const block& before = change.before[0];
+    const block& after = change.after[0];
+    if (!within_rules(before)) {
+        return {made, {}};
+    }
+    // The old value of every field given or changed along with them (a track cleared as a whole).
+    std::vector<field_value> old;
+    for (int field : form_fields()) {
+        bool given = std::any_of(values.begin(), values.end(),
+                                 [&](const field_value& v) { return field_of_name(v.field) == field; });
+        if (given || field_text(&before, field) != field_text(&after, field)) {
+            old.push_back({field_name(field), field_text(&before, field)});
+        }
+    }
+    return {made, {with_values(head("set", part_option(side), name), old)}};
 }
 
 edit_lines add_lines(const std::string& name, int side, const std::vector<field_value>& values)
 {
-    return {with_values(head("add", name, side), values),
-            side < 0 ? head("delete", name, -1) : head("remove", name, side)};
+    return {{with_values(head("add", part_option(side), name), values)},
+            {side < 0 ? head("delete", "", name) : head("remove", part_option(side), name)}};
 }
 
 edit_lines remove_lines(const std::string& name, int side, const block* part)
 {
-    std::vector<field_value> values;
-    for (int field : form_fields()) {
-        values.push_back({field_name(field), field_text(part, field)});
-    }
-    return {head("remove", name, side), with_values(head("add", name, side), values)};
+    std::vector<std::string> put_back = {with_values(head("add", part_option(side), name), all_values(part))};
+    return {{head("remove", part_option(side), name)},
+            within_rules(*part) ? put_back : std::vector<std::string>{}};
 }
 
 edit_lines rename_lines(const std::string& name, const std::string& new_name)
 {
-    return {head("rename", name, -1) + " " + shell_word(latin1_to_utf8(new_name.c_str())),
-            head("rename", new_name, -1) + " " + shell_word(latin1_to_utf8(name.c_str()))};
+    return {{head("rename", "", name) + " " + shell_word(latin1_to_utf8(new_name.c_str()))},
+            {head("rename", "", new_name) + " " + shell_word(latin1_to_utf8(name.c_str()))}};
 }
 
-edit_lines delete_lines(const std::string& name)
+// The lines that put the deleted records back where they stood: the block
+// added at its row, then each part on its side, as `add` makes them; none
+// when the records are anything else (records of the name among others',
+// flags that are not a part's, values outside the rules).
+static std::vector<std::string> put_back_lines(const std::string& name, const edit& change)
 {
-    return {head("delete", name, -1), ""};
+    if (!change.after.empty() || change.before.empty()) {
+        return {};
+    }
+    const block& owner = change.before[0];
+    std::vector<std::string> lines = {
+        with_values(head("add", " --at " + std::to_string(change.position + 1), name), all_values(&owner))};
+    std::size_t next = 1;
+    for (int side = 0; side < SIDE_COUNT; ++side) {
+        if (side_flag(&owner, side) == 0) {
+            continue;
+        }
+        if (side_flag(&owner, side) != 1 || next == change.before.size()) {
+            return {};
+        }
+        const block& part = change.before[next++];
+        for (int flag = 0; flag < SIDE_COUNT; ++flag) {
+            if (side_flag(&part, flag) != (flag == opposite_side(side) ? 1 : 0)) {
+                return {};
+            }
+        }
+        if (!within_rules(part)) {
+            return {};
+        }
+        lines.push_back(with_values(head("add", part_option(side), name), all_values(&part)));
+    }
+    bool whole = next == change.before.size() && within_rules(owner);
+    return whole ? lines : std::vector<std::string>{};
+}
+
+edit_lines delete_lines(const std::string& name, const edit& change)
+{
+    return {{head("delete", "", name)}, put_back_lines(name, change)};
 }
 
 bool command_words(const std::string& line, std::vector<std::string>* words, std::string* why)
@@ -197,9 +268,9 @@ static bool meant_block(editor_session* session, edit_words* words, bool part_of
     return true;
 }
 
-// The record `set` changes, for its undoing's values: the block's own
-// record or its part's.
-static const block* set_record(const editor_session* session, const std::string& name, int side, long place)
+// The record of the block `name` (at `place`, when not -1) of `side`: the
+// block's own or its part's, whose values put it back.
+static const block* part_record(const editor_session* session, const std::string& name, int side, long place)
 {
     for (long row = 0; row < session_records(session); ++row) {
         record_role role = index_role(session->index, row);
@@ -263,14 +334,14 @@ static editor_command_outcome edit_by_words(editor_session* session, const std::
         return refused(session, verb + ": '" + shown(read.rest.front().c_str()) + "' is not FIELD=VALUE");
     }
     if (verb == "delete") {
-        return made(session, plan_delete(first, name.c_str(), known, place),
-                    [&] { return delete_lines(name); });
+        edit_plan plan = plan_delete(first, name.c_str(), known, place);
+        return made(session, plan, [&] { return delete_lines(name, plan.change); });
     }
     if (verb == "remove") {
         if (read.side < 0) {
             return refused(session, "remove: --part SIDE names the part to remove");
         }
-        const block* part = set_record(session, name, read.side, place);
+        const block* part = part_record(session, name, read.side, place);
         edit_plan plan = plan_remove_part(first, name.c_str(), read.side, known, place);
         return made(session, plan,
                     [&] { return part != nullptr ? remove_lines(name, read.side, part) : edit_lines{}; });
@@ -282,11 +353,8 @@ static editor_command_outcome edit_by_words(editor_session* session, const std::
         return made(session, plan_add_part(first, name.c_str(), read.side, read.values, known, place),
                     [&] { return add_lines(name, read.side, read.values); });
     }
-    const block* before = set_record(session, name, read.side, place);
     edit_plan plan = plan_set(first, name.c_str(), read.side, read.values, known, place);
-    return made(session, plan, [&] {
-        return before != nullptr ? set_lines(name, read.side, read.values, before) : edit_lines{};
-    });
+    return made(session, plan, [&] { return set_lines(name, read.side, read.values, plan.change); });
 }
 
 editor_command_outcome run_editor_line(editor_session* session, const std::string& line)

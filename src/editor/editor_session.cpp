@@ -177,15 +177,17 @@ static std::string command_line_of(const std::string& line, const std::string& p
     return beyond_ascii ? "LC_ALL=C.UTF-8 " + text : text;
 }
 
-// Appends one command line to the log (`command_line_of`); a comment with
-// `what` where no command line makes the edit.
-static void log_line(editor_session* session, const std::string& line, const std::string& what)
+// Appends the command lines `lines` to the log (`command_line_of`), all
+// or none; a comment with `what` where no command line makes the edit.
+static void log_line(editor_session* session, const std::vector<std::string>& lines, const std::string& what)
 {
     if (session->log == nullptr) {
         return;
     }
-    std::string text =
-        !line.empty() ? command_line_of(line, session->path) : "# " + what + ": no command line makes it\n";
+    std::string text = lines.empty() ? "# " + what + ": no command line makes it\n" : "";
+    for (const std::string& line : lines) {
+        text += command_line_of(line, session->path);
+    }
     // A line cut short (a full disk) is taken off again: a log holds whole lines only.
     file_state before{};
     bool sized = file_state_of_stream(session->log, &before);

@@ -15,11 +15,11 @@
 #include "services/common.h"
 
 // The `railblocks` command lines of an edit and of its undoing, without
-// the program and the data file ("set MAIN through_speed=45"); either
-// empty where no command makes it.
+// the program and the data file ("set MAIN through_speed=45"), in the
+// order they run; either none where no command makes it.
 struct edit_lines {
-    std::string made;
-    std::string undone;
+    std::vector<std::string> made;
+    std::vector<std::string> undone;
 };
 
 struct editor_session {

@@ -261,8 +261,8 @@ static std::string new_record(const std::string& name, const std::vector<field_v
     if (!why.empty()) {
         return why;
     }
-    for (int field : {1, 2, 3, 4}) {
-        if (!given[static_cast<std::size_t>(field)]) {
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        if (required_for_new_record(field) && !given[static_cast<std::size_t>(field)]) {
             return std::string(field_name(field)) + ": is required";
         }
     }
@@ -272,8 +272,23 @@ static std::string new_record(const std::string& name, const std::vector<field_v
     return first_breach(record, 0x3F, typed_texts(values));
 }
 
+// Why a new block cannot stand at place `at` of the list `index`, or
+// an empty text; places count from 1 in what the user reads.
+static std::string place_refusal(const list_index& index, long at)
+{
+    long count = index_count(index);
+    if (at < 0 || at > count) {
+        return "at: " + std::to_string(at + 1) + " is outside 1 to " + std::to_string(count + 1);
+    }
+    if (at < count && index_role(index, at).side >= 0) {
+        return "at: " + std::to_string(at + 1) + " is within the block " +
+               quoted_value(index_role(index, at).owner->name);
+    }
+    return "";
+}
+
 edit_plan plan_add_block(const block* first, const char* name, const std::vector<field_value>& values,
-                         const list_index* known)
+                         const list_index* known, long at)
 {
     list_index made;
     const list_index& index = index_known(first, known, &made);
@@ -285,12 +300,16 @@ edit_plan plan_add_block(const block* first, const char* name, const std::vector
     if (name_in_use(index, upper_name)) {
         return refused("name: " + quoted_value(upper_name) + " is in use");
     }
+    why = at == -1 ? "" : place_refusal(index, at);
+    if (!why.empty()) {
+        return refused(why);
+    }
     block record{};
     why = new_record(upper_name, values, &record);
     if (!why.empty()) {
         return refused(why);
     }
-    return planned(index_count(index), {}, {record});
+    return planned(at == -1 ? index_count(index) : at, {}, {record});
 }
 
 edit_plan plan_add_part(const block* first, const char* name, int side,
@@ -434,7 +453,11 @@ std::string describe_edit(const edit& change)
     if (change.before.empty()) {
         return "the new block " + after;
     }
-    if (change.after.empty()) {
+    // A delete keeps the records of other names it spans.
+    bool name_kept = std::any_of(change.after.begin(), change.after.end(), [&](const block& r) {
+        return std::strcmp(r.name, change.before[0].name) == 0;
+    });
+    if (change.after.size() < change.before.size() && !name_kept) {
         return "the delete of " + before;
     }
     if (change.after.size() > change.before.size()) {

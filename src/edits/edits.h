@@ -66,11 +66,12 @@ struct list_index;
 edit_plan plan_set(const block* first, const char* name, int side, const std::vector<field_value>& values,
                    const list_index* known = nullptr, long place = -1);
 
-// A new block at the end of the list: length, unit, through_signal and
-// through_speed required, through_direction under ABS, every other field
-// 0 unless given.  A name already in use is refused.
+// A new block at the end of the list, or with `at` not -1 at that place,
+// which must be where a block begins or the end: length, unit,
+// through_signal and through_speed required, through_direction under ABS,
+// every other field 0 unless given.  A name already in use is refused.
 edit_plan plan_add_block(const block* first, const char* name, const std::vector<field_value>& values,
-                         const list_index* known = nullptr);
+                         const list_index* known = nullptr, long at = -1);
 
 // A structure part on the free side `side` of the block, in its place,
 // with the same fields required as for a block; the block's flag and the

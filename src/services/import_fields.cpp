@@ -7,8 +7,11 @@
 #include "text/convert.h"
 #include "text/latin1.h"
 
-// The columns every row needs, as `add` needs them.
-static constexpr int required_fields[] = {0, 1, 2, 3, 4};
+// Whether every row needs `field`: a name, and the fields `add` needs.
+static bool row_needs(int field)
+{
+    return field == NAME_FIELD || required_for_new_record(field);
+}
 
 int import_column_of(const std::string& name)
 {
@@ -48,8 +51,8 @@ bool check_header(import_rows* rows, const std::vector<std::string>& names, std:
         }
         columns->push_back(column);
     }
-    for (int field : required_fields) {
-        if (!seen[static_cast<std::size_t>(field)]) {
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        if (row_needs(field) && !seen[static_cast<std::size_t>(field)]) {
             import_fault(&rows->faults, 1, "header",
                          std::string("the column '") + field_name(field) + "' is missing");
         }
@@ -119,8 +122,8 @@ void take_row(import_rows* rows, long row, const std::vector<import_cell>& cells
             taken.flags_given |= 1U << static_cast<unsigned>(side);
         }
     }
-    for (int field : required_fields) {
-        if (typed[static_cast<std::size_t>(field)] == nullptr) {
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        if (row_needs(field) && typed[static_cast<std::size_t>(field)] == nullptr) {
             import_fault(&rows->faults, row, field_name(field), "is required");
         }
     }

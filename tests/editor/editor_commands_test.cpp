@@ -148,12 +148,127 @@ TEST_F(CommandLineTest, QuittingAndSavingAsVimDoes)
     EXPECT_EQ(run_editor_line(&session, "q"), EDITOR_COMMAND_QUIT);
     ASSERT_EQ(run_editor_line(&session, "rename MAIN TRUNK"), EDITOR_COMMAND_DONE);
     EXPECT_EQ(run_editor_line(&session, "q!"), EDITOR_COMMAND_QUIT);
-    // A delete cannot be made again in its place by a command: the log says so.
+}
+
+// The undoing of a delete is the block added back at its row with its
+// parts; where no command makes the records again (a record of the name
+// among others', values outside the rules), the log says so in a comment.
+TEST_F(CommandLineTest, TheUndoingOfADeletePutsTheBlockBackInItsPlace)
+{
+    ASSERT_EQ(run_editor_line(&session, "delete MAIN"), EDITOR_COMMAND_DONE);
     ASSERT_TRUE(session_undo(&session));
-    ASSERT_TRUE(session_undo(&session));
-    EXPECT_NE(file_text(folder / "edits.sh").find("# undone: the delete of YARD: no command line makes it\n"),
-              std::string::npos)
-        << file_text(folder / "edits.sh");
+    EXPECT_EQ(
+        file_text(folder / "edits.sh"),
+        "railblocks delete -f layout.dat -- MAIN\n"
+        "railblocks add -f layout.dat --at 1 -- MAIN length=1234.50 unit=FEET through_signal=CTC "
+        "through_speed=40\n"
+        "railblocks add -f layout.dat --part left -- MAIN length=500.00 unit=METER through_signal=ABS "
+        "through_speed=25 'through_direction=both directions'\n"
+        "railblocks add -f layout.dat --part bottom -- MAIN length=500.00 unit=METER through_signal=ABS "
+        "through_speed=25 'through_direction=both directions'\n");
+    struct odd_case {
+        const char* why;
+        std::string records;
+    };
+    const std::vector<odd_case> cases = {
+        {"a record of the name after another block's", "ODD   150.00 FEET 0 15 3 0 0 0 0" + zeros20 +
+                                                           "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20 +
+                                                           "ODD   150.00 FEET 0 15 3 0 0 0 0" + zeros20},
+        {"a speed outside the rules", "ODD   150.00 FEET 0 99 3 0 0 0 0" + zeros20},
+        {"a part with two back flags",
+         "ODD   150.00 FEET 0 15 3 1 0 0 0" + zeros20 + "ODD   150.00 FEET 0 15 3 1 1 0 0" + zeros20},
+    };
+    for (const odd_case& c : cases) {
+        editor_session odd{};
+        std::ofstream(folder / "odd.dat", std::ios::binary) << c.records;
+        ASSERT_TRUE(session_open(&odd, "odd.dat")) << c.why;
+        ASSERT_TRUE(session_open_log(&odd, "odd.sh")) << c.why;
+        ASSERT_EQ(run_editor_line(&odd, "delete ODD"), EDITOR_COMMAND_DONE) << c.why << ": " << odd.message;
+        ASSERT_TRUE(session_undo(&odd)) << c.why;
+        session_close(&odd);
+        EXPECT_EQ(file_text(folder / "odd.sh"), "railblocks delete -f odd.dat -- ODD\n"
+                                                "# undone: the delete of ODD: no command line makes it\n")
+            << c.why;
+        std::filesystem::remove(folder / "odd.sh");
+    }
+}
+
+// Random sessions of edits, undos and redos: the log of each, run as a
+// script on the file as it was, makes the file the session saved, byte for
+// byte.
+TEST(EditorLog, ReplaysRandomSessionsOfEditsUndosAndRedos)
+{
+    const std::vector<std::string> steps = {
+        "set YARD through_speed=20",
+        "set MAIN --part left through_speed=33",
+        "set MAIN --part bottom length=777.25",
+        "set YARD through_signal=CTC",
+        "set YARD through_signal=ABS through_direction=2",
+        "set MAIN cross_exists=yes cross_signal=CTC cross_speed=30",
+        "set MAIN cross_exists=no",
+        "set YARD left_to_top_exists=yes left_to_top_signal=ABS left_to_top_speed=10 left_to_top_direction=1",
+        "set YARD left_to_top_exists=no",
+        "delete MAIN",
+        "delete YARD",
+        "delete SPUR",
+        "rename YARD DEPOT",
+        "rename DEPOT YARD",
+        "add SPUR length=120 unit=METER through_signal=ABS through_speed=10 through_direction=3",
+        "add YARD length=150 unit=FEET through_signal=ABS through_speed=15 through_direction=3",
+        "add MAIN --part top length=300 unit=FEET through_signal=CTC through_speed=30",
+        "add MAIN --part left length=300 unit=FEET through_signal=CTC through_speed=30",
+        "add YARD --part right length=200 unit=FEET through_signal=ABS through_speed=5 through_direction=1",
+        "remove MAIN --part left",
+        "remove MAIN --part bottom",
+        "remove YARD --part right",
+        "w",
+    };
+    // Each session: its lines, "u" an undo and "r" a redo.  The first undoes the sets that clear or fill
+    // a track as a whole and the signal that clears a direction, then random ones follow.
+    std::vector<std::vector<std::string>> sessions = {
+        {"set MAIN cross_exists=yes cross_signal=CTC cross_speed=30", "set MAIN cross_exists=no", "u", "u",
+         "set YARD through_signal=CTC", "u", "delete MAIN", "u", "r", "u", "u", "r"}};
+    unsigned state = 2027;
+    auto next = [&](unsigned below) {
+        state = state * 1103515245U + 12345U;
+        return (state >> 16) % below;
+    };
+    for (int run = 0; run < 6; ++run) {
+        std::vector<std::string> lines;
+        for (int step = 0; step < 40; ++step) {
+            unsigned pick = next(static_cast<unsigned>(steps.size()) + 8);
+            lines.push_back(pick < steps.size() ? steps[pick] : pick < steps.size() + 5 ? "u" : "r");
+        }
+        sessions.push_back(lines);
+    }
+    std::filesystem::path folder = make_temporary_folder("editor-log-");
+    std::filesystem::current_path(folder);
+    for (const std::vector<std::string>& lines : sessions) {
+        std::ofstream("layout.dat", std::ios::binary) << layout;
+        std::filesystem::remove("edits.sh");
+        editor_session session{};
+        ASSERT_TRUE(session_open(&session, "layout.dat"));
+        ASSERT_TRUE(session_open_log(&session, "edits.sh"));
+        std::string done;
+        for (const std::string& line : lines) {
+            bool made = line == "u"   ? session_undo(&session)
+                        : line == "r" ? session_redo(&session)
+                                      : run_editor_line(&session, line) == EDITOR_COMMAND_DONE;
+            done += line + (made ? "\n" : " (refused)\n");
+        }
+        ASSERT_EQ(run_editor_line(&session, "w"), EDITOR_COMMAND_DONE) << session.message;
+        session_close(&session);
+        std::filesystem::rename("layout.dat", "saved.dat");
+        std::ofstream("layout.dat", std::ios::binary) << layout;
+        std::string log = file_text("edits.sh");
+        std::string replay = "PATH=" + std::filesystem::path(RAILBLOCKS_BINARY).parent_path().string() +
+                             ":$PATH sh -e edits.sh 2>/dev/null";
+        EXPECT_EQ(std::system(replay.c_str()), 0) << done << log;
+        EXPECT_EQ(file_text("layout.dat"), file_text("saved.dat")) << done << log;
+        EXPECT_EQ(log.find("# "), std::string::npos) << log;
+    }
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(CommandLineTest, WithNoRecordLeftACommandWithoutANameIsRefused)
