@@ -254,10 +254,18 @@ TEST(EditorSession, ASessionHoldsItsFileUntilClosedAndATakenRecoveryStartsAFresh
     ASSERT_EQ(session.undo.size(), 1U);
     ASSERT_EQ(session.redo.size(), 1U);
     ASSERT_TRUE(session_take_recovery(&session, recovery.string()));
+    EXPECT_EQ(session.message, "the recovered blocks are unsaved changes now"); // read whole: no more said
     EXPECT_TRUE(session.modified);
     EXPECT_FALSE(session_undo(&session));
     EXPECT_FALSE(session_redo(&session));
     EXPECT_EQ(session.message, "nothing to redo");
+    // A recovery with a line it could not read is taken with a word about that line.
+    ASSERT_TRUE(write_recovery(&place, session.file.list, &failure)) << failure.reason;
+    std::ofstream(recovery, std::ios::binary | std::ios::app) << "a line of words no record has\r\n";
+    ASSERT_TRUE(session_take_recovery(&session, recovery.string()));
+    EXPECT_NE(session.message.find("the recovered blocks are unsaved changes now; 1 line could not be read"),
+              std::string::npos)
+        << session.message;
     session_close(&session);
     // Closed: the file is free for the next run.
     ASSERT_TRUE(session_open(&second, path.c_str()));

@@ -267,11 +267,12 @@ TEST(Import, ReportsRefusedJson)
     block* list =
         load_bytes(&pool, "A   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
     std::string json = export_json(list);
-    auto with = [&](const std::string& from, const std::string& to) {
-        std::string text = json;
+    auto with_in = [](std::string text, const std::string& from, const std::string& to) {
         text.replace(text.find(from), from.size(), to);
         return text;
     };
+    auto with = [&](const std::string& from, const std::string& to) { return with_in(json, from, to); };
+    const std::string row = json.substr(json.find('{'), json.find('}') + 1 - json.find('{'));
     struct {
         const char* name;
         std::string text;
@@ -313,6 +314,12 @@ TEST(Import, ReportsRefusedJson)
          "in.csv:1: ?]0;x??2J: is no column of a data file\n"},
         {"a signalling word that is none", with("\"through_signal\":1", "\"through_signal\":\"DCC\""),
          "in.csv:1: through_signal: 'DCC' is not CTC, ABS, 1 or 0\n"},
+        {"a null in a cell", with("\"through_speed\":30", "\"through_speed\":null"),
+         "in.csv:1: through_speed: is not text or a number\n"},
+        // A row never takes the cells of the row before.
+        {"a second row without a cell the first has",
+         "[" + row + "," + with_in(row, "\"through_speed\":30,", "") + "]",
+         "in.csv:2: through_speed: is required\n"},
     };
     for (const auto& c : cases) {
         std::string errors;

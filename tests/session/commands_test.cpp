@@ -970,6 +970,13 @@ TEST(Commands, NamesTypedInUtf8AreKeptAsTheDataFilesLatin1)
     // A refusal quotes a typed name whole, never a broken byte.
     session_result twice = run(add("z\xc3\xbcrich"), {{"RAILDATA.DAT", zurich}}, "C.UTF-8");
     EXPECT_EQ(twice.errors, "railblocks: name: 'Z\xc3\xbcRICH' is in use\n");
+    // A locale this system does not have is C: the same UTF-8 name is refused as there.
+    for (const char* locale : {"C", "xx_XX.UTF-8"}) {
+        session_result in_c = run({"rename", "zurich", "\xc3\x84rger"},
+                                  {{"RAILDATA.DAT", "ZURICH" + zurich.substr(6)}}, locale);
+        EXPECT_EQ(in_c.status, 1) << locale;
+        EXPECT_EQ(in_c.errors, "railblocks: name: '\xc3\x83?rger' holds a control character\n") << locale;
+    }
 }
 
 TEST(Commands, TheBookIsWrittenAsSafelyAsTheDataFile)

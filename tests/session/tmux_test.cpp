@@ -949,6 +949,15 @@ TEST_F(TmuxEditorTest, TheWheelScrollsAClickSelectsAndADoubleClickOpensTheForm)
     keys("-H" + mouse_report(press, 10, 3) + mouse_report(release, 10, 3));
     ASSERT_TRUE(wait_for("row 2/5")) << screen();
     EXPECT_EQ(screen().find("structure part of"), std::string::npos) << "one click opens nothing";
+    // A click on the status line, the header or the hint line leaves the cursor where it is: the key after
+    // them moves on from the second record.
+    for (int row : {0, 1, 23}) {
+        keys("-H" + mouse_report(press, 10, row) + mouse_report(release, 10, row));
+    }
+    keys("j");
+    ASSERT_TRUE(wait_for("row 3/5")) << screen();
+    keys("k");
+    ASSERT_TRUE(wait_for("row 2/5")) << screen();
     // Both clicks in one write, so that no pause of the machine parts them.
     std::string click = mouse_report(press, 10, 4) + mouse_report(release, 10, 4);
     keys("-H" + click + click);
@@ -1610,15 +1619,22 @@ TEST_F(TmuxEditorTest, ATerminalTheEditorCannotUseIsRefusedAndNothingIsMade)
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("q");
     ASSERT_TRUE(wait_for_exit());
+    std::filesystem::create_directory(folder / "adir");
     const struct {
         const char* term;
+        const char* file;
         const char* said;
     } cases[] = {
-        {"xyz", "railblocks: edit does not know the terminal 'xyz' (terminfo has no entry for it); scripts"},
-        {"dumb", "railblocks: edit needs a terminal that can move the cursor, which 'dumb' cannot; scripts"},
+        {"xyz", "nf.dat",
+         "railblocks: edit does not know the terminal 'xyz' (terminfo has no entry for it); scripts"},
+        {"dumb", "nf.dat",
+         "railblocks: edit needs a terminal that can move the cursor, which 'dumb' cannot; scripts"},
+        // A file the editor cannot open ends it the same way, on a terminal it can use.
+        {"xterm-256color", "adir", "railblocks: adir cannot be read: Is a directory"},
     };
     for (const auto& c : cases) {
-        respawn_telling_the_end("env TERM=" + std::string(c.term) + " " + RAILBLOCKS_BINARY + " edit nf.dat");
+        respawn_telling_the_end("env TERM=" + std::string(c.term) + " " + RAILBLOCKS_BINARY + " edit " +
+                                c.file);
         EXPECT_EQ(how_it_ended(), "2") << c.term << "\n" << screen();
         EXPECT_NE(tmux("capture-pane -p -J -S - -t rb").find(c.said), std::string::npos) << screen();
         EXPECT_FALSE(std::filesystem::exists(folder / "nf.dat")) << c.term;
