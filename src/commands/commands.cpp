@@ -88,7 +88,7 @@ static const char export_help[] =
     "  railblocks export layout.dat > layout.csv\n";
 
 static const char import_help[] =
-    "Usage: railblocks import [--format csv|tsv|json] [--as-is] INPUT [FILE]\n"
+    "Usage: railblocks import [--format csv|tsv|json] [--encoding E] [--as-is] INPUT [FILE]\n"
     "Replaces FILE (created when missing) with the records of INPUT ('-' for\n"
     "standard input): CSV or TSV with a header row naming the columns in any\n"
     "order, or JSON as export writes it.  Without --format, an INPUT ending in\n"
@@ -100,7 +100,9 @@ static const char import_help[] =
     "behind its block.  Values are taken as set takes them (names in capitals,\n"
     "the unit as FEET or METER by its word, CTC or ABS, yes or no, within the\n"
     "rules); --as-is keeps every value exactly as held, for a file that check\n"
-    "finds odd.  Every row is checked first: when any is wrong, each fault is\n"
+    "finds odd.  A CSV or TSV INPUT is read as UTF-8 when it is, as Latin-1\n"
+    "when it holds no UTF-8, and refused when it holds both; --encoding utf8\n"
+    "or latin1 says which it is.  Every row is checked first: when any is wrong, each fault is\n"
     "reported as INPUT:ROW: column: message, FILE is left as it was and the exit\n"
     "status is 1.  A FILE that held records is kept as FILE.bak.\n"
     "\n"
@@ -418,13 +420,15 @@ static int run_import(const char* command, int argc, char** argv)
     std::string input;
     file_argument file;
     bool as_is = false;
+    std::string encoding; // guessed from the input when not given
     add_format(&app, &format, true);
+    app.add_option("--encoding", encoding, "utf8 or latin1")->check(CLI::IsMember({"utf8", "latin1"}));
     app.add_flag("--as-is", as_is, "keep every value exactly as held");
     app.add_option("INPUT", input, "the records to import, '-' for standard input")->required();
     add_file(&app, &file);
     const char* path = nullptr;
     int failed = parse_with_file(&app, argc, argv, file, false, &path);
-    return failed >= 0 ? failed : import_command(input.c_str(), path, format, as_is);
+    return failed >= 0 ? failed : import_command(input.c_str(), path, format, encoding, as_is);
 }
 
 static int run_draw(const char* command, int argc, char** argv)
@@ -672,8 +676,8 @@ static const command_entry commands[] = {
     {"check", "[FILE]", "every problem of FILE, one a line", check_help, run_file_command, nullptr},
     {"export", "[--format csv|json] [FILE]", "the records of FILE on standard output", export_help,
      run_export, nullptr},
-    {"import", "[--format F] [--as-is] INPUT [FILE]", "replace FILE with the records of INPUT", import_help,
-     run_import, nullptr},
+    {"import", "[--format F] [--encoding E] [--as-is] INPUT [FILE]", "replace FILE with the records of INPUT",
+     import_help, run_import, nullptr},
     {"draw", "NAME [FILE] [--svg [--labels]] [--fine]", "the diagram of block NAME on standard output",
      draw_help, run_draw, nullptr},
     {"book", "[FILE] [-o OUT] [--paper P]", "a layout book to print, as HTML or PDF", book_help, run_book,

@@ -111,7 +111,8 @@ static bool read_input(const char* input, std::string* text)
     return read;
 }
 
-int import_command(const char* input, const char* path, const std::string& format, bool as_is)
+int import_command(const char* input, const char* path, const std::string& format,
+                   const std::string& encoding, bool as_is)
 {
     std::string text;
     if (!read_input(input, &text)) {
@@ -122,8 +123,11 @@ int import_command(const char* input, const char* path, const std::string& forma
     const char* input_name = std::strcmp(input, "-") == 0 ? "standard input" : input;
     std::vector<std::string> faults;
     field_reading reading = as_is ? field_reading::AS_HELD : field_reading::TYPED;
+    import_encoding bytes = encoding == "utf8"     ? import_encoding::UTF8
+                            : encoding == "latin1" ? import_encoding::LATIN1
+                                                   : import_encoding::GUESSED;
     if (!import_records(text, import_format_of(format, input, text), reading, input_name, &pool, &records,
-                        &faults)) {
+                        &faults, bytes)) {
         free_pool(&pool);
         for (const std::string& fault : faults) {
             std::fprintf(stderr, "%s\n", fault.c_str());

@@ -15,9 +15,10 @@ int list_command(const char* path);
 int check_command(const char* path);
 
 // `format` is "csv", "json", or for `import` also "tsv" or
-// empty to guess; `input` is a file or "-" for standard input; `as_is`
-// keeps every value exactly as held, else values are taken as a person
-// types them.  Return the exit status: 0 done, 1 `import` refused its
-// input, 2 a file cannot be read or written (all said on standard error).
+// empty to guess; `input` is a file or "-" for standard input; `encoding`
+// is "utf8", "latin1" or empty to guess; `as_is` keeps every value exactly
+// as held, else values are taken as a person types them.  Return the exit status: 0 done, 1 `import` refused
+// its input, 2 a file cannot be read or written (all said on standard error).
 int export_command(const char* path, const std::string& format);
-int import_command(const char* input, const char* path, const std::string& format, bool as_is);
+int import_command(const char* input, const char* path, const std::string& format,
+                   const std::string& encoding, bool as_is);

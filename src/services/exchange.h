@@ -26,6 +26,13 @@ std::string export_json(const block* first);
 // The forms `import` reads.
 enum class import_format { CSV, TSV, JSON };
 
+// How the bytes of a CSV or TSV table are read: UTF-8 (a byte that is not
+// is refused), Latin-1 (a byte a character), or GUESSED: UTF-8 when the
+// whole table is, Latin-1 when it holds no UTF-8 beyond ASCII, and refused
+// where it holds both, naming the first stray byte's row and column.  JSON
+// is always UTF-8.
+enum class import_encoding { GUESSED, UTF8, LATIN1 };
+
 // Reads `text`, a table in `format`, into a new block list, each value by
 // `read_field` under `reading`, checking every row first.  A table names
 // its columns by the names `field_name` gives (CSV and TSV in a header,
@@ -36,9 +43,11 @@ enum class import_format { CSV, TSV, JSON };
 // Every fault is added to `*faults` as "INPUT:ROW: column: message",
 // `input` naming the input.  Returns true with `*first` the list, its
 // records from `pool` (null for no rows), or false with every record taken
-// given back.  This function can't fail, but for memory.
+// given back.  A CSV or TSV table's bytes are read by `encoding`.  This
+// function can't fail, but for memory.
 bool import_records(const std::string& text, import_format format, field_reading reading, const char* input,
-                    block_pool* pool, block** first, std::vector<std::string>* faults);
+                    block_pool* pool, block** first, std::vector<std::string>* faults,
+                    import_encoding encoding = import_encoding::GUESSED);
 
 // The form `import` reads `text`, from `input`, in: by `format` when it is
 // given ("csv", "tsv" or "json"), else by the input's extension (.json,

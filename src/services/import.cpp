@@ -19,12 +19,14 @@ static void give_back(block_pool* pool, block* first)
 }
 
 bool import_records(const std::string& text, import_format format, field_reading reading, const char* input,
-                    block_pool* pool, block** first, std::vector<std::string>* faults)
+                    block_pool* pool, block** first, std::vector<std::string>* faults,
+                    import_encoding encoding)
 {
     *first = nullptr;
     import_rows rows{reading, {input, {}}, {}};
-    bool whole = format == import_format::JSON ? read_json_rows(text, &rows)
-                                               : read_csv_rows(text, format == import_format::TSV, &rows);
+    bool whole = format == import_format::JSON
+                     ? read_json_rows(text, &rows)
+                     : read_csv_rows(text, format == import_format::TSV, encoding, &rows);
     std::vector<block> records =
         whole && rows.faults.said.empty() ? place_records(&rows) : std::vector<block>{};
     *faults = std::move(rows.faults.said);

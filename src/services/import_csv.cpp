@@ -1,4 +1,5 @@
 // The rows of a CSV or TSV table.
+#include <cstdio>
 #include <vector>
 
 #include "services/csv.h"
@@ -6,18 +7,36 @@
 #include "text/convert.h"
 #include "text/latin1.h"
 
+// How a table's text cells are read.
+struct cell_reading {
+    bool utf8;  // as UTF-8, else a byte a character
+    bool mixed; // guessed so from a table that also holds bytes that are no UTF-8
+};
+
 // A text cell as the data file holds it: the guard against formulas taken
 // off, and, from UTF-8, each character back to its Latin-1 byte.  Returns
 // false after noting a fault.
-static bool text_cell(import_rows* rows, long row, int column, const std::string& cell, bool utf8,
+static bool text_cell(import_rows* rows, long row, int column, const std::string& cell, cell_reading reading,
                       std::string* text)
 {
     std::string unguarded = spreadsheet_unguard(cell);
-    if (!utf8) {
+    if (!reading.utf8) {
         *text = unguarded;
         return true;
     }
     text->clear();
+    std::size_t stray = first_stray_byte(unguarded);
+    if (stray < unguarded.size()) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(unguarded[stray]));
+        std::string hint =
+            reading.mixed
+                ? ", though the table holds UTF-8 elsewhere (--encoding latin1 or utf8 says which it is)"
+                : "";
+        import_fault(&rows->faults, row, import_column_name(column),
+                     "holds the byte " + std::string(byte) + ", which is no UTF-8" + hint);
+        return false;
+    }
     if (!utf8_to_latin1(unguarded, text)) {
         import_fault(&rows->faults, row, import_column_name(column), "holds a character beyond Latin-1");
         return false;
@@ -73,13 +92,18 @@ static int next_record(table_reader* reader, const std::string& text, std::vecto
     return got ? 1 : 0;
 }
 
-bool read_csv_rows(const std::string& text, bool tab_separated, import_rows* rows)
+bool read_csv_rows(const std::string& text, bool tab_separated, import_encoding encoding, import_rows* rows)
 {
-    // A byte-order mark is no part of the header; input that is not UTF-8 is
-    // read as Latin-1, a byte a character, as older exports wrote it.
+    // A byte-order mark is no part of the header; input with no UTF-8 is
+    // read as Latin-1, a byte a character, as older exports wrote it, and
+    // input with UTF-8 and stray bytes both is never guessed at.
     bool marked = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
     std::string body = marked ? text.substr(3) : text;
-    bool utf8 = is_utf8(body);
+    bool whole_utf8 = is_utf8(body);
+    bool mixed = encoding == import_encoding::GUESSED && !whole_utf8 && holds_utf8_beyond_ascii(body);
+    bool utf8 =
+        encoding == import_encoding::UTF8 || (encoding == import_encoding::GUESSED && (whole_utf8 || mixed));
+    cell_reading reading{utf8, mixed};
     table_reader reader{tab_separated, {}, 0, 0};
     csv_start(&reader.csv, &body);
     std::vector<std::string> fields;
@@ -115,7 +139,7 @@ bool read_csv_rows(const std::string& text, bool tab_separated, import_rows* row
         for (std::size_t i = 0; i < fields.size(); ++i) {
             int column = columns[i];
             std::string cell = fields[i];
-            if (is_text_column(column) && !text_cell(rows, row, column, fields[i], utf8, &cell)) {
+            if (is_text_column(column) && !text_cell(rows, row, column, fields[i], reading, &cell)) {
                 readable = false;
             }
             cells.push_back({column, cell});

@@ -8,6 +8,7 @@
 
 #include "blocks/block.h"
 #include "blocks/rules.h"
+#include "services/exchange.h"
 
 // The column that names a record's role: empty for a block, else the side
 // ("left", "right", "top", "bottom") of the block whose structure part it is.
@@ -93,7 +94,8 @@ bool check_header(import_rows* rows, const std::vector<std::string>& names, std:
 // but for memory.
 std::vector<block> place_records(import_rows* rows);
 
-// Reads a CSV, TSV or JSON text into `rows`.  Return false when the input
-// as a whole was refused (a fault noted); a refused row is only noted.
-bool read_csv_rows(const std::string& text, bool tab_separated, import_rows* rows);
+// Reads a CSV, TSV (its bytes by `encoding`) or JSON text into `rows`.
+// Return false when the input as a whole was refused (a fault noted); a
+// refused row is only noted.
+bool read_csv_rows(const std::string& text, bool tab_separated, import_encoding encoding, import_rows* rows);
 bool read_json_rows(const std::string& text, import_rows* rows);

@@ -56,21 +56,47 @@ static std::size_t sequence_length(unsigned char lead)
     return lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
 }
 
+// The length of the whole UTF-8 sequence at `text[i]`, or 0 where none
+// stands there.
+static std::size_t whole_sequence_at(const std::string& text, std::size_t i)
+{
+    std::size_t length = sequence_length(static_cast<unsigned char>(text[i]));
+    if (length == 0 || i + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if (!is_continuation(static_cast<unsigned char>(text[i + k]))) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+std::size_t first_stray_byte(const std::string& text)
+{
+    std::size_t i = 0;
+    for (std::size_t length = 0; i < text.size(); i += length) {
+        length = whole_sequence_at(text, i);
+        if (length == 0) {
+            break;
+        }
+    }
+    return i;
+}
+
 bool is_utf8(const std::string& text)
 {
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = sequence_length(static_cast<unsigned char>(text[i]));
-        if (length == 0 || i + length > text.size()) {
-            return false;
+    return first_stray_byte(text) == text.size();
+}
+
+bool holds_utf8_beyond_ascii(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (whole_sequence_at(text, i) > 1) {
+            return true;
         }
-        for (std::size_t k = 1; k < length; ++k) {
-            if (!is_continuation(static_cast<unsigned char>(text[i + k]))) {
-                return false;
-            }
-        }
-        i += length;
     }
-    return true;
+    return false;
 }
 
 std::string shown_latin1(const char* bytes)

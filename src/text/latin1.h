@@ -27,6 +27,15 @@ std::string utf8_prefix(const std::string& text, std::size_t characters);
 // True when `text` is valid UTF-8.  This function can't fail.
 bool is_utf8(const std::string& text);
 
+// The place of the first byte of `text` that begins no whole UTF-8
+// sequence; the text's size when there is none.  This function can't fail.
+std::size_t first_stray_byte(const std::string& text);
+
+// True when `text` holds a whole UTF-8 sequence of two bytes or more,
+// valid or not around it: a table with both such sequences and bytes that
+// are no UTF-8 is written in two encodings.  This function can't fail.
+bool holds_utf8_beyond_ascii(const std::string& text);
+
 // `bytes` of the data file as a document or a terminal shows them: control
 // characters as '?' (as `shown_char` tells them), each other byte the
 // Latin-1 character of its number, in UTF-8.  This function can't fail,

@@ -34,12 +34,12 @@ const std::string& header = csv_header;
 // Imports `text` and returns the data file it makes, or "<refused>", with
 // the faults, a line each, in `errors`.
 std::string import_as(const std::string& text, import_format format, field_reading reading,
-                      std::string* errors = nullptr)
+                      std::string* errors = nullptr, import_encoding encoding = import_encoding::GUESSED)
 {
     test_pool pool;
     block* first = nullptr;
     std::vector<std::string> faults;
-    bool sound = import_records(text, format, reading, "in.csv", &pool, &first, &faults);
+    bool sound = import_records(text, format, reading, "in.csv", &pool, &first, &faults, encoding);
     if (errors != nullptr) {
         errors->clear();
         for (const std::string& fault : faults) {
@@ -158,6 +158,31 @@ TEST(Import, ReadsCsvAsUtf8OrAsLatin1)
     // Four bytes of UTF-8 are one character too, so the text is UTF-8 and the name is refused.
     EXPECT_EQ(import_text(one_row("\xf0\x9f\x9a\x82"), false, &errors), "<refused>");
     EXPECT_EQ(errors, "in.csv:2: name: holds a character beyond Latin-1\n");
+    // UTF-8 in one row and a Latin-1 byte in another: never guessed, the stray byte named; said, either is
+    // read as told.
+    const std::string mixed = one_row("B\xc3\xa9") + one_row("X\xe9").substr(header.size());
+    const struct {
+        import_encoding encoding;
+        std::string made;
+        std::string errors;
+    } cases[] = {
+        {import_encoding::GUESSED, "<refused>",
+         "in.csv:3: name: holds the byte 0xE9, which is no UTF-8, though the table holds UTF-8 elsewhere "
+         "(--encoding latin1 or utf8 says which it is)\n"},
+        {import_encoding::UTF8, "<refused>", "in.csv:3: name: holds the byte 0xE9, which is no UTF-8\n"},
+        {import_encoding::LATIN1, line("B\xc3\xa9") + line("X\xe9"), ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(import_as(mixed, import_format::CSV, field_reading::TYPED, &errors, c.encoding), c.made);
+        EXPECT_EQ(errors, c.errors);
+    }
+    // Told UTF-8, a table of Latin-1 alone is refused too; told Latin-1, UTF-8 alone is read byte by byte.
+    EXPECT_EQ(import_as(one_row("CAF\xe9"), import_format::CSV, field_reading::TYPED, &errors,
+                        import_encoding::UTF8),
+              "<refused>");
+    EXPECT_EQ(import_as(one_row("CAF\xc3\xa9"), import_format::CSV, field_reading::TYPED, &errors,
+                        import_encoding::LATIN1),
+              line("CAF\xc3\xa9"));
 }
 
 TEST(Import, TakesTheColumnsInAnyOrderAndLoneLineFeeds)

@@ -172,6 +172,10 @@ static std::string tabbed(std::string text)
 
 TEST(Commands, ImportReplacesTheFileOrRefusesItsInput)
 {
+    const std::string zeros25 = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    const std::string cells25 = ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
+    const std::string two_encodings =
+        header + "\"B\xc3\xa9\",150,FEET,1,30" + cells25 + "\"X\xe9\",150,FEET,1,30" + cells25;
     const std::string bad =
         header + "MAIN,long,FEET,1,40,0,1,0,0,0,1,1,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
     run_commands({
@@ -192,6 +196,23 @@ TEST(Commands, ImportReplacesTheFileOrRefusesItsInput)
          "",
          "",
          {{"in.txt", tabbed(csv)}, {"x.dat", layout}}},
+        {"import of a table in two encodings, said to be Latin-1",
+         {"import", "--encoding", "latin1", "in.csv", "x.dat"},
+         {{"in.csv", two_encodings}},
+         "",
+         0,
+         "",
+         "",
+         {{"in.csv", two_encodings},
+          {"x.dat", "B\xc3\xa9   150.00 FEET 1 30" + zeros25 + "X\xe9   150.00 FEET 1 30" + zeros25}}},
+        {"import with an encoding it does not know",
+         {"import", "--encoding", "ebcdic", "in.csv", "x.dat"},
+         {{"in.csv", csv}},
+         "",
+         2,
+         "",
+         "railblocks: import: --encoding: ebcdic not in {utf8,latin1} (try 'railblocks help import')\n",
+         {{"in.csv", csv}}},
         {"import over records keeps them",
          {"import", "in.csv"},
          {{"in.csv", csv}, {"RAILDATA.DAT", main_line}},
