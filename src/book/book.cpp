@@ -16,6 +16,7 @@
 #include "diagram/geometry.h"
 #include "drawing/labelled_drawing.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "services/common.h"
 #include "services/list.h"
 #include "text/convert.h"
@@ -376,6 +377,53 @@ static book_sink stream_sink(std::FILE* stream)
     };
 }
 
+// Prints the book of `file` to a PDF in a new unnamed temporary file,
+// given in `*printed` rewound, or returns false with `*why`.  A signal that
+// would end the run ends the print, and then the run by it, the data file
+// closed first.
+static bool print_book(const std::string& chromium, const std::string& name, std::time_t modified,
+                       command_file* file, const std::vector<file_problem>& problems,
+                       const book_options& options, std::FILE** printed, std::string* why)
+{
+    *printed = std::tmpfile();
+    if (*printed == nullptr) {
+        *why = std::string("no temporary file could be made: ") + std::strerror(errno);
+        return false;
+    }
+    int ending = 0;
+    *why = print_to_pdf(
+        chromium,
+        [&](std::FILE* page) {
+            return write_layout_book(stream_sink(page), name, modified, file->list, problems, options);
+        },
+        *printed, &ending);
+    if (ending != 0) {
+        std::fclose(*printed);
+        close_command_file(file);
+        process_end_by(ending);
+    }
+    if (!why->empty() || std::fflush(*printed) != 0 || std::fseek(*printed, 0, SEEK_SET) != 0) {
+        *why = why->empty() ? std::string("the PDF could not be kept: ") + std::strerror(errno) : *why;
+        std::fclose(*printed);
+        *printed = nullptr;
+        return false;
+    }
+    return true;
+}
+
+// Copies what is left of `from` into `to`; false when a read or write failed.
+static bool copy_stream(std::FILE* from, std::FILE* to)
+{
+    char buffer[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, from)) > 0) {
+        if (std::fwrite(buffer, 1, got, to) != got) {
+            return false;
+        }
+    }
+    return std::ferror(from) == 0;
+}
+
 int book_command(const char* path, const char* out, const book_options& options)
 {
     bool to_pdf = out != nullptr && ends_with_any_case(out, ".pdf");
@@ -403,34 +451,42 @@ int book_command(const char* path, const char* out, const book_options& options)
         close_command_file(&file);
         return write_output(book);
     }
+    // A PDF is printed first, apart: the output's save holds the signals that end a run, which must
+    // still end a browser that hangs.
+    std::FILE* printed = nullptr;
+    if (to_pdf) {
+        std::string why;
+        if (!print_book(chromium, name, modified, &file, problems, options, &printed, &why)) {
+            close_command_file(&file);
+            tell(shown(out) + " cannot be made: " + why + "; it is left as it was");
+            return 2;
+        }
+    }
     output_file output{};
     file_failure failure{};
     std::FILE* stream = output_begin(out, from_input ? nullptr : &file.file.state, &output, &failure);
     if (stream == nullptr) {
         close_command_file(&file);
+        if (printed != nullptr) {
+            std::fclose(printed);
+        }
         tell(shown(out) + " " + describe_failure(&failure));
         return 2;
     }
     // Written as it is made: memory holds one block's section at a time.
     errno = 0;
-    std::string why;
-    bool written = true;
-    if (to_pdf) {
-        why = print_to_pdf(
-            chromium,
-            [&](std::FILE* page) {
-                return write_layout_book(stream_sink(page), name, modified, file.list, problems, options);
-            },
-            stream);
-        written = why.empty();
-    } else {
-        written = write_layout_book(stream_sink(stream), name, modified, file.list, problems, options);
-        why = written ? "" : std::string("cannot be written: ") + std::strerror(errno != 0 ? errno : EIO);
+    bool written = to_pdf
+                       ? copy_stream(printed, stream)
+                       : write_layout_book(stream_sink(stream), name, modified, file.list, problems, options);
+    std::string why =
+        written ? "" : std::string("cannot be written: ") + std::strerror(errno != 0 ? errno : EIO);
+    if (printed != nullptr) {
+        std::fclose(printed);
     }
     close_command_file(&file);
     if (!written) {
         output_abandon(&output);
-        tell(shown(out) + (to_pdf ? " cannot be made: " : " ") + why + "; it is left as it was");
+        tell(shown(out) + " " + why + "; it is left as it was");
         return 2;
     }
     if (!output_finish(&output, &failure)) {

@@ -108,7 +108,7 @@ static bool copy_into(const std::filesystem::path& from, std::FILE* out)
 }
 
 static std::string print_in(const std::filesystem::path& folder, const std::string& chromium,
-                            const std::function<bool(std::FILE*)>& write, std::FILE* out)
+                            const std::function<bool(std::FILE*)>& write, std::FILE* out, int* ending)
 {
     std::filesystem::path html = folder / "book.html";
     std::filesystem::path pdf = folder / "book.pdf";
@@ -159,7 +159,10 @@ static std::string print_in(const std::filesystem::path& folder, const std::stri
         give("TMPDIR", "t");
     }
     std::filesystem::path errors = folder / "browser.log";
-    int status = process_run(arguments, errors.string(), settings);
+    int status = process_run(arguments, errors.string(), settings, ending);
+    if (*ending != 0) {
+        return "the print was ended by a signal";
+    }
     if (status < 0) {
         return chromium + " could not be started: " + std::strerror(errno);
     }
@@ -177,14 +180,15 @@ static std::string print_in(const std::filesystem::path& folder, const std::stri
 }
 
 std::string print_to_pdf(const std::string& chromium, const std::function<bool(std::FILE*)>& write,
-                         std::FILE* out)
+                         std::FILE* out, int* ending)
 {
+    *ending = 0;
     std::string why;
     std::filesystem::path folder = new_private_folder(&why);
     if (folder.empty()) {
         return why;
     }
-    why = print_in(folder, chromium, write, out);
+    why = print_in(folder, chromium, write, out, ending);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return why;

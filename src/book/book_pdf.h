@@ -16,6 +16,9 @@ std::string find_chromium();
 // removed after it, with the browser's profile there too, no network and
 // no header or footer of the browser's own.  Returns "" when the PDF was
 // copied, else why it was not (the browser's own message when it failed).
-// This function can't fail otherwise, but for memory.
+// A signal that would end the run while the browser prints ends the
+// browser, and `*ending` is that signal (else 0): the folder is removed
+// all the same, and the caller ends by it (`process_end_by`).  This
+// function can't fail otherwise, but for memory.
 std::string print_to_pdf(const std::string& chromium, const std::function<bool(std::FILE*)>& write,
-                         std::FILE* out);
+                         std::FILE* out, int* ending);

@@ -39,9 +39,17 @@ bool process_on_path(const char* name);
 // Its environment is this program's with each of `settings` ("NAME=value")
 // put in, in place of any of the same name.  Returns its exit status (128
 // + the signal's number when a signal ended it), or -1 with errno set when
-// it could not be started.
+// it could not be started.  With `ending` not null, a signal sent to this
+// run that would end it (HUP, INT, TERM, ...; one this run ignores does
+// not) ends the program too: its end is waited for, and `*ending` is that
+// signal (0 when none came), for the caller to tidy up and then end by it
+// (`process_end_by`).
 int process_run(const std::vector<std::string>& arguments, const std::string& errors,
-                const std::vector<std::string>& settings = {});
+                const std::vector<std::string>& settings = {}, int* ending = nullptr);
+
+// Ends this run as the signal `signal` ends a program, its own handling
+// of it set aside; returns only where the system has no such signals.
+void process_end_by(int signal);
 
 // The environment `environment` (a null-ended list of "NAME=value") with
 // each of `settings` put in, in place of any of the same name.  This

@@ -18,6 +18,7 @@
 #endif
 
 #include "platform/files.h"
+#include "platform/posix_signals.h"
 
 void process_start()
 {
@@ -92,8 +93,50 @@ bool process_on_path(const char* name)
 
 extern char** environ;
 
+// The signals a run waiting for a program listens for: the end of the
+// program, and every ending signal this run does not ignore.
+static sigset_t waited_signals()
+{
+    sigset_t waited;
+    sigemptyset(&waited);
+    sigaddset(&waited, SIGCHLD);
+    for (int signal_number : posix_ending_signals) {
+        struct sigaction now = {};
+        if (sigaction(signal_number, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) {
+            sigaddset(&waited, signal_number);
+        }
+    }
+    return waited;
+}
+
+// Waits for `child` to end; with `ending`, an ending signal that comes
+// first asks the program to end (SIGTERM), and is said there, and another
+// makes it end (SIGKILL).
+static int wait_for(pid_t child, const sigset_t* waited, int* ending)
+{
+    int status = 0;
+    for (;;) {
+        pid_t ended = waitpid(child, &status, ending != nullptr ? WNOHANG : 0);
+        if (ended == child) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (ended < 0 && errno != EINTR) {
+            return -1;
+        }
+        if (ended != 0) {
+            continue;
+        }
+        int caught = sigwaitinfo(waited, nullptr);
+        if (caught <= 0 || caught == SIGCHLD) {
+            continue;
+        }
+        kill(child, *ending == 0 ? SIGTERM : SIGKILL);
+        *ending = *ending == 0 ? caught : *ending;
+    }
+}
+
 int process_run(const std::vector<std::string>& arguments, const std::string& errors,
-                const std::vector<std::string>& settings)
+                const std::vector<std::string>& settings, int* ending)
 {
     std::vector<std::string> environment = process_environment_with(environ, settings);
     std::vector<char*> envp;
@@ -122,20 +165,46 @@ int process_run(const std::vector<std::string>& arguments, const std::string& er
     sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // The signals waited for are held from before the start, so that none is missed; the
+    // program starts with this run's own mask.
+    sigset_t waited = waited_signals();
+    sigset_t previous;
+    if (ending != nullptr) {
+        *ending = 0;
+        sigprocmask(SIG_BLOCK, &waited, &previous);
+        posix_spawnattr_setsigmask(&attributes, &previous);
+    }
+    posix_spawnattr_setflags(
+        &attributes,
+        static_cast<short>(POSIX_SPAWN_SETSIGDEF | (ending != nullptr ? POSIX_SPAWN_SETSIGMASK : 0)));
     pid_t child = 0;
     int started = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (started != 0) {
-        errno = started;
-        return -1;
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return -1;
+    int status = started != 0 ? -1 : wait_for(child, &waited, ending);
+    if (ending != nullptr) {
+        // A SIGCHLD of the program's end stays no longer pending than its wait.
+        sigset_t pending;
+        sigpending(&pending);
+        timespec none = {0, 0};
+        sigset_t child_end;
+        sigemptyset(&child_end);
+        sigaddset(&child_end, SIGCHLD);
+        if (sigismember(&pending, SIGCHLD) == 1) {
+            (void)sigtimedwait(&child_end, nullptr, &none);
         }
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    errno = started != 0 ? started : errno;
+    return status;
+}
+
+void process_end_by(int signal)
+{
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
 }

@@ -202,7 +202,8 @@ TEST_F(PrintToPdf, CopiesWhatTheBrowserPrintedOrSaysWhyNotAndLeavesNothingOpen)
         std::FILE* out = std::tmpfile();
         ASSERT_NE(out, nullptr);
         std::size_t descriptors = open_descriptor_count();
-        std::string why = print_to_pdf(browser, write_page, out);
+        int ending = 0;
+        std::string why = print_to_pdf(browser, write_page, out, &ending);
         EXPECT_EQ(open_descriptor_count(), descriptors) << c.name;
         EXPECT_EQ(why, c.why) << c.name;
         std::rewind(out);
@@ -218,7 +219,8 @@ TEST_F(PrintToPdf, CopiesWhatTheBrowserPrintedOrSaysWhyNotAndLeavesNothingOpen)
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
     std::setvbuf(full, nullptr, _IONBF, 0);
-    EXPECT_EQ(print_to_pdf(browser, write_page, full),
+    int ending = 0;
+    EXPECT_EQ(print_to_pdf(browser, write_page, full, &ending),
               "the PDF could not be copied: No space left on device");
     std::fclose(full);
 }

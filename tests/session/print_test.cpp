@@ -4,6 +4,7 @@
 // word under 8 pt nor near a paper edge, every page numbered in its foot,
 // the legend, a link to every block's section; `book -o x.pdf` makes the
 // same pages.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -234,6 +236,58 @@ TEST(Print, WithoutChromiumAPdfIsRefusedAndNoFileIsMade)
     }
     EXPECT_EQ(seen, 3) << message;
     EXPECT_TRUE(std::filesystem::is_empty(home));
+    std::filesystem::remove_all(folder);
+}
+
+// A signal that ends a run ends a print that hangs: the browser ended, its
+// private folder gone, no book made, and the run ended by that signal.
+TEST(Print, AnEndingSignalEndsABrowserThatHangs)
+{
+    SKIP_UNDER_LAUNCHER("the program runs on this machine");
+    std::string folder = make_session_folder();
+    std::string source = folder + "/layout.dat";
+    write_whole_file(source, read_whole_file(std::string(RAILBLOCKS_SOURCE_DIR) + "/docs/layout.dat"));
+    std::filesystem::create_directory(folder + "/bin");
+    std::filesystem::create_directory(folder + "/tmp");
+    // The stand-in says where it runs (its pid and its folder), whole, then hangs.
+    write_whole_file(folder + "/bin/chromium", "#!/bin/sh\necho \"$$ $HOME\" > '" + folder +
+                                                   "/started.new'\nmv '" + folder + "/started.new' '" +
+                                                   folder + "/started'\nexec sleep 100000\n");
+    std::filesystem::permissions(folder + "/bin/chromium", std::filesystem::perms::owner_all);
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        std::filesystem::remove(folder + "/started");
+        pid_t run = fork();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            std::string path = "PATH=" + folder + "/bin:/usr/bin:/bin";
+            std::string temporary = "TMPDIR=" + folder + "/tmp";
+            putenv(path.data());
+            putenv(temporary.data());
+            std::signal(signal_number, SIG_DFL);
+            execl(RAILBLOCKS_BINARY, "railblocks", "book", source.c_str(), "-o", (folder + "/x.pdf").c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        pid_t ended = 0;
+        while (!std::filesystem::exists(folder + "/started") &&
+               (ended = waitpid(run, &status, WNOHANG)) == 0) {
+            usleep(10000); // until the browser has started
+        }
+        ASSERT_EQ(ended, 0) << "the run ended before its browser started: " << status;
+        std::istringstream started(read_whole_file(folder + "/started"));
+        pid_t browser = 0;
+        std::string home;
+        started >> browser >> home;
+        ASSERT_EQ(kill(run, signal_number), 0);
+        ASSERT_EQ(waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
+            << signal_number << " " << status;
+        EXPECT_NE(kill(browser, 0), 0) << "the browser still runs";
+        EXPECT_FALSE(std::filesystem::exists(home)) << home;
+        EXPECT_TRUE(std::filesystem::is_empty(folder + "/tmp"));
+        EXPECT_FALSE(std::filesystem::exists(folder + "/x.pdf"));
+    }
     std::filesystem::remove_all(folder);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include <csignal>
 
 #include <exception>
 #include <random>
@@ -61,8 +62,11 @@ bool process_on_path(const char* name)
 }
 
 int process_run(const std::vector<std::string>& arguments, const std::string& errors,
-                const std::vector<std::string>& settings)
+                const std::vector<std::string>& settings, int* ending)
 {
+    if (ending != nullptr) {
+        *ending = 0; // a console's Ctrl-C reaches the program too, which ends by it
+    }
     std::vector<std::string> environment = process_environment_with(_environ, settings);
     std::vector<const char*> envp;
     envp.reserve(environment.size() + 1);
@@ -88,4 +92,10 @@ int process_run(const std::vector<std::string>& arguments, const std::string& er
     _close(saved);
     std::fclose(sink);
     return status < 0 ? -1 : static_cast<int>(status);
+}
+
+void process_end_by(int signal)
+{
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
