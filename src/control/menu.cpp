@@ -17,6 +17,7 @@
 #include "platform/terminal.h"
 #include "recovery/recovery.h"
 #include "screen/screen.h"
+#include "services/common.h"
 
 std::int16_t main_menu()
 {
@@ -41,6 +42,7 @@ struct run_state {
     bool recovery_placed;          // `recovery` could be found
     file_failure recovery_failure; // else why not
     char taken[FILE_PATH_SIZE];    // the recovery taken, removed once the blocks are saved
+    bool taken_whole;              // it was read in full: removed too when the blocks are given up
 };
 
 static long records_in(const block* first)
@@ -78,9 +80,7 @@ static void keep_unsaved_work(run_state* run, bool terminal_lost)
         return;
     }
     if (!run->recovery_placed || !write_recovery(&run->recovery, run->list, &run->recovery_failure)) {
-        std::string text =
-            "railblocks: " + recovery_failure_text(&run->recovery, &run->recovery_failure) + "\n";
-        std::fputs(text.c_str(), stderr);
+        tell(recovery_failure_text(&run->recovery, &run->recovery_failure));
     }
 }
 
@@ -111,6 +111,10 @@ static exit_answer exit_program(run_state* run)
     }
     int answer = console_read_char();
     if (answer != 'Y' && answer != 'y') {
+        // A key given gives the blocks up; a recovery read only in part stays, the one copy of the rest.
+        if (run->taken_whole && answer != EOF) {
+            remove_recovery(run->taken);
+        }
         return DONE;
     }
     skip_rest_of_line(); // the answer's line must not reach the pause or the menu
@@ -137,6 +141,7 @@ static void take_recovery(run_state* run)
     run->changed = true;
     run->file.keep_backup = true; // the data file as it stands is kept as .bak at the save
     std::snprintf(run->taken, sizeof run->taken, "%s", offered.name);
+    run->taken_whole = offered.whole;
 }
 
 // Loads the open data file and carries out menu choices until the end.
@@ -150,6 +155,9 @@ static int run_menu(run_state* run_pointer)
     const char* opened = run.file.state.target[0] != '\0' ? run.file.state.target : disk_name(run.name);
     run.recovery_placed =
         recovery_place_of(opened, &run.file.state.identity, &run.recovery, &run.recovery_failure);
+    if (!run.recovery_placed) {
+        tell(recovery_unplaced_text(&run.recovery, &run.recovery_failure));
+    }
     if (run.recovery_placed && run.file.loaded.complete != 0 && input_ended() == 0) {
         take_recovery(&run);
     }

@@ -79,6 +79,7 @@ void offer_recovery(const recovery_place* place, recovery_taken* out)
         return;
     }
     out->taken = true;
+    out->whole = load_is_faithful(&report);
     out->pool = pool;
     out->list = list;
     std::snprintf(out->name, sizeof out->name, "%s", name);

@@ -12,6 +12,7 @@ struct recovery_taken {
     block_pool pool;           // where they come from; the caller's from then on
     block* list;               // their first record
     char name[FILE_PATH_SIZE]; // the recovery file they came from, removed only after a save
+    bool whole;                // it was read in full, so that giving the blocks up may remove it
 };
 
 // Tells of every recovery of the data file at `place` that stands for

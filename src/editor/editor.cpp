@@ -154,6 +154,9 @@ int editor_command(const char* path, const char* log)
     if (!quit && caught != 0 && session.modified) {
         (void)keep_unsaved(&session);
     }
+    if (quit) {
+        session_discard(&session);
+    }
     if (quit || !session.modified) {
         remove_made_file(&session.file); // a name typed wrong leaves no file behind
     }

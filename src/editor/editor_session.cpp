@@ -33,9 +33,7 @@ bool session_open(editor_session* session, const char* path)
         return false;
     }
     const load_report* report = &session->file.file.loaded;
-    if (!load_is_faithful(report)) {
-        session->message = shown(path) + ": " + describe_unread(report); // short enough for 80 columns
-    }
+    session->message = load_is_faithful(report) ? "" : shown(path) + ": " + describe_unread(report);
     session->cursor = 0;
     session->top = 0;
     session->first_column = 1;
@@ -43,6 +41,10 @@ bool session_open(editor_session* session, const char* path)
     session->saved_depth = 0;
     refresh_index(session);
     place_recovery(session);
+    if (!session->recovery_placed) {
+        std::string warning = recovery_unplaced_text(&session->recovery, &session->recovery_failure);
+        session->message = session->message.empty() ? warning : session->message + "; " + warning;
+    }
     return true;
 }
 
@@ -290,6 +292,14 @@ bool session_save(editor_session* session)
     return true;
 }
 
+void session_discard(editor_session* session)
+{
+    if (session->modified && session->taken_recovery_whole && !session->taken_recovery.empty()) {
+        remove_recovery(session->taken_recovery.c_str());
+        session->taken_recovery.clear();
+    }
+}
+
 void session_move_to(editor_session* session, long row)
 {
     long last = session_records(session) - 1;
@@ -343,6 +353,7 @@ bool session_take_recovery(editor_session* session, const std::string& name)
     session->file.list = recovered;
     session->file.file.keep_backup = true; // the data file as it stands is kept as .bak at the save
     session->taken_recovery = name;
+    session->taken_recovery_whole = load_is_faithful(&report);
     session->undo.clear();
     session->redo.clear();
     session->undo_lines.clear();

@@ -44,6 +44,7 @@ struct editor_session {
     bool recovery_placed;          // `recovery` could be found
     file_failure recovery_failure; // else why not
     std::string taken_recovery;    // the recovery taken, removed once its blocks are saved
+    bool taken_recovery_whole;     // it was read in full: removed too when they are given up
     bool ascii_terminal;           // the terminal's character set is not UTF-8: pictures in ASCII
 };
 
@@ -82,6 +83,12 @@ bool session_redo(editor_session* session);
 // a recovery taken is removed once saved.  Returns false with the reason
 // in `session->message`.
 bool session_save(editor_session* session);
+
+// The user gives the unsaved changes up (quits without saving them): a
+// recovery taken and read in full goes with them; one read only in part
+// stays, the one copy of what could not be read.  This function can't
+// fail.
+void session_discard(editor_session* session);
 
 // Moves the cursor to `row` (kept within the records).  This function
 // can't fail.

@@ -128,11 +128,19 @@ void remove_recovery(const char* name)
     }
 }
 
-std::string recovery_failure_text(const recovery_place* place, const file_failure* failure)
+// " in PLACE: REASON", or ": REASON" where no place is known.
+static std::string where_and_why(const recovery_place* place, const file_failure* failure)
 {
     const char* where = place->name[0] != '\0' ? place->name : place->folder;
-    if (where[0] == '\0') {
-        return std::string("unsaved work could not be kept: ") + failure->reason;
-    }
-    return "unsaved work could not be kept in " + shown(where) + ": " + failure->reason;
+    return (where[0] == '\0' ? std::string() : " in " + shown(where)) + ": " + failure->reason;
+}
+
+std::string recovery_failure_text(const recovery_place* place, const file_failure* failure)
+{
+    return "unsaved work could not be kept" + where_and_why(place, failure);
+}
+
+std::string recovery_unplaced_text(const recovery_place* place, const file_failure* failure)
+{
+    return "warning: no unsaved work can be kept" + where_and_why(place, failure);
 }

@@ -69,3 +69,9 @@ void remove_recovery(const char* name);
 // kept: "unsaved work could not be kept in PLACE: REASON".  This function
 // can't fail, but for memory.
 std::string recovery_failure_text(const recovery_place* place, const file_failure* failure);
+
+// What a run says at its start when no place for unsaved work could be
+// found, so that the user knows before any work is at stake: "warning: no
+// unsaved work can be kept in PLACE: REASON".  This function can't fail,
+// but for memory.
+std::string recovery_unplaced_text(const recovery_place* place, const file_failure* failure);

@@ -1,6 +1,7 @@
 // The editor's model without a terminal: after every edit, undo and redo,
 // the roles it keeps (spliced where an edit allows it) are those the
 // relation gives the whole list afresh, on sound and on odd layouts.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -266,6 +267,13 @@ TEST(EditorSession, ASessionHoldsItsFileUntilClosedAndATakenRecoveryStartsAFresh
     EXPECT_NE(session.message.find("the recovered blocks are unsaved changes now; 1 line could not be read"),
               std::string::npos)
         << session.message;
+    // Given up, a recovery read in part stays, the one copy of its lost line; one read whole goes.
+    session_discard(&session);
+    EXPECT_TRUE(std::filesystem::exists(recovery));
+    ASSERT_TRUE(write_recovery(&place, session.file.list, &failure)) << failure.reason;
+    ASSERT_TRUE(session_take_recovery(&session, recovery.string()));
+    session_discard(&session);
+    EXPECT_FALSE(std::filesystem::exists(recovery));
     session_close(&session);
     // Closed: the file is free for the next run.
     ASSERT_TRUE(session_open(&second, path.c_str()));
@@ -292,5 +300,34 @@ TEST(EditorSession, EverySaveOfASessionKeepsTheFileAsLoadedAsTheBackup)
     EXPECT_EQ(session.message, "saved " + path); // the second save keeps no backup of its own
     EXPECT_NE(read_whole_file(folder / "layout.dat").find("YARD   150.00 FEET 0 25 3"), std::string::npos);
     session_close(&session);
+    std::filesystem::remove_all(folder);
+}
+
+// Where no unsaved work could be kept, the session says so as it opens,
+// before any work is at stake.
+TEST(EditorSession, SaysAtTheStartWhenNoUnsavedWorkCanBeKept)
+{
+    std::filesystem::path folder = make_temporary_folder("editor-session-");
+    std::string path = (folder / "layout.dat").string();
+    std::ofstream(path, std::ios::binary) << main_with_parts + yard;
+    std::ofstream(folder / "state", std::ios::binary) << "a file, not a folder";
+    const char* before = std::getenv("XDG_STATE_HOME");
+    std::string kept = before != nullptr ? before : "";
+    setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
+    editor_session session{};
+    ASSERT_TRUE(session_open(&session, path.c_str()));
+    EXPECT_EQ(session.message, "warning: no unsaved work can be kept in " +
+                                   (folder / "state" / "railblocks").string() + ": Not a directory");
+    session_close(&session);
+    std::filesystem::remove(folder / "state");
+    std::filesystem::create_directory(folder / "state");
+    ASSERT_TRUE(session_open(&session, path.c_str()));
+    EXPECT_EQ(session.message, "");
+    session_close(&session);
+    if (before != nullptr) {
+        setenv("XDG_STATE_HOME", kept.c_str(), 1);
+    } else {
+        unsetenv("XDG_STATE_HOME");
+    }
     std::filesystem::remove_all(folder);
 }

@@ -110,6 +110,13 @@ TEST_P(MenuRecoveryTest, UnsavedBlocksAreKeptAndOfferedAtTheNextRun)
     EXPECT_EQ(refused.status, 0);
     EXPECT_EQ(refused.files["RAILDATA.DAT"], line_a + line_b);
     EXPECT_EQ(refused.state_files, Files{});
+
+    // Taken, then given up at the save question: the recovery goes with the blocks.
+    install_b_then(folder, signal_number);
+    session_result given_up = run_session("\ny\n4\nn\n", next);
+    EXPECT_EQ(given_up.status, 0);
+    EXPECT_EQ(given_up.files["RAILDATA.DAT"], line_a + line_b);
+    EXPECT_EQ(given_up.state_files, Files{});
     std::filesystem::remove_all(folder);
 }
 
@@ -204,8 +211,12 @@ TEST(MenuRecovery, WorkThatCannotBeKeptIsSaidWithWhereAndWhy)
     options.then = [](pid_t pid, int) { kill(pid, SIGTERM); };
     session_result ended = run_session("\n" + install_b, options);
     EXPECT_EQ(ended.status, 128 + SIGTERM);
-    EXPECT_EQ(ended.errors, "railblocks: unsaved work could not be kept in " + folder +
-                                "/state/railblocks: Not a directory\n");
+    // Said at the start, before any work is at stake, and again when work is lost.
+    auto said_twice = [](const std::string& where_and_why) {
+        return "railblocks: warning: no unsaved work can be kept in " + where_and_why +
+               "\nrailblocks: unsaved work could not be kept in " + where_and_why + "\n";
+    };
+    EXPECT_EQ(ended.errors, said_twice(folder + "/state/railblocks: Not a directory"));
     EXPECT_EQ(ended.files["RAILDATA.DAT"], line_a);
     // The state folder there, but a file at the name of railblocks' own.
     std::filesystem::remove(std::filesystem::path(folder) / "state");
@@ -213,8 +224,7 @@ TEST(MenuRecovery, WorkThatCannotBeKeptIsSaidWithWhereAndWhy)
     std::ofstream(std::filesystem::path(folder) / "state" / "railblocks", std::ios::binary) << "a file";
     session_result filed = run_session("\n" + install_b, options);
     EXPECT_EQ(filed.status, 128 + SIGTERM);
-    EXPECT_EQ(filed.errors, "railblocks: unsaved work could not be kept in " + folder +
-                                "/state/railblocks: it is not a folder\n");
+    EXPECT_EQ(filed.errors, said_twice(folder + "/state/railblocks: it is not a folder"));
     EXPECT_EQ(filed.files["RAILDATA.DAT"], line_a);
     // A folder of one's own that another user could enter is made owner-only again before it is used.
     std::filesystem::remove(std::filesystem::path(folder) / "state" / "railblocks");
@@ -234,8 +244,7 @@ TEST(MenuRecovery, WorkThatCannotBeKeptIsSaidWithWhereAndWhy)
         auto before = entries();
         session_result other = run_session("\n" + install_b, options);
         EXPECT_EQ(other.status, 128 + SIGTERM);
-        EXPECT_EQ(other.errors,
-                  "railblocks: unsaved work could not be kept in " + own + ": it belongs to another user\n");
+        EXPECT_EQ(other.errors, said_twice(own + ": it belongs to another user"));
         EXPECT_EQ(entries(), before);
     }
     // A state folder that is no absolute path is not taken: the home's is.
