@@ -23,15 +23,44 @@ static std::string hex16(std::uint64_t value)
     return text;
 }
 
-static std::uint64_t version_hash(const file_identity* v)
+// The file whatever its name: its device and inode, which a rename or a
+// second hard link leaves as they are.
+static std::uint64_t identity_hash(const file_identity* v)
 {
-    const std::int64_t fields[] = {static_cast<std::int64_t>(v->device),
-                                   static_cast<std::int64_t>(v->inode),
-                                   v->size,
-                                   v->modified_seconds,
-                                   v->modified_nanoseconds,
-                                   v->changed_seconds,
-                                   v->changed_nanoseconds};
+    const std::uint64_t fields[] = {v->device, v->inode};
+    return fnv1a(fields, sizeof fields);
+}
+
+// The hash of the bytes of the file `path`, when it is still the file
+// `version` (its device, inode and size); 0 otherwise.
+static std::uint64_t content_hash(const char* path, const file_identity* version)
+{
+    std::FILE* in = std::fopen(path, "rb");
+    if (in == nullptr) {
+        return 0;
+    }
+    file_state state{};
+    std::uint64_t hash = 0;
+    if (file_state_of_stream(in, &state) && state.identity.device == version->device &&
+        state.identity.inode == version->inode && state.identity.size == version->size) {
+        hash = fnv1a(nullptr, 0);
+        char buffer[1 << 16];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+            hash = fnv1a(buffer, got, hash);
+        }
+    }
+    std::fclose(in);
+    return hash;
+}
+
+// The version the work is made on: the size, the modification time and
+// the bytes themselves, but not the status change time, which a rename
+// moves on.
+static std::uint64_t version_hash(const file_identity* v, std::uint64_t content)
+{
+    const std::int64_t fields[] = {v->size, v->modified_seconds, v->modified_nanoseconds,
+                                   static_cast<std::int64_t>(content)};
     return fnv1a(fields, sizeof fields);
 }
 
@@ -62,15 +91,17 @@ bool recovery_place_of(const char* path, const file_identity* version, recovery_
         file_fail(failure, "cannot be named", "the data file's real path cannot be learnt");
         return false;
     }
-    std::string prefix =
+    std::string identity = "-" + hex16(identity_hash(version)) + "-";
+    std::string former =
         readable_part(real_path) + "-" + hex16(fnv1a(real_path, std::strlen(real_path))) + "-";
-    std::string name =
-        std::string(place->folder) + PATH_SEPARATOR + prefix + hex16(version_hash(version)) + ".recover";
+    std::string name = std::string(place->folder) + PATH_SEPARATOR + former + identity.substr(1) +
+                       hex16(version_hash(version, content_hash(real_path, version))) + ".recover";
     if (name.size() >= sizeof place->name) {
         file_fail(failure, "cannot be named", "the state folder's name is too long");
         return false;
     }
-    path_copy(place->prefix, prefix.c_str(), sizeof place->prefix);
+    path_copy(place->identity, identity.c_str(), sizeof place->identity);
+    path_copy(place->former, former.c_str(), sizeof place->former);
     path_copy(place->name, name.c_str(), sizeof place->name);
     return true;
 }
@@ -88,17 +119,32 @@ bool write_recovery(const recovery_place* place, const block* first, file_failur
     return file_finish_replace(&replacement, nullptr, &none, failure);
 }
 
+// Whether `name` is a recovery of the file of `place`: made under its real
+// path (whatever file stood there), or of the file itself under any of its
+// names (another hard link, or a name it had before a rename).
+static bool recovery_of(const recovery_place* place, const std::string& name)
+{
+    constexpr std::size_t tail = 16 + sizeof ".recover" - 1; // the version and the ending
+    std::size_t identity = std::strlen(place->identity);
+    bool recovery = name.size() > tail + identity && name.compare(name.size() - 8, 8, ".recover") == 0;
+    return recovery && (name.compare(name.size() - tail - identity, identity, place->identity) == 0 ||
+                        name.rfind(place->former, 0) == 0);
+}
+
 recovery_found find_recoveries(const recovery_place* place)
 {
     recovery_found found;
     const char* own = path_base_name(place->name);
-    for (const std::string& name : file_names_starting(place->folder, place->prefix)) {
-        bool recovery = name.size() > 8 && name.compare(name.size() - 8, 8, ".recover") == 0;
-        if (!recovery) {
-            continue; // a save's own temporary, say
+    // Ends of names alike: the version of the data file in hand, under whatever name it was made.
+    const char* own_end = own + std::strlen(own) - std::strlen(place->identity) - 16 - 8;
+    for (const std::string& name : file_names_starting(place->folder, "")) {
+        if (!recovery_of(place, name)) {
+            continue; // another file's, or a save's own temporary
         }
         std::string full = std::string(place->folder) + PATH_SEPARATOR + name;
-        if (name == own) {
+        bool current = name.size() >= std::strlen(own_end) &&
+                       name.compare(name.size() - std::strlen(own_end), std::string::npos, own_end) == 0;
+        if (current && found.current.empty()) {
             found.current = full;
         } else {
             found.other.push_back(full);

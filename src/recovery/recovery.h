@@ -2,12 +2,13 @@
 // SIGTERM, Ctrl-C).  The records go to a file in the user's own state
 // folder (`file_state_folder`), out of every other user's reach, never
 // beside the data file and never over it, in the data file's own format.
-// Its name comes from the data file's real path and from the version of
-// the data file the work was made on (device, inode, size, modification
-// and change times), so that the next run on that file offers it only
-// while the data file is still that version; a recovery of another version
-// is kept and named, never put over newer data, and opens as a data file
-// of its own (`railblocks edit NAME`).  The menu program and the
+// Its name comes from the data file's real path, its identity (device and
+// inode, which a rename or another hard link leaves as they are) and the
+// version of the data file the work was made on (size, modification time
+// and a hash of its bytes), so that the next run on that file, under any
+// of its names, offers it only while the data file is still that version;
+// a recovery of another version is kept and named, never put over newer
+// data, and opens as a data file of its own (`railblocks edit NAME`).  The menu program and the
 // full-screen editor read each other's recovery files.
 #pragma once
 
@@ -25,15 +26,17 @@ inline constexpr std::int64_t RECOVERY_LARGEST = std::int64_t{4} << 30;
 
 // Where the unsaved work of one data file goes.
 struct recovery_place {
-    char folder[FILE_PATH_SIZE]; // the state folder, or the place tried
-    char prefix[FILE_PATH_SIZE]; // how the name of every recovery of this data file begins
-    char name[FILE_PATH_SIZE];   // the recovery of this version, with its folder
+    char folder[FILE_PATH_SIZE];   // the state folder, or the place tried
+    char former[FILE_PATH_SIZE];   // how the names of the recoveries made under its real path begin
+    char identity[FILE_PATH_SIZE]; // what the names of the recoveries of this very file hold before their
+                                   // version
+    char name[FILE_PATH_SIZE];     // the recovery of this version, with its folder
 };
 
 // The place of the unsaved work of the data file `path` (which exists) in
-// its version `version`.  Returns false with `*failure` filled when the
-// state folder cannot be made (`place->folder` names the place tried) or
-// the data file's real path cannot be learnt.
+// its version `version`, whose bytes are read for the version's hash.  Returns false with `*failure` filled
+// when the state folder cannot be made (`place->folder` names the place tried) or the data file's real path
+// cannot be learnt.
 bool recovery_place_of(const char* path, const file_identity* version, recovery_place* place,
                        file_failure* failure);
 

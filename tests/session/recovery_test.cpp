@@ -5,8 +5,10 @@
 // and the next run taking the recovered blocks, refusing them, or naming
 // them without an offer when the data file has changed since.
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -195,6 +197,63 @@ TEST(MenuRecovery, ARecoveryOfAnOlderVersionIsNamedAndNeverPutOverNewerData)
                   transcript::pause_text + transcript::menu + transcript::save_question);
     EXPECT_EQ(run.files["RAILDATA.DAT"], with_spur);
     EXPECT_EQ(run.state_files, (Files{{name, line_a + line_b}}));
+    std::filesystem::remove_all(folder);
+}
+
+// A recovery belongs to the file, whatever its name: after a rename, back
+// again, and through a second hard link, the same version is offered;
+// the same name, size and time with other bytes is a version of its own.
+TEST(MenuRecovery, TheFileIsKnownByItsIdentityAndItsBytes)
+{
+    SKIP_UNDER_LAUNCHER("POSIX signals and hard links");
+    std::string folder = make_session_folder();
+    std::filesystem::path here(folder);
+    session_options next;
+    next.folder = folder;
+    const std::string changed_since = "but the data file has changed since";
+    struct look {
+        const char* what;
+        std::function<void()> change;
+        std::string file;
+        bool offered;
+    };
+    const std::vector<look> looks = {
+        {"renamed", [&] { std::filesystem::rename(here / "RAILDATA.DAT", here / "moved.dat"); }, "moved.dat",
+         true},
+        {"renamed and back",
+         [&] {
+             std::filesystem::rename(here / "RAILDATA.DAT", here / "moved.dat");
+             std::filesystem::rename(here / "moved.dat", here / "RAILDATA.DAT");
+         },
+         "", true},
+        {"through a second hard link",
+         [&] { std::filesystem::create_hard_link(here / "RAILDATA.DAT", here / "second.dat"); }, "second.dat",
+         true},
+        {"other bytes of the same size and time",
+         [&] {
+             struct stat before = {};
+             ASSERT_EQ(stat((here / "RAILDATA.DAT").c_str(), &before), 0);
+             std::string other = line_a;
+             other[0] = 'C';
+             std::fstream(here / "RAILDATA.DAT", std::ios::binary | std::ios::in | std::ios::out) << other;
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, (here / "RAILDATA.DAT").c_str(), times, 0), 0);
+         },
+         "", false},
+    };
+    for (const look& l : looks) {
+        std::filesystem::remove_all(session_state_folder(folder));
+        for (const char* name : {"RAILDATA.DAT", "moved.dat", "second.dat"}) {
+            std::filesystem::remove(here / name);
+        }
+        std::string name = recovery_of_b(folder);
+        ASSERT_FALSE(name.empty()) << l.what;
+        l.change();
+        session_result run = run_session(l.file + "\n" + (l.offered ? "y\n" : "\n") + "4\nn\n", next);
+        EXPECT_EQ(run.output.find(question(folder, name)) != std::string::npos, l.offered)
+            << l.what << run.output;
+        EXPECT_EQ(run.output.find(changed_since) != std::string::npos, !l.offered) << l.what << run.output;
+    }
     std::filesystem::remove_all(folder);
 }
 
