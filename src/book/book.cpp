@@ -15,6 +15,7 @@
 #include "datafile/output_file.h"
 #include "diagram/geometry.h"
 #include "drawing/labelled_drawing.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "services/common.h"
@@ -113,20 +114,6 @@ static std::string page_style(const std::string& name, const std::string& when, 
            "content:\"Layout book: " + css_string_escaped(name) + "\"}@top-right{" + box + "content:\"" +
            css_string_escaped(when) + "\"}@bottom-center{" + box +
            "content:\"page \" counter(page) \" of \" counter(pages)}}";
-}
-
-// The date and time of `modified` as the head gives it.
-static std::string date_of(std::time_t modified)
-{
-    char when[64];
-    std::tm utc{};
-#if defined(_WIN32)
-    gmtime_s(&utc, &modified);
-#else
-    gmtime_r(&modified, &utc);
-#endif
-    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", &utc);
-    return when;
 }
 
 // Lengths by unit, "-" for none.
@@ -339,7 +326,7 @@ bool write_layout_book(const book_sink& sink, const std::string& name, std::time
                        const book_options& options)
 {
     std::vector<record_role> roles = roles_of(first);
-    std::string when = date_of(modified);
+    std::string when = utc_minute_text(modified);
     bool written =
         sink("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Layout book: " +
              html_of(name) + "</title>\n<style>" + style + page_style(shown(name.c_str()), when, options) +

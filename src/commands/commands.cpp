@@ -12,6 +12,7 @@
 #include "commands/draw.h"
 #include "commands/edit_commands.h"
 #include "commands/file_commands.h"
+#include "commands/recover_commands.h"
 #include "dialogue/prompt.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -190,6 +191,19 @@ static const char delete_help[] =
     "\n"
     "Example:\n"
     "  railblocks delete yard layout.dat\n";
+
+static const char recover_help[] =
+    "Usage: railblocks recover --list\n"
+    "       railblocks recover RECOVERY [FILE]\n"
+    "Unsaved work a run kept when it was ended before it saved lies in the\n"
+    "user's state folder.  --list names every recovery there, with its records\n"
+    "and when it was kept.  With RECOVERY, one of those, its records become\n"
+    "FILE's (created when missing) by the safe save, FILE as it stood kept as\n"
+    "FILE.bak, and the recovery goes; one that cannot be read in full is left\n"
+    "as it is (railblocks edit RECOVERY shows what could be read).\n"
+    "\n"
+    "Example:\n"
+    "  railblocks recover --list\n";
 
 static const char edit_help[] =
     "Usage: railblocks edit [--log LOG] [FILE]\n"
@@ -380,6 +394,27 @@ static int file_alone(const char* command, int argc, char** argv, bool may_read_
     new_app(&app, command);
     add_file(&app, file);
     return parse_with_file(&app, argc, argv, *file, may_read_input, path);
+}
+
+static int run_recover(const char* command, int argc, char** argv)
+{
+    CLI::App app;
+    new_app(&app, command);
+    bool list = false;
+    std::string recovery;
+    file_argument file;
+    app.add_flag("--list", list, "name every recovery of the state folder");
+    app.add_option("RECOVERY", recovery, "the recovery to take");
+    add_file(&app, &file);
+    const char* path = nullptr;
+    int failed = parse_with_file(&app, argc, argv, file, false, &path);
+    if (failed >= 0) {
+        return failed;
+    }
+    if (list != recovery.empty()) {
+        return usage_error(command, list ? "--list takes no RECOVERY" : "give a RECOVERY, or --list");
+    }
+    return list ? recover_list_command() : recover_command(recovery.c_str(), path);
 }
 
 static int run_file_command(const char* command, int argc, char** argv)
@@ -696,6 +731,8 @@ static const command_entry commands[] = {
 #else
     {"edit", "[--log LOG] [FILE]", "the full-screen editor", edit_help, run_edit, nullptr},
 #endif
+    {"recover", "--list | RECOVERY [FILE]", "unsaved work kept aside: name it, or take it into FILE",
+     recover_help, run_recover, nullptr},
     {"help", "[COMMAND]", "explain a command", help_help, run_help, nullptr},
 };
 
@@ -716,7 +753,7 @@ static std::string usage_text()
         std::string name = entry.name;
         std::string arguments = entry.arguments;
         text += "  " + name;
-        text.append(7 - name.size(), ' ');
+        text.append(name.size() < 7 ? 7 - name.size() : 1, ' ');
         text += arguments;
         text.append(arguments.size() + 2 > 34 ? 2 : 34 - arguments.size(), ' ');
         text += std::string(entry.summary) + "\n";

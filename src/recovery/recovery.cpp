@@ -153,6 +153,23 @@ recovery_found find_recoveries(const recovery_place* place)
     return found;
 }
 
+bool list_recoveries(std::vector<std::string>* names, std::string* folder, file_failure* failure)
+{
+    names->clear();
+    char place[FILE_PATH_SIZE];
+    bool found = file_state_folder(place, failure);
+    *folder = place;
+    if (!found) {
+        return false;
+    }
+    for (const std::string& name : file_names_starting(place, "")) {
+        if (name.size() > 8 && name.compare(name.size() - 8, 8, ".recover") == 0) {
+            names->push_back(*folder + PATH_SEPARATOR + name);
+        }
+    }
+    return true;
+}
+
 bool read_recovery(const char* name, block_pool* pool, block** first, load_report* report,
                    file_failure* failure)
 {

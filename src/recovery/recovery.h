@@ -56,6 +56,12 @@ struct recovery_found {
 // Looks for them.  This function can't fail, but for memory.
 recovery_found find_recoveries(const recovery_place* place);
 
+// Every recovery in the user's state folder, of any data file, by full
+// name, sorted, with the folder in `*folder`.  Returns false with
+// `*failure` filled when the state folder cannot be made (`*folder` the
+// place tried).
+bool list_recoveries(std::vector<std::string>* names, std::string* folder, file_failure* failure);
+
 // Reads the recovery file `name` through the data file's own loader into a
 // new list from `pool`: `*first` its first record, `*report` what the load
 // found.  Only a regular file of this user's own, of at most

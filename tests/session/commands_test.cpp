@@ -1291,7 +1291,7 @@ TEST(Commands, TheReadmeAndTheManualListEveryCommandOfTheUsage)
         ++listed;
         at = end + 1;
     }
-    EXPECT_EQ(listed, 13);
+    EXPECT_EQ(listed, 14);
 }
 
 TEST(Commands, TheManualListsTheEditorsKeysFromItsKeyTable)

@@ -257,6 +257,76 @@ TEST(MenuRecovery, TheFileIsKnownByItsIdentityAndItsBytes)
     std::filesystem::remove_all(folder);
 }
 
+// `recover --list` names what the state folder keeps; `recover RECOVERY
+// FILE` takes one into a data file by the safe save, and refuses anything
+// else.
+TEST(Recover, ListsTheRecoveriesAndTakesOneIntoAFile)
+{
+    SKIP_UNDER_LAUNCHER("POSIX signals");
+    std::string folder = make_session_folder();
+    session_options run;
+    run.folder = folder;
+    run.arguments = {"recover", "--list"};
+    session_result none = run_session("", run);
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.output, "no unsaved work is kept in " + session_state_folder(folder) + "\n");
+    std::string name = recovery_of_b(folder);
+    ASSERT_FALSE(name.empty());
+    std::string kept = session_state_folder(folder) + "/" + name;
+    session_result listed = run_session("", run);
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.output.rfind(kept + ": 2 records, kept 20", 0), 0U) << listed.output;
+    EXPECT_EQ(listed.output.substr(listed.output.size() - 5), " UTC\n") << listed.output;
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        int status;
+        std::string errors;
+    } refusals[] = {
+        {"no recovery named",
+         {"recover"},
+         2,
+         "railblocks: recover: give a RECOVERY, or --list (try 'railblocks help recover')\n"},
+        {"both",
+         {"recover", "--list", kept},
+         2,
+         "railblocks: recover: --list takes no RECOVERY (try 'railblocks help recover')\n"},
+        {"a file that is no recovery",
+         {"recover", "RAILDATA.DAT", "x.dat"},
+         2,
+         "railblocks: RAILDATA.DAT is no recovery of the state folder (railblocks recover --list names "
+         "them); "
+         "nothing was changed\n"},
+    };
+    for (const auto& r : refusals) {
+        session_options refused = run;
+        refused.arguments = r.arguments;
+        session_result said = run_session("", refused);
+        EXPECT_EQ(said.status, r.status) << r.what;
+        EXPECT_EQ(said.errors, r.errors) << r.what;
+        EXPECT_EQ(said.files, (Files{{"RAILDATA.DAT", line_a}})) << r.what;
+        EXPECT_EQ(said.state_files.size(), 1U) << r.what;
+    }
+    // A damaged recovery is left as it is.
+    std::ofstream(kept, std::ios::binary | std::ios::app) << "garbage\r\n";
+    session_options take = run;
+    take.arguments = {"recover", kept, "RAILDATA.DAT"};
+    session_result damaged = run_session("", take);
+    EXPECT_EQ(damaged.status, 2);
+    EXPECT_EQ(damaged.errors,
+              "railblocks: " + kept +
+                  " could not be read in full; it is left as it is (railblocks edit it to see "
+                  "what could be read)\n");
+    EXPECT_EQ(damaged.files, (Files{{"RAILDATA.DAT", line_a}}));
+    // Taken whole: the records are the file's, the file as it stood its .bak, the recovery gone.
+    std::ofstream(kept, std::ios::binary | std::ios::trunc) << line_a + line_b;
+    session_result taken = run_session("", take);
+    EXPECT_EQ(taken.status, 0) << taken.errors;
+    EXPECT_EQ(taken.files, (Files{{"RAILDATA.DAT", line_a + line_b}, {"RAILDATA.DAT.bak", line_a}}));
+    EXPECT_EQ(taken.state_files, Files{});
+    std::filesystem::remove_all(folder);
+}
+
 TEST(MenuRecovery, WorkThatCannotBeKeptIsSaidWithWhereAndWhy)
 {
     SKIP_UNDER_LAUNCHER("POSIX signals");
