@@ -398,19 +398,6 @@ static bool print_book(const std::string& chromium, const std::string& name, std
     return true;
 }
 
-// Copies what is left of `from` into `to`; false when a read or write failed.
-static bool copy_stream(std::FILE* from, std::FILE* to)
-{
-    char buffer[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, from)) > 0) {
-        if (std::fwrite(buffer, 1, got, to) != got) {
-            return false;
-        }
-    }
-    return std::ferror(from) == 0;
-}
-
 int book_command(const char* path, const char* out, const book_options& options)
 {
     bool to_pdf = out != nullptr && ends_with_any_case(out, ".pdf");

@@ -89,6 +89,18 @@ static std::string file_address(const std::filesystem::path& file)
     return address;
 }
 
+bool copy_stream(std::FILE* from, std::FILE* to)
+{
+    char buffer[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, from)) > 0) {
+        if (std::fwrite(buffer, 1, got, to) != got) {
+            return false;
+        }
+    }
+    return std::ferror(from) == 0;
+}
+
 // Copies the file `from` into `out`; false when a read or write failed.
 static bool copy_into(const std::filesystem::path& from, std::FILE* out)
 {
@@ -96,13 +108,7 @@ static bool copy_into(const std::filesystem::path& from, std::FILE* out)
     if (in == nullptr) {
         return false;
     }
-    char buffer[1 << 16];
-    std::size_t got = 0;
-    bool copied = true;
-    while (copied && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-        copied = std::fwrite(buffer, 1, got, out) == got;
-    }
-    copied = copied && std::ferror(in) == 0;
+    bool copied = copy_stream(in, out);
     std::fclose(in);
     return copied;
 }

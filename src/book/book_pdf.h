@@ -10,6 +10,10 @@
 // fail, but for memory.
 std::string find_chromium();
 
+// Copies what is left of `from` into `to`.  Returns false when a read or
+// a write failed.
+bool copy_stream(std::FILE* from, std::FILE* to);
+
 // Prints the HTML that `write` writes into the stream it is given to a
 // PDF, and copies the PDF into `out` (open for writing): in a folder of
 // its own under the system's temporary folder, made for this run and
