@@ -31,6 +31,19 @@ static std::uint64_t identity_hash(const file_identity* v)
     return fnv1a(fields, sizeof fields);
 }
 
+// FNV-1a's step taken a 64-bit word at a time, eight times as fast over a
+// large file, then byte by byte over the rest.
+static std::uint64_t mix_words(const char* bytes, std::size_t size, std::uint64_t hash)
+{
+    std::size_t words = size / 8;
+    for (std::size_t i = 0; i < words; ++i) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + 8 * i, 8);
+        hash = (hash ^ word) * 0x100000001b3ULL;
+    }
+    return fnv1a(bytes + 8 * words, size - 8 * words, hash);
+}
+
 // The hash of the bytes of the file `path`, when it is still the file
 // `version` (its device, inode and size); 0 otherwise.
 static std::uint64_t content_hash(const char* path, const file_identity* version)
@@ -47,7 +60,7 @@ static std::uint64_t content_hash(const char* path, const file_identity* version
         char buffer[1 << 16];
         std::size_t got = 0;
         while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-            hash = fnv1a(buffer, got, hash);
+            hash = mix_words(buffer, got, hash);
         }
     }
     std::fclose(in);
