@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "blocks/rules.h"
-#include "diagram/diagram.h"
-#include "diagram/display.h"
 #include "dialogue/prompt.h"
 #include "screen/screen.h"
 
