@@ -7,7 +7,7 @@
 #include "blocks/block.h"
 #include "datafile/datafile.h"
 #include "datafile/file_words.h"
-#include "diagram/display.h"
+#include "editing/display.h"
 #include "dialogue/file_messages.h"
 #include "dialogue/file_question.h"
 #include "dialogue/prompt.h"

@@ -18,7 +18,7 @@
 #include "datafile/line_format.h"
 #include "datafile/usual_line.h"
 #include "diagram/diagram.h"
-#include "diagram/display.h"
+#include "editing/display.h"
 #include "dialogue/file_messages.h"
 #include "dialogue/file_question.h"
 #include "editor/editor_keymap.h"

@@ -1,9 +1,8 @@
-#include "diagram/display.h"
+#include "editing/display.h"
 
 #include <cstdio>
 
 #include "diagram/diagram.h"
-#include "diagram/display.h"
 #include "dialogue/prompt.h"
 #include "platform/terminal.h"
 #include "screen/screen.h"
