@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "book/book.h"
+#include "commands/book_command.h"
 #include "commands/draw.h"
 #include "commands/edit_commands.h"
 #include "commands/file_commands.h"
