@@ -31,17 +31,22 @@ static std::uint64_t identity_hash(const file_identity* v)
     return fnv1a(fields, sizeof fields);
 }
 
-// FNV-1a's step taken a 64-bit word at a time, eight times as fast over a
-// large file, then byte by byte over the rest.
+// FNV-1a's step taken a 64-bit word at a time in four lanes, so that a
+// large file is hashed at the speed it is read, the lanes and the bytes
+// beyond the last whole group of four words folded in at the end.
 static std::uint64_t mix_words(const char* bytes, std::size_t size, std::uint64_t hash)
 {
-    std::size_t words = size / 8;
-    for (std::size_t i = 0; i < words; ++i) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes + 8 * i, 8);
-        hash = (hash ^ word) * 0x100000001b3ULL;
+    constexpr std::uint64_t prime = 0x100000001b3ULL;
+    std::uint64_t lanes[4] = {hash, hash ^ 1, hash ^ 2, hash ^ 3};
+    std::size_t groups = size / 32;
+    for (std::size_t g = 0; g < groups; ++g) {
+        for (std::size_t lane = 0; lane < 4; ++lane) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes + 32 * g + 8 * lane, 8);
+            lanes[lane] = (lanes[lane] ^ word) * prime;
+        }
     }
-    return fnv1a(bytes + 8 * words, size - 8 * words, hash);
+    return fnv1a(bytes + 32 * groups, size - 32 * groups, fnv1a(lanes, sizeof lanes));
 }
 
 // The hash of the bytes of the file `path`, when it is still the file
