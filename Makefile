@@ -7,7 +7,11 @@
 # make package, make windows.  make help lists them all.
 
 SHELL := /bin/bash
-JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The sub-builds' jobs: JOBS when set, else the caller's -jN (make -j4, or
+# MAKEFLAGS), else one a processor; read when a recipe runs, as make only
+# then shows -j in MAKEFLAGS.
+CALLER_JOBS = $(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS)))
+JOBS ?= $(or $(CALLER_JOBS),$(shell nproc 2>/dev/null || echo 2))
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 VERSION := $(shell grep -m1 -o 'railblocks VERSION [0-9][0-9.]*' CMakeLists.txt | cut -d' ' -f3)

@@ -112,3 +112,27 @@ TEST(Readme, TheFirstInstallLineIsWhatTheBuildAndTheTestsNeed)
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(listed, wanted) << line;
 }
+
+// `make` runs its sub-builds with the jobs the caller asked for: JOBS, else
+// make's own -jN (on its command line or in MAKEFLAGS), else one a
+// processor.
+TEST(Makefile, TheSubBuildsTakeTheCallersJobs)
+{
+    const std::string make = "make -n -C " + shell_quoted(RAILBLOCKS_SOURCE_DIR) + " test 2>/dev/null";
+    const struct {
+        const char* how;
+        std::string command;
+        std::string jobs;
+    } cases[] = {
+        {"make -j3", "env -u MAKEFLAGS -u JOBS " + make + " -j3", "3"},
+        {"MAKEFLAGS=-j2", "env -u JOBS MAKEFLAGS=-j2 " + make, "2"},
+        {"JOBS=5 over -j2", "env -u MAKEFLAGS JOBS=5 " + make + " -j2", "5"},
+    };
+    for (const auto& c : cases) {
+        std::string said = shell_output(c.command);
+        EXPECT_NE(said.find("cmake --build --preset sanitize -j " + c.jobs + "\n"), std::string::npos)
+            << c.how << ":\n"
+            << said;
+        EXPECT_NE(said.find("ctest --preset sanitize -j " + c.jobs + " "), std::string::npos) << c.how;
+    }
+}
