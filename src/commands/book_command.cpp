@@ -59,7 +59,15 @@ static bool print_book(const std::string& chromium, const std::string& name, std
 
 int book_command(const char* path, const char* out, const book_options& options)
 {
-    bool to_pdf = out != nullptr && ends_with_any_case(out, ".pdf");
+    bool to_file = out != nullptr && std::strcmp(out, "-") != 0;
+    bool to_pdf = to_file && ends_with_any_case(out, ".pdf");
+    bool to_html = to_file && (ends_with_any_case(out, ".html") || ends_with_any_case(out, ".htm"));
+    if (to_file && !to_pdf && !to_html) {
+        tell(shown(out) +
+             " cannot be made: a book is written as HTML (-o NAME.html or .htm) or printed to PDF "
+             "(-o NAME.pdf)");
+        return 2;
+    }
     std::string chromium = to_pdf ? find_chromium() : "";
     if (to_pdf && chromium.empty()) {
         tell(shown(out) + " cannot be made: a PDF is printed by Chromium, which is not installed (on Debian "

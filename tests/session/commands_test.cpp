@@ -1011,14 +1011,26 @@ TEST(Commands, TheBookIsWrittenAsSafelyAsTheDataFile)
         }
         return run_session("", options);
     };
+    // Only a name a book is written as: HTML or PDF.
+    for (const char* out : {"x.png", "RAILDATA.DAT", "book"}) {
+        session_result named = book({"book", "-o", out});
+        EXPECT_EQ(named.status, 2) << out;
+        EXPECT_EQ(named.errors, "railblocks: " + std::string(out) +
+                                    " cannot be made: a book is written as HTML (-o NAME.html or .htm) or "
+                                    "printed to PDF (-o NAME.pdf)\n")
+            << out;
+        EXPECT_EQ(named.files, file) << out;
+    }
     // Never over the data file, whatever name it goes by.
-    session_result itself = book({"book", "RAILDATA.DAT", "-o", "RAILDATA.DAT"});
+    session_options html_data;
+    html_data.files = {{"lay.html", layout}};
+    session_result itself = book({"book", "lay.html", "-o", "lay.html"}, html_data);
     EXPECT_EQ(itself.status, 2);
-    EXPECT_EQ(itself.errors, "railblocks: RAILDATA.DAT cannot be written: it is the data file itself\n");
-    EXPECT_EQ(itself.files, file);
-    session_result other_name = book({"book", "-o", "./RAILDATA.DAT"});
+    EXPECT_EQ(itself.errors, "railblocks: lay.html cannot be written: it is the data file itself\n");
+    EXPECT_EQ(itself.files, html_data.files);
+    session_result other_name = book({"book", "lay.html", "-o", "./lay.html"}, html_data);
     EXPECT_EQ(other_name.status, 2);
-    EXPECT_EQ(other_name.files, file);
+    EXPECT_EQ(other_name.files, html_data.files);
     // Never through a link, never into a FIFO (refused at once, never waiting for a reader).
     session_options link;
     link.files = {{"RAILDATA.DAT", layout}, {"notes.txt", "mine"}};
