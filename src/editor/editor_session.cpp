@@ -324,8 +324,9 @@ bool session_find(editor_session* session, const std::string& text, bool backwar
     std::string wanted = ascii_upper_text(text);
     for (long step = 1; step <= count; ++step) {
         long row = ((session->cursor + (backwards ? -step : step)) % count + count) % count;
-        if (ascii_upper_text(index_role(session->index, row).record->name).find(wanted) !=
-            std::string::npos) {
+        record_role role = index_role(session->index, row);
+        // A part carries its block's name: only blocks are found.
+        if (role.side < 0 && ascii_upper_text(role.record->name).find(wanted) != std::string::npos) {
             session->cursor = row;
             return true;
         }

@@ -108,9 +108,10 @@ struct cursor_target {
 // for memory.
 bool session_target(const editor_session* session, cursor_target* target);
 
-// Moves the cursor to the next record after it (with `backwards`, before
-// it) whose name holds `text` (in any case), wrapping round.  Returns false
-// when none has.
+// Moves the cursor to the next block after it (with `backwards`, before
+// it) whose name holds `text` (in any case), wrapping round; never to a
+// structure part, which carries its block's name.  Returns false when no
+// block's name holds it.
 bool session_find(editor_session* session, const std::string& text, bool backwards = false);
 
 // Takes the records of the recovery file `name` as unsaved changes, the

@@ -160,10 +160,15 @@ TEST(EditorSession, UndoRedoCursorAndFindKeepTheirPromises)
     EXPECT_EQ(session.cursor, session_records(&session) - 1);
     session_move_to(&session, -5);
     EXPECT_EQ(session.cursor, 0);
-    // A search finds the next match after the cursor, wrapping round, and the one under it when it is the
-    // only one.
+    // A search finds the next block whose name matches after the cursor, wrapping round, and the one under
+    // it when it is the only one; never its own parts, which carry its name.
     EXPECT_TRUE(session_find(&session, "mai"));
-    EXPECT_EQ(session.cursor, 1);
+    EXPECT_EQ(session.cursor, 0);
+    session_move_to(&session, 1);
+    EXPECT_TRUE(session_find(&session, "mai"));
+    EXPECT_EQ(session.cursor, 0);
+    EXPECT_TRUE(session_find(&session, "yard", true));
+    EXPECT_EQ(session.cursor, 3);
     session_move_to(&session, 3);
     EXPECT_TRUE(session_find(&session, "yard"));
     EXPECT_EQ(session.cursor, 3);
