@@ -89,7 +89,7 @@ static const char export_help[] =
     "  railblocks export layout.dat > layout.csv\n";
 
 static const char import_help[] =
-    "Usage: railblocks import [--format csv|tsv|json] [--encoding E] [--as-is] INPUT [FILE]\n"
+    "Usage: railblocks import [--format csv|tsv|json] [--encoding E] [--as-is] [--replace] INPUT [FILE]\n"
     "Replaces FILE (created when missing) with the records of INPUT ('-' for\n"
     "standard input): CSV or TSV with a header row naming the columns in any\n"
     "order, or JSON as export writes it.  Without --format, an INPUT ending in\n"
@@ -104,8 +104,10 @@ static const char import_help[] =
     "finds odd.  A CSV or TSV INPUT is read as UTF-8 when it is, as Latin-1\n"
     "when it holds no UTF-8, and refused when it holds both; --encoding utf8\n"
     "or latin1 says which it is.  Every row is checked first: when any is wrong, each fault is\n"
-    "reported as INPUT:ROW: column: message, FILE is left as it was and the exit\n"
-    "status is 1.  A FILE that held records is kept as FILE.bak.\n"
+    "reported as INPUT:ROW: column: message (the first 20, then how many more),\n"
+    "FILE is left as it was and the exit status is 1.  A FILE that held records\n"
+    "is kept as FILE.bak, and the counts are said; an import that would remove\n"
+    "more than half of FILE's records is refused unless --replace is given.\n"
     "\n"
     "Example:\n"
     "  railblocks import layout.csv layout.dat\n";
@@ -456,15 +458,17 @@ static int run_import(const char* command, int argc, char** argv)
     std::string input;
     file_argument file;
     bool as_is = false;
+    bool replace = false;
     std::string encoding; // guessed from the input when not given
     add_format(&app, &format, true);
     app.add_option("--encoding", encoding, "utf8 or latin1")->check(CLI::IsMember({"utf8", "latin1"}));
     app.add_flag("--as-is", as_is, "keep every value exactly as held");
+    app.add_flag("--replace", replace, "remove more than half of FILE's records if INPUT has that few");
     app.add_option("INPUT", input, "the records to import, '-' for standard input")->required();
     add_file(&app, &file);
     const char* path = nullptr;
     int failed = parse_with_file(&app, argc, argv, file, false, &path);
-    return failed >= 0 ? failed : import_command(input.c_str(), path, format, encoding, as_is);
+    return failed >= 0 ? failed : import_command({input.c_str(), path, format, encoding, as_is, replace});
 }
 
 static int run_draw(const char* command, int argc, char** argv)
@@ -712,8 +716,8 @@ static const command_entry commands[] = {
     {"check", "[FILE]", "every problem of FILE, one a line", check_help, run_file_command, nullptr},
     {"export", "[--format csv|json] [FILE]", "the records of FILE on standard output", export_help,
      run_export, nullptr},
-    {"import", "[--format F] [--encoding E] [--as-is] INPUT [FILE]", "replace FILE with the records of INPUT",
-     import_help, run_import, nullptr},
+    {"import", "[--format F] [--encoding E] [--as-is] [--replace] INPUT [FILE]",
+     "replace FILE with the records of INPUT", import_help, run_import, nullptr},
     {"draw", "NAME [FILE] [--svg [--labels]] [--fine]", "the diagram of block NAME on standard output",
      draw_help, run_draw, nullptr},
     {"book", "[FILE] [-o OUT] [--paper P]", "a layout book to print, as HTML or PDF", book_help, run_book,

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -111,9 +112,53 @@ static bool read_input(const char* input, std::string* text)
     return read;
 }
 
-int import_command(const char* input, const char* path, const std::string& format,
-                   const std::string& encoding, bool as_is)
+// The row a fault of `input` is about ("INPUT:ROW: ..."), or 0.
+static long fault_row(const std::string& fault, const std::string& input)
 {
+    std::string prefix = shown(input.c_str()) + ":";
+    return fault.rfind(prefix, 0) == 0 ? std::strtol(fault.c_str() + prefix.size(), nullptr, 10) : 0;
+}
+
+// Writes the faults of a refused import: the first IMPORT_FAULTS_SHOWN one
+// a line, then how many more there are in how many rows.
+static void tell_faults(const std::vector<std::string>& faults, const char* input)
+{
+    for (std::size_t i = 0; i < faults.size() && i < IMPORT_FAULTS_SHOWN; ++i) {
+        std::fprintf(stderr, "%s\n", faults[i].c_str());
+    }
+    if (faults.size() <= IMPORT_FAULTS_SHOWN) {
+        return;
+    }
+    std::vector<long> rows;
+    for (std::size_t i = IMPORT_FAULTS_SHOWN; i < faults.size(); ++i) {
+        long row = fault_row(faults[i], input);
+        if (rows.empty() || rows.back() != row) {
+            rows.push_back(row);
+        }
+    }
+    std::size_t more = faults.size() - IMPORT_FAULTS_SHOWN;
+    std::fprintf(stderr, "... and %zu more fault%s in %zu row%s (nothing was changed)\n", more,
+                 more == 1 ? "" : "s", rows.size(), rows.size() == 1 ? "" : "s");
+}
+
+static long records_in(const block* first)
+{
+    long count = 0;
+    for (; first != nullptr; first = first->next) {
+        ++count;
+    }
+    return count;
+}
+
+static std::string records_text(long count)
+{
+    return std::to_string(count) + (count == 1 ? " record" : " records");
+}
+
+int import_command(const import_request& request)
+{
+    const char* input = request.input;
+    const char* path = request.path;
     std::string text;
     if (!read_input(input, &text)) {
         return 2;
@@ -122,16 +167,14 @@ int import_command(const char* input, const char* path, const std::string& forma
     block* records = nullptr;
     const char* input_name = std::strcmp(input, "-") == 0 ? "standard input" : input;
     std::vector<std::string> faults;
-    field_reading reading = as_is ? field_reading::AS_HELD : field_reading::TYPED;
-    import_encoding bytes = encoding == "utf8"     ? import_encoding::UTF8
-                            : encoding == "latin1" ? import_encoding::LATIN1
-                                                   : import_encoding::GUESSED;
-    if (!import_records(text, import_format_of(format, input, text), reading, input_name, &pool, &records,
-                        &faults, bytes)) {
+    field_reading reading = request.as_is ? field_reading::AS_HELD : field_reading::TYPED;
+    import_encoding bytes = request.encoding == "utf8"     ? import_encoding::UTF8
+                            : request.encoding == "latin1" ? import_encoding::LATIN1
+                                                           : import_encoding::GUESSED;
+    if (!import_records(text, import_format_of(request.format, input, text), reading, input_name, &pool,
+                        &records, &faults, bytes)) {
         free_pool(&pool);
-        for (const std::string& fault : faults) {
-            std::fprintf(stderr, "%s\n", fault.c_str());
-        }
+        tell_faults(faults, input_name);
         tell(shown(path) + " is left as it was");
         return 1;
     }
@@ -139,6 +182,18 @@ int import_command(const char* input, const char* path, const std::string& forma
     if (!open_command_file(path, command_use::CREATES, true, &file)) {
         free_pool(&pool);
         return 2;
+    }
+    long held = records_in(file.list);
+    long taken = records_in(records);
+    // A table filtered before its export would take most of a layout with it unseen.
+    if (held > 0 && (held - taken) * 2 > held && !request.replace) {
+        free_pool(&pool);
+        close_command_file(&file);
+        tell(shown(path) + " holds " + records_text(held) + " and " + shown(input_name) + " " +
+             std::to_string(taken) + ": the import would remove " + std::to_string(held - taken) +
+             " of them; --replace replaces them all the same");
+        tell(shown(path) + " is left as it was");
+        return 1;
     }
     // Records an import replaces are never lost without a trace.
     file.file.keep_backup = file.list != nullptr;
@@ -148,6 +203,12 @@ int import_command(const char* input, const char* path, const std::string& forma
     close_command_file(&file);
     if (saved == 0) {
         remove_made_file(&file); // a failed import leaves things as they were
+    }
+    if (saved != 0 && held > 0) {
+        tell(records_text(held) + " replaced by " + std::to_string(taken) +
+             (taken < held
+                  ? ": " + records_text(held - taken) + (held - taken == 1 ? " is" : " are") + " gone"
+                  : ""));
     }
     return tell_save(path, saved, outcome);
 }

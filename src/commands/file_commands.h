@@ -2,6 +2,7 @@
 // export and import, each what its service finds or makes, written out.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The command: lists the data file `path`.  Returns the exit status: 0, or
@@ -14,11 +15,28 @@ int list_command(const char* path);
 // when the file cannot be read.
 int check_command(const char* path);
 
-// `format` is "csv", "json", or for `import` also "tsv" or
-// empty to guess; `input` is a file or "-" for standard input; `encoding`
-// is "utf8", "latin1" or empty to guess; `as_is` keeps every value exactly
-// as held, else values are taken as a person types them.  Return the exit status: 0 done, 1 `import` refused
-// its input, 2 a file cannot be read or written (all said on standard error).
+// What `import` is asked: `input` a file or "-" for standard input, into
+// the data file `path`; `format` "csv", "tsv", "json" or empty to guess;
+// `encoding` "utf8", "latin1" or empty to guess; `as_is` keeps every value
+// exactly as held, else values are taken as a person types them;
+// `replace` lets an import remove more than half the records a file holds.
+struct import_request {
+    const char* input;
+    const char* path;
+    std::string format;
+    std::string encoding;
+    bool as_is;
+    bool replace;
+};
+
+// The most faults of a refused import written out one a line; the rest are
+// counted.
+inline constexpr std::size_t IMPORT_FAULTS_SHOWN = 20;
+
+// `format` is "csv" or "json".  An import says how many records replaced
+// how many, and refuses one that would remove more than half of a file's
+// records without `replace`.  Return the exit status: 0 done, 1 `import`
+// refused its input, 2 a file cannot be read or written (all said on
+// standard error).
 int export_command(const char* path, const std::string& format);
-int import_command(const char* input, const char* path, const std::string& format,
-                   const std::string& encoding, bool as_is);
+int import_command(const import_request& request);

@@ -174,6 +174,17 @@ TEST(Commands, ImportReplacesTheFileOrRefusesItsInput)
 {
     const std::string zeros25 = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
     const std::string cells25 = ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
+    const std::string yard_csv = header + "YARD,150,FEET,1,30" + cells25;
+    // 15 rows of two faults each: the first 20 said, the 10 of the last 5 rows counted.
+    std::string many_bad = header;
+    std::string many_faults;
+    for (int row = 2; row <= 16; ++row) {
+        many_bad += "YARD,long,FEET,1,99" + cells25;
+        if (row <= 11) {
+            many_faults += "many.csv:" + std::to_string(row) + ": length: 'long' is not a number\n" +
+                           "many.csv:" + std::to_string(row) + ": through_speed: '99' is outside 5 to 60\n";
+        }
+    }
     const std::string two_encodings =
         header + "\"B\xc3\xa9\",150,FEET,1,30" + cells25 + "\"X\xe9\",150,FEET,1,30" + cells25;
     const std::string bad =
@@ -219,7 +230,8 @@ TEST(Commands, ImportReplacesTheFileOrRefusesItsInput)
          "",
          0,
          "",
-         "railblocks: the old contents of RAILDATA.DAT are kept as RAILDATA.DAT.bak\n",
+         "railblocks: 1 record replaced by 2\nrailblocks: the old contents of RAILDATA.DAT are kept as "
+         "RAILDATA.DAT.bak\n",
          {{"in.csv", csv}, {"RAILDATA.DAT", layout}, {"RAILDATA.DAT.bak", main_line}}},
         {"import over an empty file keeps nothing",
          {"import", "in.csv"},
@@ -229,21 +241,43 @@ TEST(Commands, ImportReplacesTheFileOrRefusesItsInput)
          "",
          "",
          {{"in.csv", csv}, {"RAILDATA.DAT", layout}}},
-        {"a header alone over records keeps them",
+        {"a header alone over records is refused: it would remove them all",
          {"import", "head.csv"},
+         {{"head.csv", header}, {"RAILDATA.DAT", layout}},
+         "",
+         1,
+         "",
+         "railblocks: RAILDATA.DAT holds 2 records and head.csv 0: the import would remove 2 of them; "
+         "--replace replaces them all the same\nrailblocks: RAILDATA.DAT is left as it was\n",
+         {}},
+        {"a header alone over records with --replace keeps them",
+         {"import", "--replace", "head.csv"},
          {{"head.csv", header}, {"RAILDATA.DAT", layout}},
          "",
          0,
          "",
+         "railblocks: 2 records replaced by 0: 2 records are gone\n"
          "railblocks: the old contents of RAILDATA.DAT are kept as RAILDATA.DAT.bak\n",
          {{"head.csv", header}, {"RAILDATA.DAT", ""}, {"RAILDATA.DAT.bak", layout}}},
+        {"a table of half the records replaces them",
+         {"import", "yard.csv"},
+         {{"yard.csv", yard_csv}, {"RAILDATA.DAT", layout}},
+         "",
+         0,
+         "",
+         "railblocks: 2 records replaced by 1: 1 record is gone\n"
+         "railblocks: the old contents of RAILDATA.DAT are kept as RAILDATA.DAT.bak\n",
+         {{"yard.csv", yard_csv},
+          {"RAILDATA.DAT", "YARD   150.00 FEET 1 30" + zeros25},
+          {"RAILDATA.DAT.bak", layout}}},
         {"import over a file read in part keeps it",
          {"import", "in.csv"},
          {{"in.csv", csv}, {"RAILDATA.DAT", "OLD 1\r\n"}},
          "",
          0,
          "",
-         "railblocks: the old contents of RAILDATA.DAT are kept as RAILDATA.DAT.bak\n",
+         "railblocks: 1 record replaced by 2\nrailblocks: the old contents of RAILDATA.DAT are kept as "
+         "RAILDATA.DAT.bak\n",
          {{"in.csv", csv}, {"RAILDATA.DAT", layout}, {"RAILDATA.DAT.bak", "OLD 1\r\n"}}},
         {"import refuses a wrong row and creates nothing",
          {"import", "bad.csv"},
@@ -252,6 +286,15 @@ TEST(Commands, ImportReplacesTheFileOrRefusesItsInput)
          1,
          "",
          "bad.csv:2: length: 'long' is not a number\nrailblocks: RAILDATA.DAT is left as it was\n",
+         {}},
+        {"a refusal of many rows shows the first faults and counts the rest",
+         {"import", "many.csv"},
+         {{"many.csv", many_bad}},
+         "",
+         1,
+         "",
+         many_faults + "... and 10 more faults in 5 rows (nothing was changed)\n"
+                       "railblocks: RAILDATA.DAT is left as it was\n",
          {}},
         {"import refuses and leaves the old file",
          {"import", "bad.csv"},
