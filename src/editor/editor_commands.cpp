@@ -368,7 +368,17 @@ editor_command_outcome run_editor_line(editor_session* session, const std::strin
         return EDITOR_COMMAND_DONE;
     }
     const std::string& verb = words[0];
-    if (verb == "w") {
+    bool writes = verb == "w" || verb == "w!";
+    if (writes && words.size() == 2) {
+        return session_write_copy(session, words[1].c_str(), verb == "w!") ? EDITOR_COMMAND_DONE
+                                                                           : EDITOR_COMMAND_REFUSED;
+    }
+    bool file_verb = writes || verb == "q" || verb == "q!" || verb == "wq" || verb == "x";
+    if (file_verb && words.size() > 1) {
+        return refused(session, verb + ": unexpected argument '" + shown(words[writes ? 2 : 1].c_str()) +
+                                    "'" + (writes ? "" : " (:w NAME writes a copy)"));
+    }
+    if (writes) {
         return session_save(session) ? EDITOR_COMMAND_DONE : EDITOR_COMMAND_REFUSED;
     }
     if (verb == "q") {
@@ -390,5 +400,5 @@ editor_command_outcome run_editor_line(editor_session* session, const std::strin
     }
     return refused(session, "unknown command '" + shown(verb.c_str()) +
                                 "': set, add, remove, rename, delete, "
-                                "w, q, q!, wq");
+                                "w, w NAME, w! NAME, q, q!, wq");
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "datafile/file_words.h"
+#include "datafile/output_file.h"
 #include "editor/editor_commands.h"
 #include "platform/paths.h"
 #include "recovery/recovery.h"
@@ -289,6 +290,32 @@ bool session_save(editor_session* session)
         return true;
     }
     place_recovery(session);
+    return true;
+}
+
+bool session_write_copy(editor_session* session, const char* name, bool over)
+{
+    file_identity there{};
+    if (!over && file_entry_of(name, &there) != ENTRY_NONE) {
+        session->message = shown(name) + " is there already: :w! " + shown(name) + " writes over it";
+        return false;
+    }
+    output_file out{};
+    file_failure failure{};
+    std::FILE* stream = output_begin(name, &session->file.file.state, &out, &failure);
+    if (stream == nullptr) {
+        session->message = shown(name) + " " + describe_failure(&failure);
+        return false;
+    }
+    write_blocks(stream, session->file.list);
+    if (!output_finish(&out, &failure)) {
+        session->message = shown(name) + " " + describe_failure(&failure);
+        return false;
+    }
+    long count = session_records(session);
+    session->message = "wrote " + std::to_string(count) + (count == 1 ? " record to " : " records to ") +
+                       shown(name) + "; still editing " + shown(session->path.c_str()) +
+                       (session->modified ? ", its changes unsaved" : "");
     return true;
 }
 

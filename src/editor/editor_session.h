@@ -90,6 +90,13 @@ bool session_save(editor_session* session);
 // fail.
 void session_discard(editor_session* session);
 
+// Writes the records as they stand to the file `name`, as every output is
+// written (a new file put in place whole, never through a link, never over
+// the data file itself), and only over a file already there when `over`;
+// the data file and what is unsaved stay as they were.  Returns false with
+// the reason in `session->message`.
+bool session_write_copy(editor_session* session, const char* name, bool over);
+
 // Moves the cursor to `row` (kept within the records).  This function
 // can't fail.
 void session_move_to(editor_session* session, long row);

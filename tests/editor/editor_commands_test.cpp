@@ -271,6 +271,48 @@ TEST(EditorLog, ReplaysRandomSessionsOfEditsUndosAndRedos)
     std::filesystem::remove_all(folder);
 }
 
+// `:w NAME` writes a copy and leaves the file being edited as it was,
+// its changes still unsaved; over a file already there only with `:w!`,
+// and never over the data file itself or through a link.
+TEST_F(CommandLineTest, WritingToANameMakesACopyAndEditsOnTheFile)
+{
+    ASSERT_EQ(run_editor_line(&session, "delete YARD"), EDITOR_COMMAND_DONE);
+    const std::string edited = layout.substr(0, layout.find("YARD"));
+    EXPECT_EQ(run_editor_line(&session, "w copy.dat"), EDITOR_COMMAND_DONE) << session.message;
+    EXPECT_EQ(session.message, "wrote 3 records to copy.dat; still editing layout.dat, its changes unsaved");
+    EXPECT_EQ(file_text(folder / "copy.dat"), edited);
+    EXPECT_EQ(file_text(folder / "layout.dat"), layout);
+    EXPECT_TRUE(session.modified);
+    std::filesystem::create_symlink(folder / "elsewhere", folder / "link.dat");
+    struct write_case {
+        const char* line;
+        editor_command_outcome outcome;
+        const char* message; // its start
+    };
+    const std::vector<write_case> cases = {
+        {"w copy.dat", EDITOR_COMMAND_REFUSED, "copy.dat is there already: :w! copy.dat writes over it"},
+        {"w! copy.dat", EDITOR_COMMAND_DONE, "wrote 3 records to copy.dat"},
+        {"w layout.dat", EDITOR_COMMAND_REFUSED, "layout.dat is there already"},
+        {"w! layout.dat", EDITOR_COMMAND_REFUSED, "layout.dat cannot be written: it is the data file itself"},
+        {"w! link.dat", EDITOR_COMMAND_REFUSED, "link.dat cannot be written: it is not a regular file"},
+        {"w a.dat b.dat", EDITOR_COMMAND_REFUSED, "w: unexpected argument 'b.dat'"},
+        {"q now", EDITOR_COMMAND_REFUSED, "q: unexpected argument 'now' (:w NAME writes a copy)"},
+        {"wq copy.dat", EDITOR_COMMAND_REFUSED, "wq: unexpected argument 'copy.dat'"},
+        {"saveas x.dat", EDITOR_COMMAND_REFUSED,
+         "unknown command 'saveas': set, add, remove, rename, delete, w, "
+         "w NAME, w! NAME, q, q!, wq"},
+    };
+    for (const write_case& c : cases) {
+        EXPECT_EQ(run_editor_line(&session, c.line), c.outcome) << c.line << ": " << session.message;
+        EXPECT_EQ(session.message.rfind(c.message, 0), 0U) << c.line << ": " << session.message;
+    }
+    EXPECT_EQ(file_text(folder / "layout.dat"), layout);
+    EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "a.dat"));
+    EXPECT_TRUE(session.modified);
+    EXPECT_EQ(run_editor_line(&session, "q"), EDITOR_COMMAND_REFUSED); // the changes are still unsaved
+}
+
 TEST_F(CommandLineTest, WithNoRecordLeftACommandWithoutANameIsRefused)
 {
     ASSERT_EQ(run_editor_line(&session, "delete MAIN"), EDITOR_COMMAND_DONE) << session.message;
