@@ -79,11 +79,14 @@ static const char check_help[] =
     "  railblocks check layout.dat\n";
 
 static const char export_help[] =
-    "Usage: railblocks export [--format csv|json] [FILE]\n"
+    "Usage: railblocks export [--format csv|json] [--separator ';'] [FILE]\n"
     "Writes the records of FILE on standard output, one row per record in file\n"
     "order, with the 30 columns of the data file and the role of each record\n"
     "(empty for a block, else the side of its block's structure part it is):\n"
-    "as CSV (RFC 4180, the default) or as a JSON array of objects.\n"
+    "as CSV (RFC 4180, the default) or as a JSON array of objects.  With\n"
+    "--separator ';' the CSV's fields are parted by semicolons and its lengths\n"
+    "have a decimal comma, as spreadsheets read CSV where the comma is the\n"
+    "decimal mark (German, French, Dutch...); import reads such a CSV back.\n"
     "\n"
     "Example:\n"
     "  railblocks export layout.dat > layout.csv\n";
@@ -94,7 +97,8 @@ static const char import_help[] =
     "standard input): CSV or TSV with a header row naming the columns in any\n"
     "order, or JSON as export writes it.  Without --format, an INPUT ending in\n"
     ".json, .tsv or .csv is read as that, else one that begins with '[' as\n"
-    "JSON, one whose first line holds a tab as TSV, and anything else as CSV.\n"
+    "JSON, one whose first line holds a tab as TSV, and anything else as CSV\n"
+    "(parted by semicolons, with decimal commas, when its header is).\n"
     "name, length, unit, through_signal and through_speed must be there; a\n"
     "column left out is left as add leaves it.  With the role column of\n"
     "export, the rows may stand in any order: each structure part goes right\n"
@@ -442,12 +446,21 @@ static int run_export(const char* command, int argc, char** argv)
     CLI::App app;
     new_app(&app, command);
     std::string format = "csv";
+    std::string separator = ",";
     file_argument file;
     add_format(&app, &format);
+    app.add_option("--separator", separator, "',' or ';' between a CSV's fields")
+        ->check(CLI::IsMember({",", ";"}));
     add_file(&app, &file);
     const char* path = nullptr;
     int failed = parse_with_file(&app, argc, argv, file, true, &path);
-    return failed >= 0 ? failed : export_command(path, format);
+    if (failed >= 0) {
+        return failed;
+    }
+    if (separator != "," && format != "csv") {
+        return usage_error(command, "--separator goes with --format csv");
+    }
+    return export_command(path, format, separator[0]);
 }
 
 static int run_import(const char* command, int argc, char** argv)
@@ -714,8 +727,8 @@ static int run_edit(const char* command, int argc, char** argv)
 static const command_entry commands[] = {
     {"list", "[FILE]", "the records of FILE as a table", list_help, run_file_command, nullptr},
     {"check", "[FILE]", "every problem of FILE, one a line", check_help, run_file_command, nullptr},
-    {"export", "[--format csv|json] [FILE]", "the records of FILE on standard output", export_help,
-     run_export, nullptr},
+    {"export", "[--format csv|json] [--separator ';'] [FILE]", "the records of FILE on standard output",
+     export_help, run_export, nullptr},
     {"import", "[--format F] [--encoding E] [--as-is] [--replace] INPUT [FILE]",
      "replace FILE with the records of INPUT", import_help, run_import, nullptr},
     {"draw", "NAME [FILE] [--svg [--labels]] [--fine]", "the diagram of block NAME on standard output",

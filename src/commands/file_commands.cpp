@@ -48,13 +48,13 @@ int check_command(const char* path)
     return 1;
 }
 
-int export_command(const char* path, const std::string& format)
+int export_command(const char* path, const std::string& format, char separator)
 {
     command_file file{};
     if (!open_command_file(path, command_use::READS, false, &file)) {
         return 2;
     }
-    std::string text = format == "json" ? export_json(file.list) : export_csv(file.list);
+    std::string text = format == "json" ? export_json(file.list) : export_csv(file.list, separator);
     close_command_file(&file);
     // A terminal is shown the text, never driven by it; a file or a pipe gets every byte.
     return write_output(console_is_terminal() ? shown_lines(text) : text);

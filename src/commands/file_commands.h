@@ -33,10 +33,11 @@ struct import_request {
 // counted.
 inline constexpr std::size_t IMPORT_FAULTS_SHOWN = 20;
 
-// `format` is "csv" or "json".  An import says how many records replaced
+// `format` is "csv" or "json", `separator` the CSV's ',' or ';' (with
+// decimal commas).  An import says how many records replaced
 // how many, and refuses one that would remove more than half of a file's
 // records without `replace`.  Return the exit status: 0 done, 1 `import`
 // refused its input, 2 a file cannot be read or written (all said on
 // standard error).
-int export_command(const char* path, const std::string& format);
+int export_command(const char* path, const std::string& format, char separator = ',');
 int import_command(const import_request& request);

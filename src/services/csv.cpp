@@ -3,9 +3,10 @@
 // A reader of its own, not a library: the format is this small, and the
 // Windows build then needs nothing compiled beyond the program itself.
 
-void csv_put_field(std::string* out, const std::string& field)
+void csv_put_field(std::string* out, const std::string& field, char separator)
 {
-    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+    const char special[] = {separator, '"', '\r', '\n', '\0'};
+    if (field.find_first_of(special) == std::string::npos) {
         *out += field;
         return;
     }
@@ -59,22 +60,29 @@ void csv_put_text(std::string* out, const std::string& text)
     *out += '"';
 }
 
-void csv_put_record(std::string* out, const std::vector<std::string>& fields)
+void csv_put_record(std::string* out, const std::vector<std::string>& fields, char separator)
 {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) {
-            *out += ',';
+            *out += separator;
         }
-        csv_put_field(out, fields[i]);
+        csv_put_field(out, fields[i], separator);
     }
     *out += "\r\n";
 }
 
-void csv_start(csv_reader* reader, const std::string* text)
+void csv_start(csv_reader* reader, const std::string* text, char separator)
 {
     reader->text = text;
     reader->at = 0;
     reader->record = 0;
+    reader->separator = separator;
+}
+
+char csv_separator_of(const std::string& text)
+{
+    std::string first = text.substr(0, text.find('\n'));
+    return first.find(';') != std::string::npos && first.find(',') == std::string::npos ? ';' : ',';
 }
 
 static bool at_line_end(const std::string& text, std::size_t at)
@@ -139,11 +147,11 @@ int csv_next_record(csv_reader* reader, std::vector<std::string>* fields, std::s
                 *error = "a quoted field is not closed";
                 return -1;
             }
-            if (!at_line_end(text, reader->at) && text[reader->at] != ',') {
+            if (!at_line_end(text, reader->at) && text[reader->at] != reader->separator) {
                 return fault(reader, error, "text follows a quoted field");
             }
         } else {
-            while (!at_line_end(text, reader->at) && text[reader->at] != ',') {
+            while (!at_line_end(text, reader->at) && text[reader->at] != reader->separator) {
                 if (text[reader->at] == '"') {
                     return fault(reader, error, "a quote inside a field that is not quoted");
                 }
@@ -155,6 +163,6 @@ int csv_next_record(csv_reader* reader, std::vector<std::string>* fields, std::s
             reader->at = past_line_end(text, reader->at);
             return 1;
         }
-        ++reader->at; // the comma
+        ++reader->at; // the separator
     }
 }

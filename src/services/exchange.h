@@ -15,9 +15,11 @@
 #include "blocks/rules.h"
 
 // The records of the list that starts at `first` as CSV: a header row and
-// one row per record, CR LF line ends.  This function can't fail, but for
-// memory.
-std::string export_csv(const block* first);
+// one row per record, CR LF line ends; with `separator` ';' the fields are
+// parted by semicolons and the lengths have a decimal comma, as
+// spreadsheets write CSV where the comma is the decimal mark.  This
+// function can't fail, but for memory.
+std::string export_csv(const block* first, char separator = ',');
 
 // The same as one JSON array of objects with the same keys in the same
 // order, numbers as numbers.  This function can't fail, but for memory.
@@ -36,7 +38,9 @@ enum class import_encoding { GUESSED, UTF8, LATIN1 };
 // Reads `text`, a table in `format`, into a new block list, each value by
 // `read_field` under `reading`, checking every row first.  A table names
 // its columns by the names `field_name` gives (CSV and TSV in a header,
-// JSON as keys), in any order, with the optional column "role"; a column
+// JSON as keys), in any order, with the optional column "role" (a CSV
+// whose header is parted by semicolons is read so, with a decimal comma in
+// its lengths); a column
 // left out is left as `add` leaves it, but name, length, unit,
 // through_signal and through_speed must be there.  With roles, each
 // structure part goes right behind its block whatever the rows' order.

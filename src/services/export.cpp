@@ -32,23 +32,28 @@ static std::vector<const char*> role_names(const block* first)
     return names;
 }
 
-std::string export_csv(const block* first)
+std::string export_csv(const block* first, char separator)
 {
     std::string out;
     std::vector<std::string> fields = field_names();
     fields.emplace_back(ROLE_COLUMN);
-    csv_put_record(&out, fields);
+    csv_put_record(&out, fields, separator);
     std::vector<const char*> roles = role_names(first);
     std::size_t k = 0;
     for (const block* r = first; r != nullptr; r = r->next, ++k) {
         // Names and units always quoted, so that a spreadsheet can keep them as text.
         csv_put_text(&out, latin1_to_utf8(r->name));
-        out += ',' + length_text(r->length) + ',';
+        std::string length = length_text(r->length);
+        std::size_t point = length.find('.');
+        if (separator == ';' && point != std::string::npos) {
+            length[point] = ','; // the decimal mark of the spreadsheets that part fields so
+        }
+        out += separator + length + separator;
         csv_put_text(&out, latin1_to_utf8(r->unit));
         for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
-            out += ',' + std::to_string(record_integer(r, field));
+            out += separator + std::to_string(record_integer(r, field));
         }
-        out += ',';
+        out += separator;
         csv_put_text(&out, roles[k]);
         out += "\r\n";
     }

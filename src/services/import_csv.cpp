@@ -105,7 +105,9 @@ bool read_csv_rows(const std::string& text, bool tab_separated, import_encoding 
         encoding == import_encoding::UTF8 || (encoding == import_encoding::GUESSED && (whole_utf8 || mixed));
     cell_reading reading{utf8, mixed};
     table_reader reader{tab_separated, {}, 0, 0};
-    csv_start(&reader.csv, &body);
+    // Where the semicolon parts the fields, the comma is the decimal mark.
+    char separator = tab_separated ? ',' : csv_separator_of(body);
+    csv_start(&reader.csv, &body, separator);
     std::vector<std::string> fields;
     std::string error;
     long row = 1;
@@ -141,6 +143,12 @@ bool read_csv_rows(const std::string& text, bool tab_separated, import_encoding 
             std::string cell = fields[i];
             if (is_text_column(column) && !text_cell(rows, row, column, fields[i], reading, &cell)) {
                 readable = false;
+            }
+            // One decimal comma is the number's point; anything else is refused as typed.
+            std::size_t comma = cell.find(',');
+            if (separator == ';' && column == LENGTH_FIELD && comma != std::string::npos &&
+                cell.find(',', comma + 1) == std::string::npos) {
+                cell[comma] = '.';
             }
             cells.push_back({column, cell});
         }

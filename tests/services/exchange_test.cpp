@@ -111,10 +111,36 @@ TEST(Import, GivesBackTheSameDataFileByteForByte)
     std::string json = export_json(list);
     EXPECT_EQ(import_held(csv, false), every_kind);
     EXPECT_EQ(import_held(json, true), every_kind);
+    // Parted by semicolons, with decimal commas, as spreadsheets write CSV where the comma is the decimal
+    // mark.
+    std::string semicolons = export_csv(list, ';');
+    EXPECT_EQ(semicolons.rfind("name;length;unit;", 0), 0U) << semicolons;
+    EXPECT_NE(semicolons.find("\"MAIN\";1234,50;\"FEET\";"), std::string::npos) << semicolons;
+    EXPECT_EQ(import_held(semicolons, false), every_kind);
     EXPECT_EQ(import_held(header, false), "");
     EXPECT_EQ(import_held("[]", true), "");
     EXPECT_EQ(import_text(header, false), "");
     EXPECT_EQ(import_text("[]", true), "");
+}
+
+// A CSV as Calc writes it under a German locale: semicolons, decimal
+// commas, names unquoted; a comma CSV that holds a semicolon in a cell is
+// still a comma CSV.
+TEST(Import, ReadsACsvPartedBySemicolonsWithDecimalCommas)
+{
+    const std::string zeros = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    const std::string cells = ";0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0\n";
+    std::string head = header.substr(0, header.find("\r"));
+    std::replace(head.begin(), head.end(), ',', ';');
+    EXPECT_EQ(import_text(head + "\nMAIN;1234,5;FEET;1;40" + cells + "YARD;150;Feet;CTC;15" + cells, false),
+              "MAIN  1234.50 FEET 1 40" + zeros + "YARD   150.00 FEET 1 15" + zeros);
+    std::string errors;
+    EXPECT_EQ(import_text(head + "\nMAIN;12,34,5;FEET;1;40" + cells, false, &errors), "<refused>");
+    EXPECT_EQ(errors, "in.csv:2: length: '12,34,5' is not a number\n");
+    std::string commas =
+        header + "\"A;B\",150,FEET,1,30,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
+    EXPECT_EQ(import_held(commas, false),
+              "A;B   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
 }
 
 TEST(Csv, TheGuardAgainstFormulasIsReversible)

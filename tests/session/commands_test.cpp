@@ -34,6 +34,14 @@ const std::string exported =
     export_header +
     "\"MAIN\",1234.50,\"FEET\",1,40,0,1,0,0,0,1,1,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"\"\r\n" +
     "\"MAIN\",500.00,\"METER\",0,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"left\"\r\n";
+// The same, as spreadsheets write CSV where the comma is the decimal mark.
+const std::string semicolons = [] {
+    std::string text = exported;
+    std::replace(text.begin(), text.end(), ',', ';');
+    text.replace(text.find("1234.50"), 7, "1234,50");
+    text.replace(text.find("500.00"), 6, "500,00");
+    return text;
+}();
 const std::string table = "NAME          LENGTH  UNIT   THROUGH TRACK                ADJOINS  SIDE TRACKS\n"
                           "MAIN         1234.50  FEET   CTC 40 mph                   left     cross\n"
                           "  left part   500.00  METER  ABS 25 mph, both directions  right    -\n";
@@ -105,6 +113,15 @@ TEST(Commands, ListCheckAndExportReadAndChangeNothing)
         {"export", {"export"}, file, "", 0, exported, "", {}},
         {"export as csv", {"export", "--format", "csv", "RAILDATA.DAT"}, file, "", 0, exported, "", {}},
         {"export as json", {"export", "--format=json"}, file, "", 0, "*", "", {}},
+        {"export parted by semicolons", {"export", "--separator", ";"}, file, "", 0, semicolons, "", {}},
+        {"export as json parted by semicolons",
+         {"export", "--format", "json", "--separator", ";"},
+         file,
+         "",
+         2,
+         "",
+         "railblocks: export: --separator goes with --format csv (try 'railblocks help export')\n",
+         {}},
         {"export of a file given twice",
          {"export", "RAILDATA.DAT", "-f", "OTHER.DAT"},
          file,
