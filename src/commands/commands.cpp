@@ -79,11 +79,12 @@ static const char check_help[] =
     "  railblocks check layout.dat\n";
 
 static const char export_help[] =
-    "Usage: railblocks export [--format csv|json] [--separator ';'] [FILE]\n"
+    "Usage: railblocks export [--format csv|tsv|json] [--separator ';'] [FILE]\n"
     "Writes the records of FILE on standard output, one row per record in file\n"
     "order, with the 30 columns of the data file and the role of each record\n"
     "(empty for a block, else the side of its block's structure part it is):\n"
-    "as CSV (RFC 4180, the default) or as a JSON array of objects.  With\n"
+    "as CSV (RFC 4180, the default), as tab-separated values (tsv, which\n"
+    "VisiData and import read) or as a JSON array of objects.  With\n"
     "--separator ';' the CSV's fields are parted by semicolons and its lengths\n"
     "have a decimal comma, as spreadsheets read CSV where the comma is the\n"
     "decimal mark (German, French, Dutch...); import reads such a CSV back.\n"
@@ -435,10 +436,9 @@ static int run_file_command(const char* command, int argc, char** argv)
     return std::strcmp(command, "list") == 0 ? list_command(path) : check_command(path);
 }
 
-static void add_format(CLI::App* app, std::string* format, bool tsv = false)
+static void add_format(CLI::App* app, std::string* format)
 {
-    app->add_option("--format", *format, tsv ? "csv, tsv or json" : "csv or json")
-        ->check(tsv ? CLI::IsMember({"csv", "tsv", "json"}) : CLI::IsMember({"csv", "json"}));
+    app->add_option("--format", *format, "csv, tsv or json")->check(CLI::IsMember({"csv", "tsv", "json"}));
 }
 
 static int run_export(const char* command, int argc, char** argv)
@@ -473,7 +473,7 @@ static int run_import(const char* command, int argc, char** argv)
     bool as_is = false;
     bool replace = false;
     std::string encoding; // guessed from the input when not given
-    add_format(&app, &format, true);
+    add_format(&app, &format);
     app.add_option("--encoding", encoding, "utf8 or latin1")->check(CLI::IsMember({"utf8", "latin1"}));
     app.add_flag("--as-is", as_is, "keep every value exactly as held");
     app.add_flag("--replace", replace, "remove more than half of FILE's records if INPUT has that few");
@@ -727,7 +727,7 @@ static int run_edit(const char* command, int argc, char** argv)
 static const command_entry commands[] = {
     {"list", "[FILE]", "the records of FILE as a table", list_help, run_file_command, nullptr},
     {"check", "[FILE]", "every problem of FILE, one a line", check_help, run_file_command, nullptr},
-    {"export", "[--format csv|json] [--separator ';'] [FILE]", "the records of FILE on standard output",
+    {"export", "[--format csv|tsv|json] [--separator ';'] [FILE]", "the records of FILE on standard output",
      export_help, run_export, nullptr},
     {"import", "[--format F] [--encoding E] [--as-is] [--replace] INPUT [FILE]",
      "replace FILE with the records of INPUT", import_help, run_import, nullptr},

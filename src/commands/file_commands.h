@@ -33,7 +33,7 @@ struct import_request {
 // counted.
 inline constexpr std::size_t IMPORT_FAULTS_SHOWN = 20;
 
-// `format` is "csv" or "json", `separator` the CSV's ',' or ';' (with
+// `format` is "csv", "tsv" or "json", `separator` the CSV's ',' or ';' (with
 // decimal commas).  An import says how many records replaced
 // how many, and refuses one that would remove more than half of a file's
 // records without `replace`.  Return the exit status: 0 done, 1 `import`

@@ -21,6 +21,12 @@
 // function can't fail, but for memory.
 std::string export_csv(const block* first, char separator = ',');
 
+// The same as tab-separated values, as VisiData and `import` read them:
+// the cells unquoted (no field of a data file can hold a tab or a line
+// end), names and units guarded against formulas as in CSV, LF line ends.
+// This function can't fail, but for memory.
+std::string export_tsv(const block* first);
+
 // The same as one JSON array of objects with the same keys in the same
 // order, numbers as numbers.  This function can't fail, but for memory.
 std::string export_json(const block* first);

@@ -60,6 +60,28 @@ std::string export_csv(const block* first, char separator)
     return out;
 }
 
+std::string export_tsv(const block* first)
+{
+    std::string out;
+    std::vector<std::string> fields = field_names();
+    fields.emplace_back(ROLE_COLUMN);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        out += (i > 0 ? "\t" : "") + fields[i];
+    }
+    out += '\n';
+    std::vector<const char*> roles = role_names(first);
+    std::size_t k = 0;
+    for (const block* r = first; r != nullptr; r = r->next, ++k) {
+        out += spreadsheet_guard(latin1_to_utf8(r->name)) + '\t' + length_text(r->length) + '\t' +
+               spreadsheet_guard(latin1_to_utf8(r->unit));
+        for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
+            out += '\t' + std::to_string(record_integer(r, field));
+        }
+        out += std::string("\t") + roles[k] + '\n';
+    }
+    return out;
+}
+
 // JSON text with every control character escaped: the library escapes
 // codes below 32, and the delete and the C1 controls (U+007F to U+009F),
 // which a terminal obeys too, are escaped here.

@@ -117,6 +117,10 @@ TEST(Import, GivesBackTheSameDataFileByteForByte)
     EXPECT_EQ(semicolons.rfind("name;length;unit;", 0), 0U) << semicolons;
     EXPECT_NE(semicolons.find("\"MAIN\";1234,50;\"FEET\";"), std::string::npos) << semicolons;
     EXPECT_EQ(import_held(semicolons, false), every_kind);
+    // Tab-separated, as VisiData reads and writes it.
+    std::string tabs = export_tsv(list);
+    EXPECT_EQ(tabs.rfind("name\tlength\tunit\t", 0), 0U) << tabs;
+    EXPECT_EQ(import_as(tabs, import_format::TSV, field_reading::AS_HELD), every_kind);
     EXPECT_EQ(import_held(header, false), "");
     EXPECT_EQ(import_held("[]", true), "");
     EXPECT_EQ(import_text(header, false), "");

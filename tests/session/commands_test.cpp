@@ -34,6 +34,14 @@ const std::string exported =
     export_header +
     "\"MAIN\",1234.50,\"FEET\",1,40,0,1,0,0,0,1,1,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"\"\r\n" +
     "\"MAIN\",500.00,\"METER\",0,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"left\"\r\n";
+// The same as tab-separated values: no quotes, LF line ends.
+const std::string tab_separated = [] {
+    std::string text = exported;
+    std::replace(text.begin(), text.end(), ',', '\t');
+    text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}();
 // The same, as spreadsheets write CSV where the comma is the decimal mark.
 const std::string semicolons = [] {
     std::string text = exported;
@@ -114,6 +122,7 @@ TEST(Commands, ListCheckAndExportReadAndChangeNothing)
         {"export as csv", {"export", "--format", "csv", "RAILDATA.DAT"}, file, "", 0, exported, "", {}},
         {"export as json", {"export", "--format=json"}, file, "", 0, "*", "", {}},
         {"export parted by semicolons", {"export", "--separator", ";"}, file, "", 0, semicolons, "", {}},
+        {"export as tab-separated values", {"export", "--format", "tsv"}, file, "", 0, tab_separated, "", {}},
         {"export as json parted by semicolons",
          {"export", "--format", "json", "--separator", ";"},
          file,
@@ -476,7 +485,7 @@ TEST(Commands, HelpAndUsageErrors)
          "",
          2,
          "",
-         "railblocks: export: --format: xml not in {csv,json} (try 'railblocks help export')\n",
+         "railblocks: export: --format: xml not in {csv,tsv,json} (try 'railblocks help export')\n",
          {}},
     });
     session_options options;
