@@ -93,7 +93,8 @@ static const char export_help[] =
     "  railblocks export layout.dat > layout.csv\n";
 
 static const char import_help[] =
-    "Usage: railblocks import [--format csv|tsv|json] [--encoding E] [--as-is] [--replace] INPUT [FILE]\n"
+    "Usage: railblocks import [--format csv|tsv|json] [--encoding E] [--as-is] [--replace | --update]\n"
+    "                         INPUT [FILE]\n"
     "Replaces FILE (created when missing) with the records of INPUT ('-' for\n"
     "standard input): CSV or TSV with a header row naming the columns in any\n"
     "order, or JSON as export writes it.  Without --format, an INPUT ending in\n"
@@ -113,6 +114,10 @@ static const char import_help[] =
     "FILE is left as it was and the exit status is 1.  A FILE that held records\n"
     "is kept as FILE.bak, and the counts are said; an import that would remove\n"
     "more than half of FILE's records is refused unless --replace is given.\n"
+    "--update replaces nothing: a row whose block FILE has changes the fields\n"
+    "the row gives, as set does (a part on its side too, added where missing),\n"
+    "a block of a new name is added, and the counts of changed, added and\n"
+    "unchanged blocks are said.\n"
     "\n"
     "Example:\n"
     "  railblocks import layout.csv layout.dat\n";
@@ -472,16 +477,26 @@ static int run_import(const char* command, int argc, char** argv)
     file_argument file;
     bool as_is = false;
     bool replace = false;
+    bool update = false;
     std::string encoding; // guessed from the input when not given
     add_format(&app, &format);
     app.add_option("--encoding", encoding, "utf8 or latin1")->check(CLI::IsMember({"utf8", "latin1"}));
     app.add_flag("--as-is", as_is, "keep every value exactly as held");
     app.add_flag("--replace", replace, "remove more than half of FILE's records if INPUT has that few");
+    app.add_flag("--update", update, "change the blocks INPUT names and add new ones, removing none");
     app.add_option("INPUT", input, "the records to import, '-' for standard input")->required();
     add_file(&app, &file);
     const char* path = nullptr;
     int failed = parse_with_file(&app, argc, argv, file, false, &path);
-    return failed >= 0 ? failed : import_command({input.c_str(), path, format, encoding, as_is, replace});
+    if (failed >= 0) {
+        return failed;
+    }
+    if (update && (as_is || replace)) {
+        return usage_error(command, std::string("--update goes with neither ") +
+                                        (as_is ? "--as-is" : "--replace") +
+                                        ": it changes blocks as set and add do");
+    }
+    return import_command({input.c_str(), path, format, encoding, as_is, replace, update});
 }
 
 static int run_draw(const char* command, int argc, char** argv)
@@ -729,7 +744,7 @@ static const command_entry commands[] = {
     {"check", "[FILE]", "every problem of FILE, one a line", check_help, run_file_command, nullptr},
     {"export", "[--format csv|tsv|json] [--separator ';'] [FILE]", "the records of FILE on standard output",
      export_help, run_export, nullptr},
-    {"import", "[--format F] [--encoding E] [--as-is] [--replace] INPUT [FILE]",
+    {"import", "[--format F] [--encoding E] [--as-is] [--replace|--update] INPUT [FILE]",
      "replace FILE with the records of INPUT", import_help, run_import, nullptr},
     {"draw", "NAME [FILE] [--svg [--labels]] [--fine]", "the diagram of block NAME on standard output",
      draw_help, run_draw, nullptr},

@@ -12,6 +12,7 @@
 #include "services/check.h"
 #include "services/common.h"
 #include "services/exchange.h"
+#include "services/import_update.h"
 #include "services/list.h"
 #include "text/latin1.h"
 
@@ -157,6 +158,45 @@ static std::string records_text(long count)
     return std::to_string(count) + (count == 1 ? " record" : " records");
 }
 
+static std::string blocks_text(long count)
+{
+    return std::to_string(count) + (count == 1 ? " block" : " blocks");
+}
+
+// Merges the imported `records` (from `pool`, which this frees) into the
+// open data file `*file` and saves it, saying what changed.
+static int update_file(const char* path, command_file* file, const block* records,
+                       const std::vector<std::uint32_t>& given, block_pool* pool)
+{
+    update_counts counts{};
+    std::string refusal;
+    bool merged = update_records(&file->list, &file->pool, records, given, &counts, &refusal);
+    free_pool(pool);
+    if (!merged) {
+        close_command_file(file);
+        tell(refusal);
+        tell(shown(path) + " is left as it was");
+        return 1;
+    }
+    std::string said = blocks_text(counts.changed) + " changed, " + std::to_string(counts.added) +
+                       " added, " + std::to_string(counts.unchanged) + " unchanged";
+    if (counts.changed + counts.added == 0) {
+        close_command_file(file);
+        remove_made_file(file); // an update of nothing makes no file
+        tell(said + "; " + shown(path) + " is left as it was");
+        return 0;
+    }
+    save_outcome outcome{};
+    int saved = save_blocks_quietly(path, &file->file, file->list, &outcome);
+    close_command_file(file);
+    if (saved == 0) {
+        remove_made_file(file);
+    } else {
+        tell(said);
+    }
+    return tell_save(path, saved, outcome);
+}
+
 int import_command(const import_request& request)
 {
     const char* input = request.input;
@@ -173,8 +213,9 @@ int import_command(const import_request& request)
     import_encoding bytes = request.encoding == "utf8"     ? import_encoding::UTF8
                             : request.encoding == "latin1" ? import_encoding::LATIN1
                                                            : import_encoding::GUESSED;
+    std::vector<std::uint32_t> given;
     if (!import_records(text, import_format_of(request.format, input, text), reading, input_name, &pool,
-                        &records, &faults, bytes)) {
+                        &records, &faults, bytes, &given)) {
         free_pool(&pool);
         tell_faults(faults, input_name);
         tell(shown(path) + " is left as it was");
@@ -184,6 +225,9 @@ int import_command(const import_request& request)
     if (!open_command_file(path, command_use::CREATES, true, &file)) {
         free_pool(&pool);
         return 2;
+    }
+    if (request.update) {
+        return update_file(path, &file, records, given, &pool);
     }
     long held = records_in(file.list);
     long taken = records_in(records);

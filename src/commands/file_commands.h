@@ -19,7 +19,9 @@ int check_command(const char* path);
 // the data file `path`; `format` "csv", "tsv", "json" or empty to guess;
 // `encoding` "utf8", "latin1" or empty to guess; `as_is` keeps every value
 // exactly as held, else values are taken as a person types them;
-// `replace` lets an import remove more than half the records a file holds.
+// `replace` lets an import remove more than half the records a file holds;
+// `update` merges the table's blocks into the file's (`update_records`)
+// instead of replacing them.
 struct import_request {
     const char* input;
     const char* path;
@@ -27,6 +29,7 @@ struct import_request {
     std::string encoding;
     bool as_is;
     bool replace;
+    bool update;
 };
 
 // The most faults of a refused import written out one a line; the rest are

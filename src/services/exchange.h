@@ -8,6 +8,7 @@
 // that every byte of a name survives the way there and back.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,14 @@ enum class import_encoding { GUESSED, UTF8, LATIN1 };
 // Every fault is added to `*faults` as "INPUT:ROW: column: message",
 // `input` naming the input.  Returns true with `*first` the list, its
 // records from `pool` (null for no rows), or false with every record taken
-// given back.  A CSV or TSV table's bytes are read by `encoding`.  This
+// given back.  A CSV or TSV table's bytes are read by `encoding`; `*given`,
+// when not null, is filled with the fields each record's row gave (a bit a
+// column), in list order.  This
 // function can't fail, but for memory.
 bool import_records(const std::string& text, import_format format, field_reading reading, const char* input,
                     block_pool* pool, block** first, std::vector<std::string>* faults,
-                    import_encoding encoding = import_encoding::GUESSED);
+                    import_encoding encoding = import_encoding::GUESSED,
+                    std::vector<std::uint32_t>* given = nullptr);
 
 // The form `import` reads `text`, from `input`, in: by `format` when it is
 // given ("csv", "tsv" or "json"), else by the input's extension (.json,

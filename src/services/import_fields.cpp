@@ -94,7 +94,7 @@ static void judge_typed(import_rows* rows, long row, const block& record,
 void take_row(import_rows* rows, long row, const std::vector<import_cell>& cells)
 {
     std::size_t faults = rows->faults.said.size();
-    import_record taken{block{}, row, -1, false, 0};
+    import_record taken{block{}, row, -1, false, 0, 0};
     std::vector<const std::string*> typed(IMPORT_COLUMN_COUNT, nullptr);
     for (const import_cell& cell : cells) {
         // An empty cell gives nothing, as a column left out; but a unit held
@@ -113,6 +113,7 @@ void take_row(import_rows* rows, long row, const std::vector<import_cell>& cells
             }
             continue;
         }
+        taken.given |= std::uint32_t{1} << static_cast<unsigned>(cell.column);
         std::string rule = read_field(cell.column, cell.text, rows->reading, &taken.values);
         if (!rule.empty()) {
             import_fault(&rows->faults, row, field_name(cell.column), quoted_value(cell.text) + " " + rule);

@@ -3,6 +3,7 @@
 // own reading of each field.  For the import commands only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ struct import_record {
     int side;             // -1: a block; else the side whose structure part it is
     bool role_given;      // the row has a role cell
     unsigned flags_given; // a bit a side: the row gave that side's flag
+    std::uint32_t given;  // a bit a field (1 << column): the row gave a value for it
 };
 
 // Everything the rows of one import build up.
@@ -90,9 +92,10 @@ bool check_header(import_rows* rows, const std::vector<std::string>& names, std:
 // fault.  Then checks what the records mean as a layout: a part without
 // its block, two parts of one side, and under TYPED a name used by two
 // blocks or a flag whose part is missing.  Returns the records in their
-// order, or nothing after noting the faults.  This function can't fail,
-// but for memory.
-std::vector<block> place_records(import_rows* rows);
+// order, or nothing after noting the faults; `*given`, when not null, the
+// fields each of them was given (`import_record::given`), in the same
+// order.  This function can't fail, but for memory.
+std::vector<block> place_records(import_rows* rows, std::vector<std::uint32_t>* given = nullptr);
 
 // Reads a CSV, TSV (its bytes by `encoding`) or JSON text into `rows`.
 // Return false when the input as a whole was refused (a fault noted); a

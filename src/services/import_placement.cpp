@@ -166,7 +166,7 @@ static void judge_layout(import_rows* rows, const std::vector<long>& order)
     }
 }
 
-std::vector<block> place_records(import_rows* rows)
+std::vector<block> place_records(import_rows* rows, std::vector<std::uint32_t>* given)
 {
     std::vector<import_record>& records = rows->records;
     std::vector<long> order(records.size());
@@ -200,6 +200,9 @@ std::vector<block> place_records(import_rows* rows)
     placed.reserve(order.size());
     for (long k : order) {
         placed.push_back(records[static_cast<std::size_t>(k)].values);
+        if (given != nullptr) {
+            given->push_back(records[static_cast<std::size_t>(k)].given);
+        }
     }
     return placed;
 }

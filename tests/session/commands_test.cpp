@@ -201,6 +201,13 @@ TEST(Commands, ImportReplacesTheFileOrRefusesItsInput)
     const std::string zeros25 = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
     const std::string cells25 = ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
     const std::string yard_csv = header + "YARD,150,FEET,1,30" + cells25;
+    // MAIN's length and speed, and a new YARD; MAIN's other fields, its cross track among them, as they are.
+    const std::string update_csv =
+        "name,length,through_speed,unit,through_signal\r\nmain,2000,45,FEET,CTC\r\n"
+        "YARD,150,30,FEET,CTC\r\n";
+    std::string updated_main = layout.substr(0, layout.find("\r\n") + 2);
+    updated_main.replace(0, updated_main.find(" FEET"), "MAIN  2000.00");
+    updated_main.replace(updated_main.find("FEET 1 40"), 9, "FEET 1 45");
     // 15 rows of two faults each: the first 20 said, the 10 of the last 5 rows counted.
     std::string many_bad = header;
     std::string many_faults;
@@ -312,6 +319,41 @@ TEST(Commands, ImportReplacesTheFileOrRefusesItsInput)
          1,
          "",
          "bad.csv:2: length: 'long' is not a number\nrailblocks: RAILDATA.DAT is left as it was\n",
+         {}},
+        {"an update changes the fields its rows give and adds new blocks",
+         {"import", "--update", "update.csv"},
+         {{"update.csv", update_csv}, {"RAILDATA.DAT", layout}},
+         "",
+         0,
+         "",
+         "railblocks: 1 block changed, 1 added, 0 unchanged\n",
+         {{"update.csv", update_csv},
+          {"RAILDATA.DAT",
+           updated_main + layout.substr(layout.find("\r\n") + 2) + "YARD   150.00 FEET 1 30" + zeros25}}},
+        {"an update that changes nothing leaves the file as it was",
+         {"import", "--update", "in.csv"},
+         {{"in.csv", csv}, {"RAILDATA.DAT", layout}},
+         "",
+         0,
+         "",
+         "railblocks: 0 blocks changed, 0 added, 1 unchanged; RAILDATA.DAT is left as it was\n",
+         {}},
+        {"an update of a new file adds every block",
+         {"import", "--update", "in.csv", "new.dat"},
+         {{"in.csv", csv}},
+         "",
+         0,
+         "",
+         "railblocks: 0 blocks changed, 1 added, 0 unchanged\n",
+         {{"in.csv", csv}, {"new.dat", layout}}},
+        {"an update takes values as typed",
+         {"import", "--update", "--as-is", "in.csv"},
+         {{"in.csv", csv}, {"RAILDATA.DAT", layout}},
+         "",
+         2,
+         "",
+         "railblocks: import: --update goes with neither --as-is: it changes blocks as set and add do (try "
+         "'railblocks help import')\n",
          {}},
         {"a refusal of many rows shows the first faults and counts the rest",
          {"import", "many.csv"},
