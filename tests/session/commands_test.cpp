@@ -205,6 +205,12 @@ TEST(Commands, ImportReplacesTheFileOrRefusesItsInput)
     const std::string update_csv =
         "name,length,through_speed,unit,through_signal\r\nmain,2000,45,FEET,CTC\r\n"
         "YARD,150,30,FEET,CTC\r\n";
+    const std::string part_csv =
+        "name,role,length,unit,through_signal,through_speed\r\nMAIN,,1234.5,FEET,CTC,40\r\n"
+        "MAIN,right,300,FEET,CTC,20\r\n";
+    std::string with_right_part = layout;
+    with_right_part.replace(with_right_part.find("FEET 1 40 0 1 0"), 15, "FEET 1 40 0 1 1");
+    with_right_part += "MAIN   300.00 FEET 1 20 0 1 0 0 0" + zeros25.substr(10);
     std::string updated_main = layout.substr(0, layout.find("\r\n") + 2);
     updated_main.replace(0, updated_main.find(" FEET"), "MAIN  2000.00");
     updated_main.replace(updated_main.find("FEET 1 40"), 9, "FEET 1 45");
@@ -330,6 +336,14 @@ TEST(Commands, ImportReplacesTheFileOrRefusesItsInput)
          {{"update.csv", update_csv},
           {"RAILDATA.DAT",
            updated_main + layout.substr(layout.find("\r\n") + 2) + "YARD   150.00 FEET 1 30" + zeros25}}},
+        {"an update adds a part on a side the block lacks",
+         {"import", "--update", "part.csv"},
+         {{"part.csv", part_csv}, {"RAILDATA.DAT", layout}},
+         "",
+         0,
+         "",
+         "railblocks: 1 block changed, 0 added, 0 unchanged\n",
+         {{"part.csv", part_csv}, {"RAILDATA.DAT", with_right_part}}},
         {"an update that changes nothing leaves the file as it was",
          {"import", "--update", "in.csv"},
          {{"in.csv", csv}, {"RAILDATA.DAT", layout}},
