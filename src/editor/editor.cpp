@@ -30,7 +30,6 @@ static bool start_colours()
     use_default_colors();
     init_pair(1, COLOR_BLACK, COLOR_CYAN); // the cursor's row
     init_pair(2, COLOR_WHITE, COLOR_BLUE); // the status line
-    init_pair(3, COLOR_YELLOW, -1);        // the diagram's record under the cursor
     return true;
 }
 

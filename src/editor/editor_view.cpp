@@ -79,9 +79,8 @@ static attr_t marked_look(bool colour, int pair)
 }
 
 // The diagram of the block under the cursor, the record under it (and in
-// a form the track being edited) in bold and, with colours, in colour.
-static void draw_diagram_pane(const editor_session* session, const editor_layout& at, int marked_track,
-                              bool colour)
+// a form the track being edited) in bold reverse video.
+static void draw_diagram_pane(const editor_session* session, const editor_layout& at, int marked_track)
 {
     long cursor = session->cursor;
     if (cursor < 0 || cursor >= session_records(session)) {
@@ -92,7 +91,8 @@ static void draw_diagram_pane(const editor_session* session, const editor_layout
     pane_picture pane = draw_pane(owner, role.record, marked_track, at.pane_rows, at.pane_columns);
     // Outside UTF-8 a braille character is no character of the terminal's: its cells are ASCII.
     bool ascii = session->ascii_terminal;
-    attr_t mark = A_BOLD | (colour ? static_cast<attr_t>(COLOR_PAIR(3)) : A_NORMAL);
+    // Reverse video, which reads on a light background and a dark one alike, with colours or none.
+    attr_t mark = A_BOLD | A_REVERSE;
     for (int r = 0; r < pane.rows; ++r) {
         move(at.pane_row + r, at.pane_column);
         for (int c = 0; c < pane.columns; ++c) {
@@ -257,7 +257,7 @@ void draw_editor(const editor_session* session, const form_view* form, const std
     } else {
         draw_table(session, 1, at.table_rows, at.table_width, colour);
     }
-    draw_diagram_pane(session, at, form != nullptr ? form->track : -1, colour);
+    draw_diagram_pane(session, at, form != nullptr ? form->track : -1);
     std::string line =
         !prompt.empty() ? prompt : (form != nullptr && !form->error.empty() ? form->error : session->message);
     put_line(rows - 2, 0, line, columns);

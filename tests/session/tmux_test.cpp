@@ -1736,12 +1736,15 @@ class TmuxEditorRoomyTest : public TmuxEditorTest {
     }
 };
 
-// The count of braille cells drawn bold.
-static std::size_t bold_cells(const std::string& text)
+// The count of braille cells of the screen `captured` that begin a run
+// drawn in bold reverse video and nothing else: no colour of their own, so
+// that they read on a light background and a dark one alike.
+static std::size_t marked_cells(const std::string& captured)
 {
-    static const std::regex bold_braille("\x1b\\[1m(\x1b\\[[0-9;]*m)*\xe2[\xa0-\xa3]");
+    std::string seen = as_seen(captured);
+    static const std::regex marked("\x1b\\[0;1;7m\xe2[\xa0-\xa3]");
     return static_cast<std::size_t>(
-        std::distance(std::sregex_iterator(text.begin(), text.end(), bold_braille), std::sregex_iterator()));
+        std::distance(std::sregex_iterator(seen.begin(), seen.end(), marked), std::sregex_iterator()));
 }
 
 TEST_F(TmuxEditorRoomyTest, TheDiagramFillsTheRoomBelowTheTableAndMarksTheRecordUnderTheCursor)
@@ -1753,16 +1756,13 @@ TEST_F(TmuxEditorRoomyTest, TheDiagramFillsTheRoomBelowTheTableAndMarksTheRecord
     EXPECT_LT(drawn.first, 80U) << screen();
     EXPECT_GE(drawn.rows, 12) << screen();                    // 10 at 80 x 24
     EXPECT_GE(drawn.last - drawn.first + 1, 70U) << screen(); // 38 at 80 x 24
-    // The record under the cursor is bold on the diagram; moving to a part moves the mark.
+    // The record under the cursor is bold reverse video on the diagram; moving to a part moves the mark.
     std::string block = screen(true);
     keys("j");
     ASSERT_TRUE(wait_for("row 2/5")) << screen();
     std::string part = screen(true);
-    EXPECT_GT(bold_cells(block), 0U) << block;
-    EXPECT_GT(bold_cells(part), 0U) << part;
-    // In yellow too, where the terminal has colours; the rest of the diagram in the terminal's own.
-    static const std::regex yellow("\x1b\\[33m(\x1b\\[[0-9;]*m)*\xe2[\xa0-\xa3]");
-    EXPECT_TRUE(std::regex_search(block, yellow)) << block;
+    EXPECT_GT(marked_cells(block), 0U) << block;
+    EXPECT_GT(marked_cells(part), 0U) << part;
     std::size_t below = block.find("\n", block.find("\u00b7bottom"));
     EXPECT_NE(block.substr(below), part.substr(part.find("\n", part.find("\u00b7bottom"))));
     keys("q");
