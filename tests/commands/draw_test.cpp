@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "diagram/diagram.h"
-#include "editing/display.h"
+#include "menu/display.h"
 #include "picture/picture_svg.h"
 #include "picture/picture_text.h"
 #include "platform/terminal.h"

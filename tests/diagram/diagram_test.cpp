@@ -1,5 +1,5 @@
 #include "diagram/diagram.h"
-#include "editing/display.h"
+#include "menu/display.h"
 #include "screen/screen.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "editing/editing.h"
+#include "menu/editing.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "editing/display.h"
+#include "menu/display.h"
 
 #include <cstdio>
 

@@ -16,7 +16,7 @@
 #include "datafile/usual_line.h"
 #include "dialogue/file_messages.h"
 #include "dialogue/file_question.h"
-#include "editing/editing.h"
+#include "menu/editing.h"
 #include "services/exchange.h"
 #include "support/console.h"
 #include "support/folder.h"
