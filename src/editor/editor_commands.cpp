@@ -384,7 +384,7 @@ editor_command_outcome run_editor_line(editor_session* session, const std::strin
     if (verb == "q") {
         return session->modified
                    ? refused(session,
-                             "there are unsaved changes: :wq saves them and quits, :q! quits without")
+                             "there are unsaved changes: :wq saves them and quits, :q! quits without saving")
                    : EDITOR_COMMAND_QUIT;
     }
     if (verb == "q!") {

@@ -122,19 +122,21 @@ static std::string first_cell(const editor_session* session, const record_role& 
 
 static void draw_header(const editor_session* session, int row, int width)
 {
-    std::string header = table_line(table_header(), session->first_column);
     attron(A_BOLD);
-    put_line(row, 0, header, width);
+    put_line(row, 0, table_line(table_header(), session->first_column), width);
     attroff(A_BOLD);
+}
+
+// The sign that columns of a table `width` wide are out of sight, with
+// the keys that bring them; empty when none is.
+static std::string columns_sign(const editor_session* session, int width)
+{
     bool left = session->first_column > 1;
+    std::string header = table_line(table_header(), session->first_column);
     if (!left && utf8_characters(header) <= static_cast<std::size_t>(width)) {
-        return;
+        return "";
     }
-    // Columns out of sight are said, with the keys that bring them.
-    const std::string sign = left ? " h/l: more columns " : " l: more columns ";
-    attron(A_DIM);
-    put_line(row, std::max(0, width - static_cast<int>(sign.size())), sign, width);
-    attroff(A_DIM);
+    return left ? "h/l: more columns " : "l: more columns ";
 }
 
 static void draw_table(const editor_session* session, int first_row, int rows, int width, bool colour)
@@ -166,6 +168,22 @@ static void draw_table(const editor_session* session, int first_row, int rows, i
     }
 }
 
+// The words Space steps through, as many whole ones as `room` holds and
+// "..." for the rest, never a word cut short.
+static std::string choices_hint(const std::vector<std::string>& choices, std::size_t room)
+{
+    std::string hint = "Space: ";
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        std::string next = hint + (i > 0 ? " / " : "") + choices[i];
+        bool last = i + 1 == choices.size();
+        if (utf8_characters(next) + (last ? 0 : sizeof " / ..." - 1) > room) {
+            return hint + (i > 0 ? " / ..." : "...");
+        }
+        hint = next;
+    }
+    return hint;
+}
+
 // A field's value as the form shows it: the caret where the next key goes,
 // and beside the current field, when it is coded, the words Space steps
 // through.
@@ -193,14 +211,9 @@ static void draw_field(const form_view* form, int field, int row, int width, boo
         attr_off(A_REVERSE, nullptr);
         addstr(caret < value.size() ? value.substr(caret + 1).c_str() : "");
     }
-    const std::vector<std::string>& choices = form->choices[at];
-    if (here && !choices.empty()) {
-        std::string words;
-        for (const std::string& word : choices) {
-            words += (words.empty() ? "" : " / ") + word;
-        }
+    if (here && !form->choices[at].empty()) {
         attron(A_DIM);
-        put_line(row, 48, "Space: " + words, width - 48);
+        put_line(row, 48, choices_hint(form->choices[at], static_cast<std::size_t>(width - 48)), width - 48);
         attroff(A_DIM);
     }
 }
@@ -248,10 +261,12 @@ void draw_editor(const editor_session* session, const form_view* form, const std
         " " + shown(session->path.c_str()) + "  " + std::to_string(records) +
         (records == 1 ? " record" : " records") + (session->modified ? "  [modified]" : "") +
         (records > 0 ? "  row " + std::to_string(session->cursor + 1) + "/" + std::to_string(records) : "");
-    status.resize(static_cast<std::size_t>(columns), ' ');
-    put_line(0, 0, status, columns);
-    attr_off(marked_look(colour, 2), nullptr);
     editor_layout at = layout_of(rows, columns);
+    // On the status line, where it covers no column's heading.
+    std::string sign = form == nullptr ? columns_sign(session, at.table_width) : "";
+    status.resize(static_cast<std::size_t>(columns) - sign.size(), ' ');
+    put_line(0, 0, status + sign, columns);
+    attr_off(marked_look(colour, 2), nullptr);
     if (form != nullptr) {
         draw_form(form, 1, at.table_rows, at.table_width, colour);
     } else {

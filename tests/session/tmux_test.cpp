@@ -1253,19 +1253,19 @@ TEST_F(TmuxEditorTest, TheCursorTheStatusAndTheFormStandOut)
     // At 80 columns the keys that matter most are there, none cut.
     EXPECT_EQ(lines_of_screen(screen()).back(),
               "q quit  s save  ? keys  Enter edit  / find  n next  u undo  ^R redo  a add");
-    // Only the key help, the sign of more columns and a part's block are dim, in the next frame too.
+    // Only the key help and a part's block are dim, in the next frame too.
     keys("j");
     ASSERT_TRUE(wait_for("row 2/5")) << screen();
     std::vector<std::string> next = lines_of_screen(screen(true));
     ASSERT_GE(next.size(), 4U);
     // The cursor's row keeps its colours under a part's dimmed block name.
     EXPECT_EQ(next[3].rfind("\x1b[2m\x1b[30m\x1b[46mMAIN", 0), 0U) << next[3];
-    const std::regex allowed("\x1b\\[(0;)?2m(\x1b\\[[0-9;]*m)*(MAIN|( h/l| l): more columns ?)(\x1b\\[0m|$)");
+    const std::regex allowed("\x1b\\[(0;)?2m(\x1b\\[[0-9;]*m)*MAIN(\x1b\\[0m|$)");
     for (std::size_t k = 0; k + 1 < next.size(); ++k) {
         std::string rest = std::regex_replace(next[k], allowed, "");
         EXPECT_EQ(rest.find("2m"), std::string::npos) << "row " << k << ": " << next[k];
         bool part = k >= 3 && k <= 6;
-        EXPECT_EQ(rest != next[k], part || k == 1) << "row " << k << ": " << next[k];
+        EXPECT_EQ(rest != next[k], part) << "row " << k << ": " << next[k];
     }
     keys("k");
     ASSERT_TRUE(wait_for("row 1/5")) << screen();
@@ -1281,6 +1281,9 @@ TEST_F(TmuxEditorTest, TheCursorTheStatusAndTheFormStandOut)
     EXPECT_EQ(row_starting("  unit"), "  unit                        FEET");
     keys("Tab");
     ASSERT_TRUE(wait_for_row("  unit", "Space: FEET / METER")) << screen();
+    // Words that do not fit in 80 columns end with "...", never a word cut short.
+    keys("Tab Tab Tab");
+    ASSERT_TRUE(wait_for_row("  through_direction", "Space: left to right / ...")) << screen();
     keys("Escape q");
     EXPECT_TRUE(wait_for_exit());
 }
@@ -1519,13 +1522,19 @@ TEST_F(TmuxEditorTest, AFormShowsWordsJudgesAFieldWhenItIsLeftAndEditsAValueInPl
 TEST_F(TmuxEditorTest, TheColumnsScrollSidewaysUnderTheName)
 {
     ASSERT_TRUE(wait_for("5 records")) << screen();
-    ASSERT_TRUE(wait_for_row("NAME", "l: more columns")) << screen();
+    // The sign of more columns stands on the status line, where it covers no column's heading.
+    auto status_holds = [&](const std::string& text) {
+        return eventually([&] { return lines_of_screen(screen())[0].find(text) != std::string::npos; });
+    };
+    ASSERT_TRUE(status_holds("  l: more columns")) << screen();
+    EXPECT_NE(row_starting("NAME").find("THROUGH TRACK                 ADJOINS"), std::string::npos)
+        << screen();
     EXPECT_EQ(screen().find("SIDE TRACKS"), std::string::npos) << screen();
     keys("l l l");
     ASSERT_TRUE(wait_for_row("NAME", "ADJOINS                 SIDE TRACKS")) << screen();
     EXPECT_EQ(row_starting("MAIN \u00b7right"),
               "MAIN \u00b7right          left                    left-top right-bottom");
-    EXPECT_NE(row_starting("NAME").find("h/l: more columns"), std::string::npos) << screen();
+    EXPECT_TRUE(status_holds("h/l: more columns")) << screen();
     keys("l l Left h h h");
     ASSERT_TRUE(wait_for_row("NAME", "LENGTH  UNIT")) << screen();
     keys("q");
