@@ -310,17 +310,13 @@ answer_kind quit_editor(editor_session* session, int /*key*/, bool colour)
 answer_kind show_key_page(editor_session* /*session*/, int /*key*/, bool /*colour*/)
 {
     draw_key_page();
-    int key = getch();
+    int key = next_key();
     return run_ends(key) ? ANSWER_ENDED : ANSWER_TAKEN;
 }
 
 answer_kind suspend_editor(editor_session* /*session*/, int /*key*/, bool /*colour*/)
 {
-    // As in less and vim: the shell's prompt until fg, then the screen again.
-    endwin();
-    console_suspend();
-    clearok(curscr, TRUE);
-    refresh();
+    stop_until_fg();
     return ANSWER_TAKEN;
 }
 

@@ -159,7 +159,7 @@ answer_kind run_form(editor_session* session, form_view form, const block* recor
 {
     for (;;) {
         draw_editor(session, &form, "", colour);
-        int key = getch();
+        int key = next_key();
         if (run_ends(key)) {
             return ANSWER_ENDED;
         }

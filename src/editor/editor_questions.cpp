@@ -11,6 +11,25 @@ bool run_ends(int key)
     return console_caught_ending() != 0 || (key == ERR && console_input_gone());
 }
 
+void stop_until_fg()
+{
+    endwin();
+    console_suspend();
+    clearok(curscr, TRUE);
+    refresh();
+}
+
+int next_key()
+{
+    for (;;) {
+        int key = getch();
+        if (key != control_key('Z')) {
+            return key;
+        }
+        stop_until_fg();
+    }
+}
+
 answer_kind read_text(const editor_session* session, const std::string& label, std::string* text, bool colour)
 {
     line_edit line = line_of("", false);
@@ -18,7 +37,7 @@ answer_kind read_text(const editor_session* session, const std::string& label, s
         std::string shown_line = line.text;
         shown_line.insert(line.caret, "_");
         draw_editor(session, nullptr, label + shown_line, colour);
-        int key = getch();
+        int key = next_key();
         if (run_ends(key)) {
             return ANSWER_ENDED;
         }
@@ -37,7 +56,7 @@ int ask_key(const editor_session* session, const std::string& question, const st
 {
     for (;;) {
         draw_editor(session, nullptr, question, colour);
-        int key = getch();
+        int key = next_key();
         if (run_ends(key)) {
             return -1;
         }

@@ -204,6 +204,22 @@ class TmuxTest : public ::testing::Test {
         return {kept, ended};
     }
 
+    // The row of the screen that begins with `start`, or "".
+    std::string row_starting(const std::string& start) const
+    {
+        std::string text = screen();
+        std::size_t at = text.find("\n" + start);
+        if (at == std::string::npos) {
+            return "";
+        }
+        return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    }
+
+    bool wait_for_row(const std::string& start, const std::string& holding) const
+    {
+        return eventually([&] { return row_starting(start).find(holding) != std::string::npos; });
+    }
+
     // Waits for the screen to show `text`.
     bool wait_for(const std::string& text) const
     {
@@ -734,22 +750,6 @@ class TmuxEditorTest : public TmuxTest {
     }
 
     std::string drawn_screen() const;
-
-    // The row of the screen that begins with `start`, or "".
-    std::string row_starting(const std::string& start) const
-    {
-        std::string text = screen();
-        std::size_t at = text.find("\n" + start);
-        if (at == std::string::npos) {
-            return "";
-        }
-        return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
-    }
-
-    bool wait_for_row(const std::string& start, const std::string& holding) const
-    {
-        return eventually([&] { return row_starting(start).find(holding) != std::string::npos; });
-    }
 
     // Ends the editor the fixture started and starts it again on a data file of `bytes`.
     bool restart_on(const std::string& bytes) const
@@ -1661,6 +1661,36 @@ TEST_F(TmuxShellTest, CtrlZStopsTheEditorAndFgBringsItBack)
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("j");
     ASSERT_TRUE(wait_for("row 2/5")) << screen();
+    // From a form and from the : line too, what was typed standing as it was after fg.
+    auto stopped_times = [&] {
+        std::string shown = tmux("capture-pane -p -J -S - -t rb");
+        std::size_t count = 0;
+        for (std::size_t at = shown.find("Stopped"); at != std::string::npos;
+             at = shown.find("Stopped", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    keys("Enter");
+    ASSERT_TRUE(wait_for("The left structure part of MAIN")) << screen();
+    keys("4 4 C-z");
+    ASSERT_TRUE(eventually([&] { return stopped_times() == 2; })) << screen();
+    keys("'fg' Enter");
+    ASSERT_TRUE(wait_for_row("  length", "44")) << screen();
+    keys("4");
+    ASSERT_TRUE(wait_for_row("  length", "444")) << screen();
+    keys("Escape");
+    ASSERT_TRUE(wait_for("row 2/5")) << screen();
+    keys("-l ':set through_'");
+    keys("C-z");
+    ASSERT_TRUE(eventually([&] { return stopped_times() == 3; })) << screen();
+    keys("'fg' Enter");
+    ASSERT_TRUE(wait_for(":set through_")) << screen();
+    keys("-l 'speed=33'");
+    keys("Enter");
+    ASSERT_TRUE(wait_for_row("MAIN \u00b7left", "ABS 33 mph")) << screen();
+    keys("u");
+    ASSERT_TRUE(wait_for_row("MAIN \u00b7left", "ABS 25 mph")) << screen();
     keys("q");
     ASSERT_TRUE(eventually([&] { return screen().find("5 records") == std::string::npos; })) << screen();
     keys("'echo done $?' Enter");
