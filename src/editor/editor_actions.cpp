@@ -165,6 +165,12 @@ answer_kind add_block(editor_session* session, int /*key*/, bool colour)
     if (asked != ANSWER_TAKEN) {
         return went_on(asked);
     }
+    // Refused at once, before anything is typed into the form for it.
+    std::string refusal = new_name_refusal(session->file.list, name.c_str(), &session->index);
+    if (!refusal.empty()) {
+        session->message = refusal;
+        return ANSWER_TAKEN;
+    }
     return went_on(
         run_form(session, form_of(nullptr, "New block " + shown(name.c_str())), nullptr, colour,
                  [&](const std::vector<field_value>& given, std::string* why) {

@@ -287,18 +287,33 @@ static std::string place_refusal(const list_index& index, long at)
     return "";
 }
 
+// Why `name` cannot be the name of a new block of the list `index`, or an
+// empty text; `*upper_name` the name as the block would bear it.
+static std::string fresh_name_refusal(const list_index& index, const char* name, std::string* upper_name)
+{
+    std::string why = check_name(name, upper_name);
+    if (!why.empty()) {
+        return why;
+    }
+    return name_in_use(index, *upper_name) ? "name: " + quoted_value(*upper_name) + " is in use" : "";
+}
+
+std::string new_name_refusal(const block* first, const char* name, const list_index* known)
+{
+    list_index made;
+    std::string upper_name;
+    return fresh_name_refusal(index_known(first, known, &made), name, &upper_name);
+}
+
 edit_plan plan_add_block(const block* first, const char* name, const std::vector<field_value>& values,
                          const list_index* known, long at)
 {
     list_index made;
     const list_index& index = index_known(first, known, &made);
     std::string upper_name;
-    std::string why = check_name(name, &upper_name);
+    std::string why = fresh_name_refusal(index, name, &upper_name);
     if (!why.empty()) {
         return refused(why);
-    }
-    if (name_in_use(index, upper_name)) {
-        return refused("name: " + quoted_value(upper_name) + " is in use");
     }
     why = at == -1 ? "" : place_refusal(index, at);
     if (!why.empty()) {
@@ -369,12 +384,9 @@ edit_plan plan_rename(const block* first, const char* name, const char* new_name
         return refused(no_block(name));
     }
     std::string upper_name;
-    std::string why = check_name(new_name, &upper_name);
+    std::string why = fresh_name_refusal(index, new_name, &upper_name);
     if (!why.empty()) {
         return refused(why);
-    }
-    if (name_in_use(index, upper_name)) {
-        return refused("name: " + quoted_value(upper_name) + " is in use");
     }
     std::vector<block> after = span.values;
     auto rename = [&](long at) {

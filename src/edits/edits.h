@@ -73,6 +73,11 @@ edit_plan plan_set(const block* first, const char* name, int side, const std::ve
 edit_plan plan_add_block(const block* first, const char* name, const std::vector<field_value>& values,
                          const list_index* known = nullptr, long at = -1);
 
+// Why `name` cannot name a new block or be a block's new name: not a name
+// the name question takes, or one a record of the list bears already; an
+// empty text when it can.  This function can't fail, but for memory.
+std::string new_name_refusal(const block* first, const char* name, const list_index* known = nullptr);
+
 // A structure part on the free side `side` of the block, in its place,
 // with the same fields required as for a block; the block's flag and the
 // part's back flag are set.

@@ -823,6 +823,12 @@ TEST_F(TmuxEditorTest, APartIsRemovedAndAddedABlockAddedAndFound)
     ASSERT_TRUE(wait_for("New top structure part of MAIN")) << screen();
     keys("3 0 0 Tab F E E T Tab C T C Tab 3 0 Enter");
     ASSERT_TRUE(wait_for("5 records")) << screen();
+    // A name in use is refused as soon as it is given, before any form.
+    keys("a");
+    ASSERT_TRUE(wait_for("Name of the new block:")) << screen();
+    keys("m a i n Enter");
+    ASSERT_TRUE(wait_for("name: 'MAIN' is in use")) << screen();
+    EXPECT_EQ(screen().find("New block"), std::string::npos) << screen();
     keys("a");
     ASSERT_TRUE(wait_for("Name of the new block:")) << screen();
     // A Backspace on nothing typed yet is no character of the name.
