@@ -141,15 +141,30 @@ std::vector<field_value> form_changes(const form_view* form, const block* record
     return changed;
 }
 
+// The first field a refusal says a track needs ("cross_exists=yes needs
+// cross_signal and cross_speed"), or "".
+static std::string first_needed(const std::string& refusal)
+{
+    std::size_t at = refusal.find(" needs ");
+    if (at == std::string::npos) {
+        return "";
+    }
+    at += sizeof " needs " - 1;
+    return refusal.substr(at, refusal.find_first_of(" ,", at) - at);
+}
+
 void form_refused(form_view* form, const std::string& refusal)
 {
     form->error = refusal;
     form->error_field = -1;
+    std::string needed = first_needed(refusal);
     const std::vector<int>& fields = form_fields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (refusal.rfind(std::string(field_name(fields[i])) + ":", 0) == 0) {
+        std::string name = field_name(fields[i]);
+        if (refusal.rfind(name + ":", 0) == 0 || name == needed) {
             make_current(form, static_cast<int>(i));
             form->error_field = form->current;
+            return;
         }
     }
 }

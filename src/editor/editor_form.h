@@ -51,7 +51,7 @@ form_step form_key(form_view* form, int key);
 std::vector<field_value> form_changes(const form_view* form, const block* record);
 
 // After `take` refused the form with `refusal`: shows it, on the field it
-// names, that field current and fresh.  This function can't fail.
+// names (or the first it says a track needs), that field current and fresh.  This function can't fail.
 void form_refused(form_view* form, const std::string& refusal);
 
 // Shows the form on the screen and carries out keys until `take` takes

@@ -9,6 +9,7 @@
 #include "blocks/fields.h"
 #include "blocks/relation.h"
 #include "blocks/rules.h"
+#include "blocks/tracks.h"
 #include "edits/list_index.h"
 #include "text/convert.h"
 #include "text/latin1.h"
@@ -148,6 +149,36 @@ static void imply(block* record, const std::vector<bool>& given)
     }
 }
 
+// For a side track switched on by a value typed (`exists=yes`) whose
+// `field` was left as it was and breaks the rules: the values the track
+// needs that were not given, by name ("cross_exists=yes needs cross_signal
+// and cross_speed"); else an empty text.
+static std::string values_needed(const block* record, int field, const std::vector<std::string>& typed)
+{
+    int track = track_of_field(field);
+    auto given = [&](int column) { return !typed[static_cast<std::size_t>(column)].empty(); };
+    if (track <= TRACK_THROUGH || given(field) || !given(track_exists_field(track)) ||
+        !track_exists(record, track)) {
+        return "";
+    }
+    std::vector<std::string> missing;
+    for (int column : {track_signal_field(track), track_speed_field(track)}) {
+        if (!given(column)) {
+            missing.emplace_back(field_name(column));
+        }
+    }
+    // A direction only once the signal is known to be ABS: under CTC the track has none.
+    bool abs_given = given(track_signal_field(track)) && track_of(record, track).signal == 0;
+    if (abs_given && !given(track_direction_field(track))) {
+        missing.emplace_back(field_name(track_direction_field(track)));
+    }
+    std::string names;
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        names += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+    }
+    return std::string(field_name(track_exists_field(track))) + "=yes needs " + names;
+}
+
 // The first breach of the rules among the tracks `tracks`, as a refusal
 // that quotes a value as it was typed (`typed`, by column) when it was.
 static std::string first_breach(const block* record, unsigned tracks, const std::vector<std::string>& typed)
@@ -155,6 +186,10 @@ static std::string first_breach(const block* record, unsigned tracks, const std:
     for (const rule_breach& breach : record_breaches(record, FIELD_COUNT, tracks)) {
         if (breach.field < FIRST_INTEGER_FIELD) {
             continue;
+        }
+        std::string needed = values_needed(record, breach.field, typed);
+        if (!needed.empty()) {
+            return needed;
         }
         auto column = static_cast<std::size_t>(breach.field);
         if (column < typed.size() && !typed[column].empty()) {

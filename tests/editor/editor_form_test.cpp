@@ -201,6 +201,12 @@ TEST(EditorForm, AWrongValueIsSaidWhenItsFieldIsLeftAndTheRefusalNamesItsField)
     form_refused(&form, "length: '5.00' is outside 100 to 10000"); // the first field alike
     EXPECT_EQ(form.labels[static_cast<std::size_t>(form.current)], "length");
     EXPECT_EQ(form.error_field, form.current);
+    // A track switched on without its values: the first value it needs.
+    form_refused(&form, "left_to_top_exists=yes needs left_to_top_signal and left_to_top_speed");
+    EXPECT_EQ(form.labels[static_cast<std::size_t>(form.current)], "left_to_top_signal");
+    EXPECT_EQ(form.error_field, form.current);
+    form_refused(&form, "cross_exists=yes needs cross_direction");
+    EXPECT_EQ(form.labels[static_cast<std::size_t>(form.current)], "cross_direction");
     // A new record: only the values given are taken, none judged while empty.
     form_view fresh = form_of(nullptr, "New block SPUR");
     form_key(&fresh, '\t');

@@ -208,7 +208,7 @@ TEST(Edits, ARefusedEditNamesTheFieldTheValueAndTheRule)
          "through_direction: '2' must be 0 under CTC"},
         {"a side track needs its values",
          [](const block* f) { return plan_set(f, "yard", -1, values({"cross_exists=1"})); },
-         "cross_speed: 0 is outside 5 to 60"},
+         "cross_exists=yes needs cross_signal and cross_speed"},
         {"an absent side track has none",
          [](const block* f) { return plan_set(f, "yard", -1, values({"cross_speed=20"})); },
          "cross_speed: '20' must be 0 when the side track does not exist"},
@@ -251,6 +251,30 @@ TEST(Edits, ARefusedEditNamesTheFieldTheValueAndTheRule)
                  f, "spur", values({"length=120", "unit=FEET", "through_signal=ABS", "through_speed=5"}));
          },
          "through_direction: is required under ABS"},
+        // A side track switched on asks for the values it lacks by name.
+        {"add a cross track with no values",
+         [](const block* f) {
+             return plan_add_block(f, "spur",
+                                   values({"length=120", "unit=FEET", "through_signal=CTC", "through_speed=5",
+                                           "cross_exists=yes"}));
+         },
+         "cross_exists=yes needs cross_signal and cross_speed"},
+        {"add an ABS cross track without its direction",
+         [](const block* f) {
+             return plan_add_block(f, "spur",
+                                   values({"length=120", "unit=FEET", "through_signal=CTC", "through_speed=5",
+                                           "cross_exists=yes", "cross_signal=ABS", "cross_speed=20"}));
+         },
+         "cross_exists=yes needs cross_direction"},
+        {"a turnout switched on by set",
+         [](const block* f) { return plan_set(f, "yard", -1, values({"left_to_top_exists=yes"})); },
+         "left_to_top_exists=yes needs left_to_top_signal and left_to_top_speed"},
+        {"a value given for a track switched on is judged as typed",
+         [](const block* f) {
+             return plan_set(f, "yard", -1,
+                             values({"cross_exists=yes", "cross_signal=CTC", "cross_speed=99"}));
+         },
+         "cross_speed: '99' is outside 5 to 60"},
         {"add a name in use",
          [](const block* f) {
              return plan_add_block(

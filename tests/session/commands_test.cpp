@@ -970,7 +970,7 @@ TEST(Commands, EditsChangeTheSavedFileExactlyAsMeant)
          "",
          1,
          "",
-         "railblocks: cross_speed: 0 is outside 5 to 60\n",
+         "railblocks: cross_exists=yes needs cross_signal and cross_speed\n",
          {}},
         {"a name in use",
          {"rename", "yard", "main"},
