@@ -79,7 +79,7 @@ static const char check_help[] =
     "  railblocks check layout.dat\n";
 
 static const char export_help[] =
-    "Usage: railblocks export [--format csv|tsv|json] [--separator ';'] [FILE]\n"
+    "Usage: railblocks export [--format csv|tsv|json] [--separator ';'] [--words] [FILE]\n"
     "Writes the records of FILE on standard output, one row per record in file\n"
     "order, with the 30 columns of the data file and the role of each record\n"
     "(empty for a block, else the side of its block's structure part it is):\n"
@@ -88,6 +88,8 @@ static const char export_help[] =
     "--separator ';' the CSV's fields are parted by semicolons and its lengths\n"
     "have a decimal comma, as spreadsheets read CSV where the comma is the\n"
     "decimal mark (German, French, Dutch...); import reads such a CSV back.\n"
+    "--words writes the coded values as the editor's forms show them (CTC or\n"
+    "ABS, yes or no, left to right...), which import reads back.\n"
     "\n"
     "Example:\n"
     "  railblocks export layout.dat > layout.csv\n";
@@ -452,8 +454,10 @@ static int run_export(const char* command, int argc, char** argv)
     new_app(&app, command);
     std::string format = "csv";
     std::string separator = ",";
+    bool words = false;
     file_argument file;
     add_format(&app, &format);
+    app.add_flag("--words", words, "CTC or ABS, yes or no and directions as words");
     app.add_option("--separator", separator, "',' or ';' between a CSV's fields")
         ->check(CLI::IsMember({",", ";"}));
     add_file(&app, &file);
@@ -465,7 +469,10 @@ static int run_export(const char* command, int argc, char** argv)
     if (separator != "," && format != "csv") {
         return usage_error(command, "--separator goes with --format csv");
     }
-    return export_command(path, format, separator[0]);
+    if (words && format == "json") {
+        return usage_error(command, "--words goes with --format csv or tsv: JSON keeps numbers as numbers");
+    }
+    return export_command(path, format, separator[0], words);
 }
 
 static int run_import(const char* command, int argc, char** argv)
@@ -742,8 +749,8 @@ static int run_edit(const char* command, int argc, char** argv)
 static const command_entry commands[] = {
     {"list", "[FILE]", "the records of FILE as a table", list_help, run_file_command, nullptr},
     {"check", "[FILE]", "every problem of FILE, one a line", check_help, run_file_command, nullptr},
-    {"export", "[--format csv|tsv|json] [--separator ';'] [FILE]", "the records of FILE on standard output",
-     export_help, run_export, nullptr},
+    {"export", "[--format csv|tsv|json] [--separator ';'] [--words] [FILE]",
+     "the records of FILE on standard output", export_help, run_export, nullptr},
     {"import", "[--format F] [--encoding E] [--as-is] [--replace|--update] INPUT [FILE]",
      "replace FILE with the records of INPUT", import_help, run_import, nullptr},
     {"draw", "NAME [FILE] [--svg [--labels]] [--fine]", "the diagram of block NAME on standard output",

@@ -49,15 +49,15 @@ int check_command(const char* path)
     return 1;
 }
 
-int export_command(const char* path, const std::string& format, char separator)
+int export_command(const char* path, const std::string& format, char separator, bool words)
 {
     command_file file{};
     if (!open_command_file(path, command_use::READS, false, &file)) {
         return 2;
     }
     std::string text = format == "json"  ? export_json(file.list)
-                       : format == "tsv" ? export_tsv(file.list)
-                                         : export_csv(file.list, separator);
+                       : format == "tsv" ? export_tsv(file.list, words)
+                                         : export_csv(file.list, separator, words);
     close_command_file(&file);
     // A terminal is shown the text, never driven by it; a file or a pipe gets every byte.
     return write_output(console_is_terminal() ? shown_lines(text) : text);

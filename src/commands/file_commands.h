@@ -37,10 +37,9 @@ struct import_request {
 inline constexpr std::size_t IMPORT_FAULTS_SHOWN = 20;
 
 // `format` is "csv", "tsv" or "json", `separator` the CSV's ',' or ';' (with
-// decimal commas).  An import says how many records replaced
-// how many, and refuses one that would remove more than half of a file's
-// records without `replace`.  Return the exit status: 0 done, 1 `import`
-// refused its input, 2 a file cannot be read or written (all said on
-// standard error).
-int export_command(const char* path, const std::string& format, char separator = ',');
+// decimal commas), `words` the coded values of a CSV or TSV as words.  An import says how many records
+// replaced how many, and refuses one that would remove more than half of a file's records without `replace`.
+// Return the exit status: 0 done, 1 `import` refused its input, 2 a file cannot be read or written (all said
+// on standard error).
+int export_command(const char* path, const std::string& format, char separator = ',', bool words = false);
 int import_command(const import_request& request);

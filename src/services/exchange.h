@@ -18,15 +18,17 @@
 // The records of the list that starts at `first` as CSV: a header row and
 // one row per record, CR LF line ends; with `separator` ';' the fields are
 // parted by semicolons and the lengths have a decimal comma, as
-// spreadsheets write CSV where the comma is the decimal mark.  This
-// function can't fail, but for memory.
-std::string export_csv(const block* first, char separator = ',');
+// spreadsheets write CSV where the comma is the decimal mark; with `words`
+// the coded values are written as a form shows them (CTC or ABS, yes or
+// no, a direction's words), which import reads back.  This function can't
+// fail, but for memory.
+std::string export_csv(const block* first, char separator = ',', bool words = false);
 
 // The same as tab-separated values, as VisiData and `import` read them:
 // the cells unquoted (no field of a data file can hold a tab or a line
 // end), names and units guarded against formulas as in CSV, LF line ends.
 // This function can't fail, but for memory.
-std::string export_tsv(const block* first);
+std::string export_tsv(const block* first, bool words = false);
 
 // The same as one JSON array of objects with the same keys in the same
 // order, numbers as numbers.  This function can't fail, but for memory.

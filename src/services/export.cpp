@@ -6,6 +6,7 @@
 
 #include "blocks/fields.h"
 #include "blocks/relation.h"
+#include "blocks/rules.h"
 #include "blocks/tracks.h"
 #include "datafile/line_format.h"
 #include "services/common.h"
@@ -32,7 +33,15 @@ static std::vector<const char*> role_names(const block* first)
     return names;
 }
 
-std::string export_csv(const block* first, char separator)
+// The integer of column `field` of `r`, as a number or with `words` as a
+// form shows it.
+static std::string integer_text(const block* r, int field, bool words)
+{
+    std::int16_t value = record_integer(r, field);
+    return words ? field_word(field, value) : std::to_string(value);
+}
+
+std::string export_csv(const block* first, char separator, bool words)
 {
     std::string out;
     std::vector<std::string> fields = field_names();
@@ -51,7 +60,7 @@ std::string export_csv(const block* first, char separator)
         out += separator + length + separator;
         csv_put_text(&out, latin1_to_utf8(r->unit));
         for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
-            out += separator + std::to_string(record_integer(r, field));
+            out += separator + integer_text(r, field, words);
         }
         out += separator;
         csv_put_text(&out, roles[k]);
@@ -60,7 +69,7 @@ std::string export_csv(const block* first, char separator)
     return out;
 }
 
-std::string export_tsv(const block* first)
+std::string export_tsv(const block* first, bool words)
 {
     std::string out;
     std::vector<std::string> fields = field_names();
@@ -75,7 +84,7 @@ std::string export_tsv(const block* first)
         out += spreadsheet_guard(latin1_to_utf8(r->name)) + '\t' + length_text(r->length) + '\t' +
                spreadsheet_guard(latin1_to_utf8(r->unit));
         for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
-            out += '\t' + std::to_string(record_integer(r, field));
+            out += '\t' + integer_text(r, field, words);
         }
         out += std::string("\t") + roles[k] + '\n';
     }

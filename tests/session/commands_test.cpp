@@ -34,6 +34,14 @@ const std::string exported =
     export_header +
     "\"MAIN\",1234.50,\"FEET\",1,40,0,1,0,0,0,1,1,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"\"\r\n" +
     "\"MAIN\",500.00,\"METER\",0,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"left\"\r\n";
+// The same with the coded values in words, as the editor's forms show them.
+const std::string in_words = export_header +
+                             "\"MAIN\",1234.50,\"FEET\",CTC,40,0,yes,no,no,no,yes,CTC,40,0,no,ABS,0,0,no,ABS,"
+                             "0,0,no,ABS,0,0,no,ABS,0,0,"
+                             "\"\"\r\n" +
+                             "\"MAIN\",500.00,\"METER\",ABS,25,both "
+                             "directions,no,yes,no,no,no,ABS,0,0,no,ABS,0,0,no,ABS,0,0,no,ABS,0,0,"
+                             "no,ABS,0,0,\"left\"\r\n";
 // The same as tab-separated values: no quotes, LF line ends.
 const std::string tab_separated = [] {
     std::string text = exported;
@@ -123,6 +131,24 @@ TEST(Commands, ListCheckAndExportReadAndChangeNothing)
         {"export as json", {"export", "--format=json"}, file, "", 0, "*", "", {}},
         {"export parted by semicolons", {"export", "--separator", ";"}, file, "", 0, semicolons, "", {}},
         {"export as tab-separated values", {"export", "--format", "tsv"}, file, "", 0, tab_separated, "", {}},
+        {"export in words", {"export", "--words"}, file, "", 0, in_words, "", {}},
+        {"import of an export in words",
+         {"import", "w.csv", "x.dat"},
+         {{"w.csv", in_words}},
+         "",
+         0,
+         "",
+         "",
+         {{"w.csv", in_words}, {"x.dat", layout}}},
+        {"export as json in words",
+         {"export", "--format", "json", "--words"},
+         file,
+         "",
+         2,
+         "",
+         "railblocks: export: --words goes with --format csv or tsv: JSON keeps numbers as numbers (try "
+         "'railblocks help export')\n",
+         {}},
         {"export as json parted by semicolons",
          {"export", "--format", "json", "--separator", ";"},
          file,
