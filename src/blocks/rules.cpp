@@ -423,6 +423,24 @@ static void judge_side_track(judging* j, int track)
     }
 }
 
+std::vector<int> leftover_fields(const block* record)
+{
+    std::vector<int> fields;
+    for (int track = 0; track < TRACK_COUNT; ++track) {
+        side_track values = track_of(record, track);
+        for (int field :
+             {track_signal_field(track), track_speed_field(track), track_direction_field(track)}) {
+            bool absent = values.exists == 0;
+            bool ctc_direction =
+                values.exists == 1 && values.signal == 1 && field == track_direction_field(track);
+            if ((absent || ctc_direction) && record_integer(record, field) != 0) {
+                fields.push_back(field);
+            }
+        }
+    }
+    return fields;
+}
+
 std::vector<rule_breach> record_breaches(const block* record, int fields, unsigned tracks)
 {
     std::vector<rule_breach> breaches;

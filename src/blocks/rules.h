@@ -53,6 +53,12 @@ std::vector<rule_breach> record_breaches(const block* record, int fields = 30, u
 // the rules judge once the signal is known).  This function can't fail.
 bool required_for_new_record(int field);
 
+// The values of `record` that only a track's state leaves over, as `set`
+// clears them when it changes that state: the direction of a CTC track,
+// and the signalling, speed and direction of a side track that does not
+// exist; in column order.  This function can't fail, but for memory.
+std::vector<int> leftover_fields(const block* record);
+
 // True for "FEET" and "METER".  This function can't fail.
 bool unit_is_known(const char* unit);
 

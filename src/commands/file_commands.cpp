@@ -214,12 +214,16 @@ int import_command(const import_request& request)
                             : request.encoding == "latin1" ? import_encoding::LATIN1
                                                            : import_encoding::GUESSED;
     std::vector<std::uint32_t> given;
+    std::vector<std::string> warnings;
     if (!import_records(text, import_format_of(request.format, input, text), reading, input_name, &pool,
-                        &records, &faults, bytes, &given)) {
+                        &records, &faults, bytes, &given, &warnings)) {
         free_pool(&pool);
         tell_faults(faults, input_name);
         tell(shown(path) + " is left as it was");
         return 1;
+    }
+    for (const std::string& warning : warnings) {
+        std::fprintf(stderr, "%s\n", warning.c_str());
     }
     command_file file{};
     if (!open_command_file(path, command_use::CREATES, true, &file)) {

@@ -58,12 +58,15 @@ enum class import_encoding { GUESSED, UTF8, LATIN1 };
 // records from `pool` (null for no rows), or false with every record taken
 // given back.  A CSV or TSV table's bytes are read by `encoding`; `*given`,
 // when not null, is filled with the fields each record's row gave (a bit a
-// column), in list order.  This
+// column), in list order; `*warnings`, when not null, with what rows gave
+// that was taken otherwise (a CTC track's direction, an absent track's
+// values, cleared as `set` clears them), a line a row.  This
 // function can't fail, but for memory.
 bool import_records(const std::string& text, import_format format, field_reading reading, const char* input,
                     block_pool* pool, block** first, std::vector<std::string>* faults,
                     import_encoding encoding = import_encoding::GUESSED,
-                    std::vector<std::uint32_t>* given = nullptr);
+                    std::vector<std::uint32_t>* given = nullptr,
+                    std::vector<std::string>* warnings = nullptr);
 
 // The form `import` reads `text`, from `input`, in: by `format` when it is
 // given ("csv", "tsv" or "json"), else by the input's extension (.json,

@@ -20,16 +20,20 @@ static void give_back(block_pool* pool, block* first)
 
 bool import_records(const std::string& text, import_format format, field_reading reading, const char* input,
                     block_pool* pool, block** first, std::vector<std::string>* faults,
-                    import_encoding encoding, std::vector<std::uint32_t>* given)
+                    import_encoding encoding, std::vector<std::uint32_t>* given,
+                    std::vector<std::string>* warnings)
 {
     *first = nullptr;
-    import_rows rows{reading, {input, {}}, {}};
+    import_rows rows{reading, {input, {}, {}}, {}};
     bool whole = format == import_format::JSON
                      ? read_json_rows(text, &rows)
                      : read_csv_rows(text, format == import_format::TSV, encoding, &rows);
     std::vector<block> records =
         whole && rows.faults.said.empty() ? place_records(&rows, given) : std::vector<block>{};
     *faults = std::move(rows.faults.said);
+    if (warnings != nullptr) {
+        *warnings = std::move(rows.faults.warned);
+    }
     if (!faults->empty()) {
         return false;
     }

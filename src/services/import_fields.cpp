@@ -91,6 +91,25 @@ static void judge_typed(import_rows* rows, long row, const block& record,
     }
 }
 
+// Clears what a CTC or absent track of a typed row leaves over, as `set`
+// clears it when the track changes, with one warning for the row.
+static void clear_leftovers(import_rows* rows, long row, block* record)
+{
+    std::vector<int> fields = leftover_fields(record);
+    if (fields.empty()) {
+        return;
+    }
+    std::string names;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        names += (i == 0 ? "" : ", ") + std::string(field_name(fields[i]));
+        set_record_integer(record, fields[i], 0);
+    }
+    rows->faults.warned.push_back(shown(rows->faults.input) + ":" + std::to_string(row) +
+                                  ": warning: " + names +
+                                  " cleared, as set clears what a CTC or absent track "
+                                  "leaves over");
+}
+
 void take_row(import_rows* rows, long row, const std::vector<import_cell>& cells)
 {
     std::size_t faults = rows->faults.said.size();
@@ -134,6 +153,7 @@ void take_row(import_rows* rows, long row, const std::vector<import_cell>& cells
             import_fault(&rows->faults, row, field_name(track_direction_field(TRACK_THROUGH)),
                          "is required under ABS");
         } else {
+            clear_leftovers(rows, row, &taken.values);
             judge_typed(rows, row, taken.values, typed);
         }
     }

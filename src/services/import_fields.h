@@ -39,6 +39,7 @@ const char* import_column_name(int column);
 struct import_faults {
     const char* input; // the input's name, for the messages
     std::vector<std::string> said;
+    std::vector<std::string> warned; // what was taken otherwise than written, a line a row
 };
 
 // Adds a fault about `column` of row `row`.  This function can't fail, but

@@ -283,9 +283,6 @@ TEST(Import, ReportsEveryRefusedValueWithItsRowAndColumn)
          "in.csv:2: length: '1e39' is not a number\n"},
         {"a length outside its rule, typed", header + row("A", "50", "FEET", "1"), typed,
          "in.csv:2: length: '50' is outside 100 to 10000\n"},
-        {"a direction under CTC, typed",
-         header + "A,150,FEET,CTC,30,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n", typed,
-         "in.csv:2: through_direction: '2' must be 0 under CTC\n"},
         {"a left part flagged with no part of the name",
          header + "A,150,FEET,1,30,0,1" + zeros_csv(23) + "\r\n", typed,
          "in.csv:2: left_part: '1' is set, but no structure part of that name follows\n"},
@@ -314,6 +311,34 @@ TEST(Import, ReportsEveryRefusedValueWithItsRowAndColumn)
         EXPECT_EQ(import_as(c.text, import_format::CSV, c.reading, &errors), "<refused>") << c.name;
         EXPECT_EQ(errors, c.errors) << c.name;
     }
+}
+
+// What a CTC or absent track leaves over in a spreadsheet's row (a
+// direction kept when the signal became CTC, the values of a track switched
+// off) is cleared as `set` clears it, with one warning a row; a value that
+// breaks a rule otherwise is still refused.
+TEST(Import, ClearsWhatACtcOrAbsentTrackLeavesOverWithAWarning)
+{
+    test_pool pool;
+    block* first = nullptr;
+    std::vector<std::string> faults;
+    std::vector<std::string> warnings;
+    std::string text = header + "A,150,FEET,CTC,30,2,0,0,0,0,0,1,25,3" + zeros_csv(16) + "\r\n" +
+                       "B,150,FEET,ABS,30,2" + zeros_csv(24) + "\r\n";
+    ASSERT_TRUE(import_records(text, import_format::CSV, field_reading::TYPED, "in.csv", &pool, &first,
+                               &faults, import_encoding::GUESSED, nullptr, &warnings))
+        << faults.front();
+    EXPECT_EQ(save_bytes(first),
+              "A   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+              "B   150.00 FEET 0 30 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
+    EXPECT_EQ(warnings,
+              std::vector<std::string>{"in.csv:2: warning: through_direction, cross_signal, cross_speed, "
+                                       "cross_direction cleared, as set clears what a CTC or absent track "
+                                       "leaves over"});
+    std::string errors;
+    EXPECT_EQ(import_text(header + "A,150,FEET,ABS,30,7" + zeros_csv(24) + "\r\n", false, &errors),
+              "<refused>");
+    EXPECT_EQ(errors.rfind("in.csv:2: through_direction: '7' is outside 1 to 3", 0), 0U) << errors;
 }
 
 TEST(Import, ReportsRefusedJson)
