@@ -184,6 +184,15 @@ void chain_append(block_chain* chain, block* from, block* to)
     chain->last = to;
 }
 
+long count_records(const block* first)
+{
+    long count = 0;
+    for (; first != nullptr; first = first->next) {
+        ++count;
+    }
+    return count;
+}
+
 block* find_block(const char* name, block* from)
 {
     for (block* record = from; record != nullptr; record = record->next) {

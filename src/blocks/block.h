@@ -130,6 +130,10 @@ struct block_chain {
 // so that building a list in order stays linear.  This function can't fail.
 void chain_append(block_chain* chain, block* from, block* to);
 
+// The number of records of the list that starts at `first`.  This function
+// can't fail.
+long count_records(const block* first);
+
 // Returns the first record from `from` onwards (following `next`) whose name
 // equals `name` byte for byte, or null when there is none or `from` is null.
 // Records before `from` are never looked at.  This function can't fail.

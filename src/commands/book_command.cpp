@@ -87,7 +87,7 @@ int book_command(const char* path, const char* out, const book_options& options)
                                ? static_cast<std::time_t>(identity.modified_seconds)
                                : 0;
     std::string name = from_input ? "standard input" : path;
-    if (out == nullptr || std::string(out) == "-") {
+    if (!to_file) {
         std::string book = layout_book(name, modified, file.list, problems, options);
         close_command_file(&file);
         return write_output(book);

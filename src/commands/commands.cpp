@@ -26,6 +26,7 @@
 #include "editor/editor_keymap.h"
 #endif
 #endif
+#include "text/convert.h"
 #include "text/latin1.h"
 
 namespace {
@@ -716,7 +717,7 @@ static int run_rename_or_delete(const char* command, int argc, char** argv)
         return plan;
     });
     if (status == 0 && !renaming) {
-        tell("deleted " + std::to_string(removed) + (removed == 1 ? " record" : " records") + " named " +
+        tell("deleted " + counted(static_cast<long>(removed), "record") + " named " +
              quoted_value(wanted_name(name.c_str())));
     }
     return status;

@@ -14,6 +14,7 @@
 #include "services/exchange.h"
 #include "services/import_update.h"
 #include "services/list.h"
+#include "text/convert.h"
 #include "text/latin1.h"
 
 int list_command(const char* path)
@@ -139,28 +140,10 @@ static void tell_faults(const std::vector<std::string>& faults, const char* inpu
             rows.push_back(row);
         }
     }
-    std::size_t more = faults.size() - IMPORT_FAULTS_SHOWN;
-    std::fprintf(stderr, "... and %zu more fault%s in %zu row%s (nothing was changed)\n", more,
-                 more == 1 ? "" : "s", rows.size(), rows.size() == 1 ? "" : "s");
-}
-
-static long records_in(const block* first)
-{
-    long count = 0;
-    for (; first != nullptr; first = first->next) {
-        ++count;
-    }
-    return count;
-}
-
-static std::string records_text(long count)
-{
-    return std::to_string(count) + (count == 1 ? " record" : " records");
-}
-
-static std::string blocks_text(long count)
-{
-    return std::to_string(count) + (count == 1 ? " block" : " blocks");
+    auto more = static_cast<long>(faults.size() - IMPORT_FAULTS_SHOWN);
+    std::string said = "... and " + counted(more, "more fault") + " in " +
+                       counted(static_cast<long>(rows.size()), "row") + " (nothing was changed)\n";
+    std::fputs(said.c_str(), stderr);
 }
 
 // Merges the imported `records` (from `pool`, which this frees) into the
@@ -178,7 +161,7 @@ static int update_file(const char* path, command_file* file, const block* record
         tell(shown(path) + " is left as it was");
         return 1;
     }
-    std::string said = blocks_text(counts.changed) + " changed, " + std::to_string(counts.added) +
+    std::string said = counted(counts.changed, "block") + " changed, " + std::to_string(counts.added) +
                        " added, " + std::to_string(counts.unchanged) + " unchanged";
     if (counts.changed + counts.added == 0) {
         close_command_file(file);
@@ -233,13 +216,13 @@ int import_command(const import_request& request)
     if (request.update) {
         return update_file(path, &file, records, given, &pool);
     }
-    long held = records_in(file.list);
-    long taken = records_in(records);
+    long held = count_records(file.list);
+    long taken = count_records(records);
     // A table filtered before its export would take most of a layout with it unseen.
     if (held > 0 && (held - taken) * 2 > held && !request.replace) {
         free_pool(&pool);
         close_command_file(&file);
-        tell(shown(path) + " holds " + records_text(held) + " and " + shown(input_name) + " " +
+        tell(shown(path) + " holds " + counted(held, "record") + " and " + shown(input_name) + " " +
              std::to_string(taken) + ": the import would remove " + std::to_string(held - taken) +
              " of them; --replace replaces them all the same");
         tell(shown(path) + " is left as it was");
@@ -255,9 +238,9 @@ int import_command(const import_request& request)
         remove_made_file(&file); // a failed import leaves things as they were
     }
     if (saved != 0 && held > 0) {
-        tell(records_text(held) + " replaced by " + std::to_string(taken) +
+        tell(counted(held, "record") + " replaced by " + std::to_string(taken) +
              (taken < held
-                  ? ": " + records_text(held - taken) + (held - taken == 1 ? " is" : " are") + " gone"
+                  ? ": " + counted(held - taken, "record") + (held - taken == 1 ? " is" : " are") + " gone"
                   : ""));
     }
     return tell_save(path, saved, outcome);

@@ -13,16 +13,6 @@
 #include "services/common.h"
 #include "text/convert.h"
 
-// The number of records of the list that starts at `first`.
-static long records_of(const block* first)
-{
-    long count = 0;
-    for (const block* r = first; r != nullptr; r = r->next) {
-        ++count;
-    }
-    return count;
-}
-
 // When the file `name` was last written, or "?".
 static std::string kept_at(const char* name)
 {
@@ -53,9 +43,7 @@ int recover_list_command()
         if (!read_recovery(name.c_str(), &pool, &list, &report, &failure)) {
             line += describe_failure(&failure);
         } else {
-            long count = records_of(list);
-            line += std::to_string(count) + (count == 1 ? " record" : " records") + ", kept " +
-                    kept_at(name.c_str());
+            line += counted(count_records(list), "record") + ", kept " + kept_at(name.c_str());
             line += load_is_faithful(&report) ? "" : "; " + describe_unread(&report);
         }
         free_pool(&pool);

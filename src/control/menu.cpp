@@ -45,15 +45,6 @@ struct run_state {
     bool taken_whole;              // it was read in full: removed too when the blocks are given up
 };
 
-static long records_in(const block* first)
-{
-    long count = 0;
-    for (const block* r = first; r != nullptr; r = r->next) {
-        ++count;
-    }
-    return count;
-}
-
 // Asks for the data file until one opens.  Returns false when input ended.
 static bool choose_data_file(run_state* run)
 {
@@ -172,9 +163,9 @@ static int run_menu(run_state* run_pointer)
             return 1;
         }
         if (choice == 1 || choice == 2) {
-            long before = records_in(run.list);
+            long before = count_records(run.list);
             run.list = choice == 1 ? install_block(run.list, &run.pool) : delete_block(run.list, &run.pool);
-            run.changed = run.changed || records_in(run.list) != before;
+            run.changed = run.changed || count_records(run.list) != before;
         } else if (choice == 3) {
             display_block(run.list);
         } else if (choice == 4) {

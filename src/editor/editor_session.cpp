@@ -312,9 +312,8 @@ bool session_write_copy(editor_session* session, const char* name, bool over)
         session->message = shown(name) + " " + describe_failure(&failure);
         return false;
     }
-    long count = session_records(session);
-    session->message = "wrote " + std::to_string(count) + (count == 1 ? " record to " : " records to ") +
-                       shown(name) + "; still editing " + shown(session->path.c_str()) +
+    session->message = "wrote " + counted(session_records(session), "record") + " to " + shown(name) +
+                       "; still editing " + shown(session->path.c_str()) +
                        (session->modified ? ", its changes unsaved" : "");
     return true;
 }

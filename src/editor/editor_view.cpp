@@ -7,6 +7,7 @@
 #include "editor/editor_keymap.h"
 #include "picture/picture.h"
 #include "services/list.h"
+#include "text/convert.h"
 #include "text/latin1.h"
 
 // The table's columns, as wide as the widest value each can hold: the
@@ -258,8 +259,8 @@ void draw_editor(const editor_session* session, const form_view* form, const std
     attr_on(marked_look(colour, 2), nullptr);
     long records = session_records(session);
     std::string status =
-        " " + shown(session->path.c_str()) + "  " + std::to_string(records) +
-        (records == 1 ? " record" : " records") + (session->modified ? "  [modified]" : "") +
+        " " + shown(session->path.c_str()) + "  " + counted(records, "record") +
+        (session->modified ? "  [modified]" : "") +
         (records > 0 ? "  row " + std::to_string(session->cursor + 1) + "/" + std::to_string(records) : "");
     editor_layout at = layout_of(rows, columns);
     // On the status line, where it covers no column's heading.

@@ -125,26 +125,20 @@ static std::string store_value(block* record, int field, const std::string& valu
 }
 
 // Fills the values a change of existence or signalling implies and the
-// user did not give: an absent side track has none, a CTC track no direction.
+// user did not give: what an absent side track or a CTC track leaves over
+// (`leftover_fields`), where this change made it absent or CTC.
 static void imply(block* record, const std::vector<bool>& given)
 {
     auto was_given = [&given](int field) { return given[static_cast<std::size_t>(field)]; };
-    for (int track = TRACK_CROSS; track < TRACK_COUNT; ++track) {
-        if (!was_given(track_exists_field(track)) || track_of(record, track).exists != 0) {
-            continue;
-        }
-        for (int field :
-             {track_signal_field(track), track_speed_field(track), track_direction_field(track)}) {
-            if (!was_given(field)) {
-                set_record_integer(record, field, 0);
-            }
-        }
-    }
-    for (int track = 0; track < TRACK_COUNT; ++track) {
-        int direction = track_direction_field(track);
-        if (was_given(track_signal_field(track)) && track_of(record, track).signal == 1 &&
-            !was_given(direction)) {
-            set_record_integer(record, direction, 0);
+    for (int field : leftover_fields(record)) {
+        int track = track_of_field(field);
+        side_track values = track_of(record, track);
+        bool switched_off =
+            track != TRACK_THROUGH && was_given(track_exists_field(track)) && values.exists == 0;
+        bool made_ctc = field == track_direction_field(track) && was_given(track_signal_field(track)) &&
+                        values.signal == 1;
+        if (!was_given(field) && (switched_off || made_ctc)) {
+            set_record_integer(record, field, 0);
         }
     }
 }
@@ -529,6 +523,12 @@ static bool same_values(const block& a, const block& b)
         }
     }
     return true;
+}
+
+bool changes_nothing(const edit& change)
+{
+    return change.before.size() == change.after.size() &&
+           std::equal(change.before.begin(), change.before.end(), change.after.begin(), same_values);
 }
 
 bool apply_edit(block** first, block_pool* pool, const edit& change)

@@ -103,6 +103,10 @@ edit_plan plan_delete(const block* first, const char* name, const list_index* kn
 // The edit that undoes `change`.  This function can't fail, but for memory.
 edit inverse_of(const edit& change);
 
+// Whether `change` leaves the list as it was: the same records, value for
+// value, before and after.  This function can't fail.
+bool changes_nothing(const edit& change);
+
 // What `change` does, in a few words for a status line: "the change to
 // MAIN", "the rename of MAIN to TRUNK", "the new block SPUR", "the part
 // added to MAIN", "the part removed from MAIN", "the delete of MAIN".  This

@@ -183,16 +183,7 @@ int process_run(const std::vector<std::string>& arguments, const std::string& er
     posix_spawnattr_destroy(&attributes);
     int status = started != 0 ? -1 : wait_for(child, &waited, ending);
     if (ending != nullptr) {
-        // A SIGCHLD of the program's end stays no longer pending than its wait.
-        sigset_t pending;
-        sigpending(&pending);
-        timespec none = {0, 0};
-        sigset_t child_end;
-        sigemptyset(&child_end);
-        sigaddset(&child_end, SIGCHLD);
-        if (sigismember(&pending, SIGCHLD) == 1) {
-            (void)sigtimedwait(&child_end, nullptr, &none);
-        }
+        // A SIGCHLD still pending goes with the unblocking: the run leaves it to its default, ignored.
         sigprocmask(SIG_SETMASK, &previous, nullptr);
     }
     errno = started != 0 ? started : errno;

@@ -110,15 +110,17 @@ bool recovery_place_of(const char* path, const file_identity* version, recovery_
         return false;
     }
     std::string identity = "-" + hex16(identity_hash(version)) + "-";
+    std::string ending =
+        identity + hex16(version_hash(version, content_hash(real_path, version))) + ".recover";
     std::string former =
         readable_part(real_path) + "-" + hex16(fnv1a(real_path, std::strlen(real_path))) + "-";
-    std::string name = std::string(place->folder) + PATH_SEPARATOR + former + identity.substr(1) +
-                       hex16(version_hash(version, content_hash(real_path, version))) + ".recover";
+    std::string name = std::string(place->folder) + PATH_SEPARATOR + former + ending.substr(1);
     if (name.size() >= sizeof place->name) {
         file_fail(failure, "cannot be named", "the state folder's name is too long");
         return false;
     }
     path_copy(place->identity, identity.c_str(), sizeof place->identity);
+    path_copy(place->version, ending.c_str(), sizeof place->version);
     path_copy(place->former, former.c_str(), sizeof place->former);
     path_copy(place->name, name.c_str(), sizeof place->name);
     return true;
@@ -137,32 +139,39 @@ bool write_recovery(const recovery_place* place, const block* first, file_failur
     return file_finish_replace(&replacement, nullptr, &none, failure);
 }
 
+static bool ends_with(const std::string& name, const char* ending)
+{
+    std::size_t size = std::strlen(ending);
+    return name.size() >= size && name.compare(name.size() - size, size, ending) == 0;
+}
+
+static bool is_recovery_name(const std::string& name)
+{
+    return ends_with(name, ".recover");
+}
+
 // Whether `name` is a recovery of the file of `place`: made under its real
 // path (whatever file stood there), or of the file itself under any of its
-// names (another hard link, or a name it had before a rename).
+// names (another hard link, or a name it had before a rename), whose
+// identity stands where this version's ending begins.
 static bool recovery_of(const recovery_place* place, const std::string& name)
 {
-    constexpr std::size_t tail = 16 + sizeof ".recover" - 1; // the version and the ending
-    std::size_t identity = std::strlen(place->identity);
-    bool recovery = name.size() > tail + identity && name.compare(name.size() - 8, 8, ".recover") == 0;
-    return recovery && (name.compare(name.size() - tail - identity, identity, place->identity) == 0 ||
-                        name.rfind(place->former, 0) == 0);
+    std::size_t ending = std::strlen(place->version);
+    bool this_file = name.size() >= ending &&
+                     name.compare(name.size() - ending, std::strlen(place->identity), place->identity) == 0;
+    return is_recovery_name(name) && (this_file || name.rfind(place->former, 0) == 0);
 }
 
 recovery_found find_recoveries(const recovery_place* place)
 {
     recovery_found found;
-    const char* own = path_base_name(place->name);
-    // Ends of names alike: the version of the data file in hand, under whatever name it was made.
-    const char* own_end = own + std::strlen(own) - std::strlen(place->identity) - 16 - 8;
     for (const std::string& name : file_names_starting(place->folder, "")) {
         if (!recovery_of(place, name)) {
             continue; // another file's, or a save's own temporary
         }
         std::string full = std::string(place->folder) + PATH_SEPARATOR + name;
-        bool current = name.size() >= std::strlen(own_end) &&
-                       name.compare(name.size() - std::strlen(own_end), std::string::npos, own_end) == 0;
-        if (current && found.current.empty()) {
+        // The version of the data file in hand, under whatever name it was made.
+        if (ends_with(name, place->version) && found.current.empty()) {
             found.current = full;
         } else {
             found.other.push_back(full);
@@ -181,7 +190,7 @@ bool list_recoveries(std::vector<std::string>* names, std::string* folder, file_
         return false;
     }
     for (const std::string& name : file_names_starting(place, "")) {
-        if (name.size() > 8 && name.compare(name.size() - 8, 8, ".recover") == 0) {
+        if (is_recovery_name(name)) {
             names->push_back(*folder + PATH_SEPARATOR + name);
         }
     }

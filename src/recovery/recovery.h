@@ -30,7 +30,9 @@ struct recovery_place {
     char former[FILE_PATH_SIZE];   // how the names of the recoveries made under its real path begin
     char identity[FILE_PATH_SIZE]; // what the names of the recoveries of this very file hold before their
                                    // version
-    char name[FILE_PATH_SIZE];     // the recovery of this version, with its folder
+    char
+        version[FILE_PATH_SIZE]; // how the name of its recovery of this version ends, whatever it begins with
+    char name[FILE_PATH_SIZE];   // the recovery of this version, with its folder
 };
 
 // The place of the unsaved work of the data file `path` (which exists) in

@@ -33,37 +33,52 @@ static std::vector<const char*> role_names(const block* first)
     return names;
 }
 
-// The integer of column `field` of `r`, as a number or with `words` as a
-// form shows it.
-static std::string integer_text(const block* r, int field, bool words)
+// The header of a table: the 30 fields and the role.
+static std::vector<std::string> export_header()
 {
-    std::int16_t value = record_integer(r, field);
-    return words ? field_word(field, value) : std::to_string(value);
+    std::vector<std::string> fields = field_names();
+    fields.emplace_back(ROLE_COLUMN);
+    return fields;
+}
+
+// The cells of record `r`, whose role is `role`, in the header's columns:
+// the name and unit as UTF-8, the length with `decimal` as its mark, the
+// integers as numbers or with `words` as a form shows them.
+static std::vector<std::string> export_cells(const block* r, const char* role, bool words, char decimal)
+{
+    std::vector<std::string> cells = {latin1_to_utf8(r->name), length_text(r->length),
+                                      latin1_to_utf8(r->unit)};
+    std::size_t point = cells[1].find('.');
+    if (point != std::string::npos) {
+        cells[1][point] = decimal;
+    }
+    for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
+        std::int16_t value = record_integer(r, field);
+        cells.push_back(words ? field_word(field, value) : std::to_string(value));
+    }
+    cells.emplace_back(role);
+    return cells;
 }
 
 std::string export_csv(const block* first, char separator, bool words)
 {
     std::string out;
-    std::vector<std::string> fields = field_names();
-    fields.emplace_back(ROLE_COLUMN);
-    csv_put_record(&out, fields, separator);
+    csv_put_record(&out, export_header(), separator);
     std::vector<const char*> roles = role_names(first);
     std::size_t k = 0;
+    // Where the semicolon parts the fields, the comma is the decimal mark.
+    char decimal = separator == ';' ? ',' : '.';
     for (const block* r = first; r != nullptr; r = r->next, ++k) {
-        // Names and units always quoted, so that a spreadsheet can keep them as text.
-        csv_put_text(&out, latin1_to_utf8(r->name));
-        std::string length = length_text(r->length);
-        std::size_t point = length.find('.');
-        if (separator == ';' && point != std::string::npos) {
-            length[point] = ','; // the decimal mark of the spreadsheets that part fields so
+        std::vector<std::string> cells = export_cells(r, roles[k], words, decimal);
+        for (std::size_t column = 0; column < cells.size(); ++column) {
+            out += column > 0 ? std::string(1, separator) : "";
+            // Names and units always quoted, so that a spreadsheet can keep them as text.
+            if (is_text_column(static_cast<int>(column))) {
+                csv_put_text(&out, cells[column]);
+            } else {
+                out += cells[column];
+            }
         }
-        out += separator + length + separator;
-        csv_put_text(&out, latin1_to_utf8(r->unit));
-        for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
-            out += separator + integer_text(r, field, words);
-        }
-        out += separator;
-        csv_put_text(&out, roles[k]);
         out += "\r\n";
     }
     return out;
@@ -72,21 +87,20 @@ std::string export_csv(const block* first, char separator, bool words)
 std::string export_tsv(const block* first, bool words)
 {
     std::string out;
-    std::vector<std::string> fields = field_names();
-    fields.emplace_back(ROLE_COLUMN);
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        out += (i > 0 ? "\t" : "") + fields[i];
+    std::vector<std::string> header = export_header();
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        out += (i > 0 ? "\t" : "") + header[i];
     }
     out += '\n';
     std::vector<const char*> roles = role_names(first);
     std::size_t k = 0;
     for (const block* r = first; r != nullptr; r = r->next, ++k) {
-        out += spreadsheet_guard(latin1_to_utf8(r->name)) + '\t' + length_text(r->length) + '\t' +
-               spreadsheet_guard(latin1_to_utf8(r->unit));
-        for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
-            out += '\t' + integer_text(r, field, words);
+        std::vector<std::string> cells = export_cells(r, roles[k], words, '.');
+        for (std::size_t column = 0; column < cells.size(); ++column) {
+            bool text = is_text_column(static_cast<int>(column));
+            out += (column > 0 ? "\t" : "") + (text ? spreadsheet_guard(cells[column]) : cells[column]);
         }
-        out += std::string("\t") + roles[k] + '\n';
+        out += '\n';
     }
     return out;
 }

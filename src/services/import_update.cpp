@@ -1,6 +1,5 @@
 #include "services/import_update.h"
 
-#include <cstring>
 #include <vector>
 
 #include "blocks/fields.h"
@@ -28,27 +27,6 @@ static std::vector<field_value> values_of(const block* record, std::uint32_t giv
         values.push_back({field_name(field), text});
     }
     return values;
-}
-
-// The line the data file holds for `record`.
-static std::string line_of(const block& record)
-{
-    char line[RECORD_TEXT_MAX];
-    return {line, format_record(&record, line)};
-}
-
-// Whether `change` leaves every record as the data file holds it.
-static bool changes_nothing(const edit& change)
-{
-    if (change.before.size() != change.after.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < change.before.size(); ++i) {
-        if (line_of(change.before[i]) != line_of(change.after[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 namespace {
@@ -83,18 +61,6 @@ static bool make(update* u, const edit_plan& plan, const block* owner, bool* cha
     return true;
 }
 
-// Whether the first block named `name` in the list has a part on `side`,
-// by its flag; looked at only when a part's values are refused.
-static bool has_part(const block* first, const char* name, int side)
-{
-    for (const block* r = first; r != nullptr; r = r->next) {
-        if (std::strcmp(r->name, name) == 0) {
-            return side_flag(r, side) != 0;
-        }
-    }
-    return false;
-}
-
 // Merges the block `role` of the table (its record and its parts, among
 // `records`) into the list.
 static bool merge_block(update* u, const record_role& role, const std::vector<const block*>& records,
@@ -117,7 +83,9 @@ static bool merge_block(update* u, const record_role& role, const std::vector<co
         auto place = static_cast<std::size_t>(role.parts[side]);
         std::vector<field_value> values = values_of(records[place], given[place]);
         edit_plan on_side = plan_set(*u->first, name, side, values, &u->index);
-        if (!on_side.done && !has_part(*u->first, name, side)) {
+        // Refused for want of the part (by the flag of the first record of the name, its block): added.
+        const block* held = on_side.done ? nullptr : find_block(name, *u->first);
+        if (held != nullptr && side_flag(held, side) == 0) {
             on_side = plan_add_part(*u->first, name, side, values, &u->index);
         }
         if (!make(u, on_side, owner, changed, refusal)) {

@@ -319,3 +319,8 @@ std::string did_you_mean(const std::string& text, const std::vector<std::string>
     std::size_t near_enough = std::max<std::size_t>(2, text.size() / 3);
     return nearest != nullptr && best <= near_enough ? " (did you mean '" + *nearest + "'?)" : "";
 }
+
+std::string counted(long count, const char* noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}

@@ -100,6 +100,10 @@ std::string shown(const char* text);
 // kept.  This function can't fail, but for memory.
 std::string shown_lines(const std::string& text);
 
+// `count` and the noun, in the plural but for one: "1 record", "3
+// records".  This function can't fail, but for memory.
+std::string counted(long count, const char* noun);
+
 // The most bytes of an input a message quotes.
 inline constexpr std::size_t QUOTED_INPUT_MAX = 40;
 

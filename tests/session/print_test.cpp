@@ -249,36 +249,43 @@ TEST(Print, AnEndingSignalEndsABrowserThatHangs)
     write_whole_file(source, read_whole_file(std::string(RAILBLOCKS_SOURCE_DIR) + "/docs/layout.dat"));
     std::filesystem::create_directory(folder + "/bin");
     std::filesystem::create_directory(folder + "/tmp");
-    // The stand-in says where it runs (its pid and its folder), whole, then hangs.
-    write_whole_file(folder + "/bin/chromium", "#!/bin/sh\necho \"$$ $HOME\" > '" + folder +
-                                                   "/started.new'\nmv '" + folder + "/started.new' '" +
-                                                   folder + "/started'\nexec sleep 100000\n");
+    // The stand-in tells where it runs (its pid and its folder) on a pipe it inherits, then hangs.
+    write_whole_file(folder + "/bin/chromium",
+                     "#!/bin/sh\necho \"$$ $HOME\" >&\"$RAILBLOCKS_TEST_STARTED\"\nexec sleep 100000\n");
     std::filesystem::permissions(folder + "/bin/chromium", std::filesystem::perms::owner_all);
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
-        std::filesystem::remove(folder + "/started");
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
         pid_t run = fork();
         ASSERT_GE(run, 0);
         if (run == 0) {
+            close(started[0]);
             std::string path = "PATH=" + folder + "/bin:/usr/bin:/bin";
             std::string temporary = "TMPDIR=" + folder + "/tmp";
+            std::string told = "RAILBLOCKS_TEST_STARTED=" + std::to_string(started[1]);
             putenv(path.data());
             putenv(temporary.data());
+            putenv(told.data());
             std::signal(signal_number, SIG_DFL);
             execl(RAILBLOCKS_BINARY, "railblocks", "book", source.c_str(), "-o", (folder + "/x.pdf").c_str(),
                   static_cast<char*>(nullptr));
             _exit(127);
         }
-        int status = 0;
-        pid_t ended = 0;
-        while (!std::filesystem::exists(folder + "/started") &&
-               (ended = waitpid(run, &status, WNOHANG)) == 0) {
-            usleep(10000); // until the browser has started
+        close(started[1]);
+        // The browser's line, or the end of the pipe once the run and everything it started have ended.
+        std::string line;
+        char c = 0;
+        while (read(started[0], &c, 1) == 1 && c != '\n') {
+            line += c;
         }
-        ASSERT_EQ(ended, 0) << "the run ended before its browser started: " << status;
-        std::istringstream started(read_whole_file(folder + "/started"));
+        close(started[0]);
+        int status = 0;
+        ASSERT_FALSE(line.empty()) << "the run ended before its browser started: "
+                                   << (waitpid(run, &status, 0) == run ? status : -1);
+        std::istringstream where(line);
         pid_t browser = 0;
         std::string home;
-        started >> browser >> home;
+        where >> browser >> home;
         ASSERT_EQ(kill(run, signal_number), 0);
         ASSERT_EQ(waitpid(run, &status, 0), run);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
