@@ -131,8 +131,8 @@ windows:
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
 	cmake --preset sanitize -DCMAKE_CXX_COMPILER=$(CXX) >/dev/null
-	cmake --build --preset sanitize --target session_tests railblocks -j $(JOBS)
-	tests/windows/run build/windows build/sanitize/tests/session_tests build/sanitize/railblocks
+	cmake --build --preset sanitize --target program_tests railblocks -j $(JOBS)
+	tests/windows/run build/windows build/sanitize/tests/program_tests build/sanitize/railblocks
 	cd build/windows && cpack -G ZIP
 
 clean:
