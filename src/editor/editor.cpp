@@ -12,11 +12,12 @@
 
 #include "editor/editor_fault.h"
 #include "editor/editor_keys.h"
-#include "editor/editor_session.h"
 #include "editor/editor_terminal.h"
 #include "platform/console.h"
 #include "recovery/recovery.h"
 #include "services/common.h"
+#include "session/edit_log.h"
+#include "session/session.h"
 #include "text/convert.h"
 
 // Colours only where the terminal has them and NO_COLOR is not set.
@@ -75,7 +76,7 @@ using screen_guard = std::unique_ptr<WINDOW, void (*)(WINDOW*)>;
 
 // Runs the editor on the terminal: true when the user quit, false when the
 // run is to end otherwise.  The terminal is as it was on return.
-static bool run_on_screen(editor_session* session)
+static bool run_on_screen(edit_session* session)
 {
     // The character set alone, so that ncurses draws the diagram's braille:
     // numbers are read and written the same in every locale.
@@ -100,7 +101,7 @@ static bool run_on_screen(editor_session* session)
 
 // Keeps the session's unsaved work where the next edit of the file finds
 // it.  Returns false when it could not be written, after saying why.
-static bool keep_unsaved(editor_session* session)
+static bool keep_unsaved(edit_session* session)
 {
     if (session->recovery_placed &&
         write_recovery(&session->recovery, session->file.list, &session->recovery_failure)) {
@@ -119,7 +120,7 @@ int editor_command(const char* path, const char* log)
                        "(try 'railblocks help set')");
         return 2;
     }
-    editor_session session{};
+    edit_session session{};
     if (!session_open(&session, path)) {
         return 2;
     }

@@ -20,61 +20,61 @@ long page_rows()
     return table_rows(rows, columns);
 }
 
-static answer_kind move_by(editor_session* session, long rows)
+static answer_kind move_by(edit_session* session, long rows)
 {
     session_move_to(session, session->cursor + rows);
     return ANSWER_TAKEN;
 }
 
-answer_kind move_up(editor_session* session, int /*key*/, bool /*colour*/)
+answer_kind move_up(edit_session* session, int /*key*/, bool /*colour*/)
 {
     return move_by(session, -1);
 }
 
-answer_kind move_down(editor_session* session, int /*key*/, bool /*colour*/)
+answer_kind move_down(edit_session* session, int /*key*/, bool /*colour*/)
 {
     return move_by(session, 1);
 }
 
-answer_kind page_up(editor_session* session, int /*key*/, bool /*colour*/)
+answer_kind page_up(edit_session* session, int /*key*/, bool /*colour*/)
 {
     return move_by(session, -page_rows());
 }
 
-answer_kind page_down(editor_session* session, int /*key*/, bool /*colour*/)
+answer_kind page_down(edit_session* session, int /*key*/, bool /*colour*/)
 {
     return move_by(session, page_rows());
 }
 
-answer_kind half_page_up(editor_session* session, int /*key*/, bool /*colour*/)
+answer_kind half_page_up(edit_session* session, int /*key*/, bool /*colour*/)
 {
     return move_by(session, -std::max(1L, page_rows() / 2));
 }
 
-answer_kind half_page_down(editor_session* session, int /*key*/, bool /*colour*/)
+answer_kind half_page_down(edit_session* session, int /*key*/, bool /*colour*/)
 {
     return move_by(session, std::max(1L, page_rows() / 2));
 }
 
-answer_kind to_first(editor_session* session, int /*key*/, bool /*colour*/)
+answer_kind to_first(edit_session* session, int /*key*/, bool /*colour*/)
 {
     session_move_to(session, 0);
     return ANSWER_TAKEN;
 }
 
-answer_kind to_last(editor_session* session, int /*key*/, bool /*colour*/)
+answer_kind to_last(edit_session* session, int /*key*/, bool /*colour*/)
 {
     session_move_to(session, session_records(session) - 1);
     return ANSWER_TAKEN;
 }
 
-answer_kind columns_left(editor_session* session, int /*key*/, bool /*colour*/)
+answer_kind columns_left(edit_session* session, int /*key*/, bool /*colour*/)
 {
     session->first_column = std::max(1, session->first_column - 1);
     return ANSWER_TAKEN;
 }
 
-answer_kind columns_right(editor_session* session, int /*key*/, bool /*colour*/)
+answer_kind columns_right(edit_session* session, int /*key*/, bool /*colour*/)
 {
     auto last = static_cast<int>(table_header().size()) - 1;
     session->first_column = std::min(last, session->first_column + 1);
@@ -83,7 +83,7 @@ answer_kind columns_right(editor_session* session, int /*key*/, bool /*colour*/)
 
 // Finds the next record whose name holds `text` (with `backwards`, the
 // one before), and says when the search went round past an end.
-static void find_next(editor_session* session, const std::string& text, bool backwards)
+static void find_next(edit_session* session, const std::string& text, bool backwards)
 {
     long from = session->cursor;
     if (!session_find(session, text, backwards)) {
@@ -94,7 +94,7 @@ static void find_next(editor_session* session, const std::string& text, bool bac
     }
 }
 
-answer_kind find_name(editor_session* session, int /*key*/, bool colour)
+answer_kind find_name(edit_session* session, int /*key*/, bool colour)
 {
     std::string text;
     answer_kind asked = read_text(session, "/", &text, colour);
@@ -107,7 +107,7 @@ answer_kind find_name(editor_session* session, int /*key*/, bool colour)
     return asked == ANSWER_ENDED ? ANSWER_ENDED : ANSWER_TAKEN;
 }
 
-answer_kind find_again(editor_session* session, int key, bool /*colour*/)
+answer_kind find_again(edit_session* session, int key, bool /*colour*/)
 {
     if (session->search.empty()) {
         session->message = "nothing to find: / finds a name";
@@ -120,7 +120,7 @@ answer_kind find_again(editor_session* session, int key, bool /*colour*/)
 // Makes the planned edit, whose command lines `lines_of` gives, or gives
 // its refusal back for the form to show.
 template <class Lines>
-static bool take_plan(editor_session* session, const edit_plan& plan, Lines lines_of, std::string* refusal)
+static bool take_plan(edit_session* session, const edit_plan& plan, Lines lines_of, std::string* refusal)
 {
     if (!plan.done) {
         *refusal = plan.refusal;
@@ -135,7 +135,7 @@ static answer_kind went_on(answer_kind answer)
     return answer == ANSWER_ENDED ? ANSWER_ENDED : ANSWER_TAKEN;
 }
 
-answer_kind edit_record(editor_session* session, int /*key*/, bool colour)
+answer_kind edit_record(edit_session* session, int /*key*/, bool colour)
 {
     cursor_target at{};
     if (!session_target(session, &at)) {
@@ -158,7 +158,7 @@ answer_kind edit_record(editor_session* session, int /*key*/, bool colour)
         }));
 }
 
-answer_kind add_block(editor_session* session, int /*key*/, bool colour)
+answer_kind add_block(edit_session* session, int /*key*/, bool colour)
 {
     std::string name;
     answer_kind asked = read_text(session, "Name of the new block: ", &name, colour);
@@ -180,7 +180,7 @@ answer_kind add_block(editor_session* session, int /*key*/, bool colour)
                  }));
 }
 
-answer_kind add_part(editor_session* session, int /*key*/, bool colour)
+answer_kind add_part(edit_session* session, int /*key*/, bool colour)
 {
     cursor_target at{};
     if (!session_target(session, &at)) {
@@ -222,7 +222,7 @@ answer_kind add_part(editor_session* session, int /*key*/, bool colour)
         }));
 }
 
-answer_kind remove_record(editor_session* session, int /*key*/, bool colour)
+answer_kind remove_record(edit_session* session, int /*key*/, bool colour)
 {
     cursor_target at{};
     if (!session_target(session, &at)) {
@@ -248,7 +248,7 @@ answer_kind remove_record(editor_session* session, int /*key*/, bool colour)
     return ANSWER_TAKEN;
 }
 
-answer_kind rename_block(editor_session* session, int /*key*/, bool colour)
+answer_kind rename_block(edit_session* session, int /*key*/, bool colour)
 {
     cursor_target at{};
     if (!session_target(session, &at)) {
@@ -266,19 +266,19 @@ answer_kind rename_block(editor_session* session, int /*key*/, bool colour)
     return went_on(asked);
 }
 
-answer_kind undo_edit(editor_session* session, int /*key*/, bool /*colour*/)
+answer_kind undo_edit(edit_session* session, int /*key*/, bool /*colour*/)
 {
     session_undo(session);
     return ANSWER_TAKEN;
 }
 
-answer_kind redo_edit(editor_session* session, int /*key*/, bool /*colour*/)
+answer_kind redo_edit(edit_session* session, int /*key*/, bool /*colour*/)
 {
     session_redo(session);
     return ANSWER_TAKEN;
 }
 
-answer_kind command_line(editor_session* session, int /*key*/, bool colour)
+answer_kind command_line(edit_session* session, int /*key*/, bool colour)
 {
     std::string text;
     answer_kind asked = read_text(session, ":", &text, colour);
@@ -292,13 +292,13 @@ answer_kind command_line(editor_session* session, int /*key*/, bool colour)
     return ANSWER_TAKEN;
 }
 
-answer_kind save_file(editor_session* session, int /*key*/, bool /*colour*/)
+answer_kind save_file(edit_session* session, int /*key*/, bool /*colour*/)
 {
     session_save(session);
     return ANSWER_TAKEN;
 }
 
-answer_kind quit_editor(editor_session* session, int /*key*/, bool colour)
+answer_kind quit_editor(edit_session* session, int /*key*/, bool colour)
 {
     if (!session->modified) {
         return ANSWER_CANCELLED;
@@ -313,14 +313,14 @@ answer_kind quit_editor(editor_session* session, int /*key*/, bool colour)
     return ANSWER_TAKEN;
 }
 
-answer_kind show_key_page(editor_session* /*session*/, int /*key*/, bool /*colour*/)
+answer_kind show_key_page(edit_session* /*session*/, int /*key*/, bool /*colour*/)
 {
     draw_key_page();
     int key = next_key();
     return run_ends(key) ? ANSWER_ENDED : ANSWER_TAKEN;
 }
 
-answer_kind suspend_editor(editor_session* /*session*/, int /*key*/, bool /*colour*/)
+answer_kind suspend_editor(edit_session* /*session*/, int /*key*/, bool /*colour*/)
 {
     stop_until_fg();
     return ANSWER_TAKEN;
@@ -328,7 +328,7 @@ answer_kind suspend_editor(editor_session* /*session*/, int /*key*/, bool /*colo
 
 // The wheel scrolls by three rows, as terminals' own scrollback does; a
 // click selects a row and a double click opens its form.
-answer_kind use_mouse(editor_session* session, int key, bool colour)
+answer_kind use_mouse(edit_session* session, int key, bool colour)
 {
     MEVENT event{};
     if (getmouse(&event) != OK) {

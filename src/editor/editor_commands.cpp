@@ -10,142 +10,6 @@
 #include "text/convert.h"
 #include "text/latin1.h"
 
-std::string shell_word(const std::string& word)
-{
-    static const char plain[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.,/=+:@%";
-    if (!word.empty() && word.find_first_not_of(plain) == std::string::npos) {
-        return word;
-    }
-    std::string quoted = "'";
-    for (char c : word) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-// The head of an edit's command line: the command, its options, and after
-// `--` (so that a name that begins with '-' is no option) the block's name,
-// as UTF-8, which the command line takes.
-static std::string head(const char* command, const std::string& options, const std::string& name)
-{
-    return std::string(command) + options + " -- " + shell_word(latin1_to_utf8(name.c_str()));
-}
-
-static std::string part_option(int side)
-{
-    return side < 0 ? "" : std::string(" --part ") + side_name(side);
-}
-
-static std::string with_values(std::string line, const std::vector<field_value>& values)
-{
-    for (const field_value& given : values) {
-        line += " " + shell_word(given.field + "=" + given.value);
-    }
-    return line;
-}
-
-// The fields `add` makes `record` of, as FIELD=VALUE: those it requires
-// and those that differ from what it leaves.
-static std::vector<field_value> all_values(const block* record)
-{
-    const block left{};
-    std::vector<field_value> values;
-    for (int field : form_fields()) {
-        std::string text = field_text(record, field);
-        if (required_for_new_record(field) || text != field_text(&left, field)) {
-            values.push_back({field_name(field), text});
-        }
-    }
-    return values;
-}
-
-// Whether a command line can make `record` again: no command takes a
-// value outside the rules.
-static bool within_rules(const block& record)
-{
-    return record_breaches(&record).empty();
-}
-
-edit_lines set_lines(const std::string& name, int side, const std::vector<field_value>& values,
-                     const edit& change)
-{
-    std::vector<std::string> made = {with_values(head("set", part_option(side), name), values)};
-    const block& before = change.before[0];
-    const block& after = change.after[0];
-    if (!within_rules(before)) {
-        return {made, {}};
-    }
-    // The old value of every field given or changed along with them (a track cleared as a whole).
-    std::vector<field_value> old;
-    for (int field : form_fields()) {
-        bool given = std::any_of(values.begin(), values.end(),
-                                 [&](const field_value& v) { return field_of_name(v.field) == field; });
-        if (given || field_text(&before, field) != field_text(&after, field)) {
-            old.push_back({field_name(field), field_text(&before, field)});
-        }
-    }
-    return {made, {with_values(head("set", part_option(side), name), old)}};
-}
-
-edit_lines add_lines(const std::string& name, int side, const std::vector<field_value>& values)
-{
-    return {{with_values(head("add", part_option(side), name), values)},
-            {side < 0 ? head("delete", "", name) : head("remove", part_option(side), name)}};
-}
-
-edit_lines remove_lines(const std::string& name, int side, const block* part)
-{
-    std::vector<std::string> put_back = {with_values(head("add", part_option(side), name), all_values(part))};
-    return {{head("remove", part_option(side), name)},
-            within_rules(*part) ? put_back : std::vector<std::string>{}};
-}
-
-edit_lines rename_lines(const std::string& name, const std::string& new_name)
-{
-    return {{head("rename", "", name) + " " + shell_word(latin1_to_utf8(new_name.c_str()))},
-            {head("rename", "", new_name) + " " + shell_word(latin1_to_utf8(name.c_str()))}};
-}
-
-// The lines that put the deleted records back where they stood: the block
-// added at its row, then each part on its side, as `add` makes them; none
-// when the records are anything else (records of the name among others',
-// flags that are not a part's, values outside the rules).
-static std::vector<std::string> put_back_lines(const std::string& name, const edit& change)
-{
-    if (!change.after.empty() || change.before.empty()) {
-        return {};
-    }
-    const block& owner = change.before[0];
-    std::vector<std::string> lines = {
-        with_values(head("add", " --at " + std::to_string(change.position + 1), name), all_values(&owner))};
-    std::size_t next = 1;
-    for (int side = 0; side < SIDE_COUNT; ++side) {
-        if (side_flag(&owner, side) == 0) {
-            continue;
-        }
-        if (side_flag(&owner, side) != 1 || next == change.before.size()) {
-            return {};
-        }
-        const block& part = change.before[next++];
-        for (int flag = 0; flag < SIDE_COUNT; ++flag) {
-            if (side_flag(&part, flag) != (flag == opposite_side(side) ? 1 : 0)) {
-                return {};
-            }
-        }
-        if (!within_rules(part)) {
-            return {};
-        }
-        lines.push_back(with_values(head("add", part_option(side), name), all_values(&part)));
-    }
-    bool whole = next == change.before.size() && within_rules(owner);
-    return whole ? lines : std::vector<std::string>{};
-}
-
-edit_lines delete_lines(const std::string& name, const edit& change)
-{
-    return {{head("delete", "", name)}, put_back_lines(name, change)};
-}
-
 bool command_words(const std::string& line, std::vector<std::string>* words, std::string* why)
 {
     words->clear();
@@ -227,7 +91,7 @@ static bool read_edit_words(const std::vector<std::string>& words, edit_words* o
     return true;
 }
 
-static editor_command_outcome refused(editor_session* session, const std::string& why)
+static editor_command_outcome refused(edit_session* session, const std::string& why)
 {
     session->message = why;
     return EDITOR_COMMAND_REFUSED;
@@ -236,7 +100,7 @@ static editor_command_outcome refused(editor_session* session, const std::string
 // Makes the edit `plan`, whose command lines `lines_of` gives: asked only
 // of a plan that stands, as a refused one may name no field or record.
 template <class Lines>
-static editor_command_outcome made(editor_session* session, const edit_plan& plan, Lines lines_of)
+static editor_command_outcome made(edit_session* session, const edit_plan& plan, Lines lines_of)
 {
     if (!plan.done) {
         return refused(session, plan.refusal);
@@ -247,7 +111,7 @@ static editor_command_outcome made(editor_session* session, const edit_plan& pla
 // The block an edit command means: the one named, or the one under the
 // cursor (and for `part_of_cursor`, the part under it, when no side is
 // given).  Returns false with the reason.
-static bool meant_block(editor_session* session, edit_words* words, bool part_of_cursor, std::string* name,
+static bool meant_block(edit_session* session, edit_words* words, bool part_of_cursor, std::string* name,
                         long* place)
 {
     *place = -1;
@@ -270,7 +134,7 @@ static bool meant_block(editor_session* session, edit_words* words, bool part_of
 
 // The record of the block `name` (at `place`, when not -1) of `side`: the
 // block's own or its part's, whose values put it back.
-static const block* part_record(const editor_session* session, const std::string& name, int side, long place)
+static const block* part_record(const edit_session* session, const std::string& name, int side, long place)
 {
     for (long row = 0; row < session_records(session); ++row) {
         record_role role = index_role(session->index, row);
@@ -284,7 +148,7 @@ static const block* part_record(const editor_session* session, const std::string
     return nullptr;
 }
 
-static editor_command_outcome edit_by_words(editor_session* session, const std::vector<std::string>& words)
+static editor_command_outcome edit_by_words(edit_session* session, const std::vector<std::string>& words)
 {
     const std::string& verb = words[0];
     edit_words read{};
@@ -357,7 +221,7 @@ static editor_command_outcome edit_by_words(editor_session* session, const std::
     return made(session, plan, [&] { return set_lines(name, read.side, read.values, plan.change); });
 }
 
-editor_command_outcome run_editor_line(editor_session* session, const std::string& line)
+editor_command_outcome run_editor_line(edit_session* session, const std::string& line)
 {
     std::vector<std::string> words;
     std::string why;

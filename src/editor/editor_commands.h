@@ -9,27 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor_session.h"
 #include "edits/edits.h"
-
-// The command lines of an edit and of its undoing, without `railblocks`
-// and the data file: "set --part left -- MAIN through_speed=45".  `change`
-// is the edit planned: a set's undoing names every field it changed, and a
-// delete's adds the block back at its row and then its parts.  The
-// undoing's lines are none where no command makes it: records outside
-// the rules, which no command takes, or a delete of records that are not
-// one block and its parts.  These functions can't fail, but for memory.
-edit_lines set_lines(const std::string& name, int side, const std::vector<field_value>& values,
-                     const edit& change);
-edit_lines add_lines(const std::string& name, int side, const std::vector<field_value>& values);
-edit_lines remove_lines(const std::string& name, int side, const block* part);
-edit_lines rename_lines(const std::string& name, const std::string& new_name);
-edit_lines delete_lines(const std::string& name, const edit& change);
-
-// `word` as a shell reads it back: itself when it holds only letters,
-// digits and -_.,/=+:@%, else in apostrophes.  This function can't fail,
-// but for memory.
-std::string shell_word(const std::string& word);
+#include "session/session.h"
 
 // Splits `line` into words as a shell does: blanks part them, '...' and
 // "..." quote.  Returns false, with the reason in `*why`, for a quote
@@ -48,4 +29,4 @@ enum editor_command_outcome {
 // w NAME (a copy of the records to the new file NAME; w! NAME over a file
 // there), q (quit, refused with unsaved changes), q! (quit, discarding
 // them) and wq or x (save, then quit); a word more is refused.  This function can't fail, but for memory.
-editor_command_outcome run_editor_line(editor_session* session, const std::string& line);
+editor_command_outcome run_editor_line(edit_session* session, const std::string& line);

@@ -13,7 +13,7 @@
 
 // What the handler needs, made before any fault: a handler may allocate
 // nothing and look at nothing else.
-static const editor_session* watched = nullptr;
+static const edit_session* watched = nullptr;
 static fault_file kept{-1, false, {}, {}, {}};
 static std::string kept_message;
 static std::string lost_message;
@@ -24,7 +24,7 @@ static const char terminal_reset[] = "\x1b[?1049l\x1b[?25h\x1b[0m\r\n";
 
 static void keep_on_fault(int)
 {
-    const editor_session* session = watched;
+    const edit_session* session = watched;
     if (session == nullptr || !session->modified) {
         fault_file_drop(&kept);
         return;
@@ -47,7 +47,7 @@ static void keep_on_fault(int)
     fault_say(written ? kept_message.c_str() : lost_message.c_str());
 }
 
-void editor_fault_guard(editor_session* session)
+void editor_fault_guard(edit_session* session)
 {
     watched = session;
     file_failure failure{};
@@ -67,7 +67,7 @@ void editor_fault_release()
     watched = nullptr;
 }
 
-void editor_fault_planted(const editor_session* session)
+void editor_fault_planted(const edit_session* session)
 {
     const char* planted = std::getenv("RAILBLOCKS_PLANT_FAULT");
     if (planted == nullptr || !session->modified) {

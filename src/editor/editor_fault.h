@@ -6,7 +6,7 @@
 // offers work kept at a hang-up.
 #pragma once
 
-#include "editor/editor_session.h"
+#include "session/session.h"
 
 // Watches for faults while `session` is edited: from now on until
 // `editor_fault_release`, a fault keeps its unsaved changes in the
@@ -15,7 +15,7 @@
 // file cannot be made ahead, a fault only restores the terminal.  The
 // session must stay where it is until released.  This function can't fail,
 // but for memory.
-void editor_fault_guard(editor_session* session);
+void editor_fault_guard(edit_session* session);
 
 // Stops watching and removes the file made ahead, unused.  This function
 // can't fail.
@@ -26,4 +26,4 @@ void editor_fault_release();
 // them) or "exception", and the
 // session has unsaved changes, the signal is raised or an exception thrown
 // here.  Without the variable this function does nothing.
-void editor_fault_planted(const editor_session* session);
+void editor_fault_planted(const edit_session* session);

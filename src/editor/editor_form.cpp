@@ -6,38 +6,12 @@
 #include "blocks/rules.h"
 #include "datafile/line_format.h"
 #include "editor/line_editing.h"
+#include "edits/field_text.h"
 #include "text/convert.h"
-
-const std::vector<int>& form_fields()
-{
-    // The same columns for every form, worked out once: a key looks its field up here.
-    static const std::vector<int> fields = [] {
-        std::vector<int> made = {LENGTH_FIELD, UNIT_FIELD};
-        for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
-            if (side_of_flag_field(field) < 0) {
-                made.push_back(field);
-            }
-        }
-        return made;
-    }();
-    return fields;
-}
 
 static int field_at(int index)
 {
-    return form_fields()[static_cast<std::size_t>(index)];
-}
-
-std::string field_text(const block* record, int field)
-{
-    if (field == LENGTH_FIELD) {
-        char text[64];
-        return {text, format_length(record->length, text)};
-    }
-    if (field == UNIT_FIELD) {
-        return record->unit;
-    }
-    return field_word(field, record_integer(record, field));
+    return value_fields()[static_cast<std::size_t>(index)];
 }
 
 static void make_current(form_view* form, int field)
@@ -51,7 +25,7 @@ static void make_current(form_view* form, int field)
 form_view form_of(const block* record, const std::string& title)
 {
     form_view form{title, {}, {}, {}, 0, 0, true, "", -1, -1};
-    for (int field : form_fields()) {
+    for (int field : value_fields()) {
         form.labels.emplace_back(field_name(field));
         form.values.push_back(record != nullptr ? field_text(record, field) : "");
         form.choices.push_back(field_choices(field));
@@ -130,7 +104,7 @@ form_step form_key(form_view* form, int key)
 std::vector<field_value> form_changes(const form_view* form, const block* record)
 {
     std::vector<field_value> changed;
-    const std::vector<int>& fields = form_fields();
+    const std::vector<int>& fields = value_fields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string& value = form->values[i];
         bool given = record == nullptr ? !value.empty() : value != field_text(record, fields[i]);
@@ -158,7 +132,7 @@ void form_refused(form_view* form, const std::string& refusal)
     form->error = refusal;
     form->error_field = -1;
     std::string needed = first_needed(refusal);
-    const std::vector<int>& fields = form_fields();
+    const std::vector<int>& fields = value_fields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         std::string name = field_name(fields[i]);
         if (refusal.rfind(name + ":", 0) == 0 || name == needed) {
@@ -169,7 +143,7 @@ void form_refused(form_view* form, const std::string& refusal)
     }
 }
 
-answer_kind run_form(editor_session* session, form_view form, const block* record, bool colour,
+answer_kind run_form(edit_session* session, form_view form, const block* record, bool colour,
                      const std::function<bool(const std::vector<field_value>&, std::string*)>& take)
 {
     for (;;) {

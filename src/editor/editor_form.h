@@ -11,20 +11,9 @@
 
 #include "blocks/block.h"
 #include "editor/editor_questions.h"
-#include "editor/editor_session.h"
 #include "editor/editor_view.h"
 #include "edits/edits.h"
-
-// The text of `record`'s column `field` as a form shows it and the
-// commands take it: the length as the file writes it, the unit, a coded
-// value's word (`field_word`), else the number.  This function can't
-// fail, but for memory.
-std::string field_text(const block* record, int field);
-
-// The columns a form shows, in its order: the length, the unit and the
-// tracks, the same list for every form.  This function can't fail, but
-// for memory.
-const std::vector<int>& form_fields();
+#include "session/session.h"
 
 // The form of `record`'s fields (empty values for a new record, when
 // `record` is null), titled `title`, the first field current and fresh.
@@ -57,5 +46,5 @@ void form_refused(form_view* form, const std::string& refusal);
 // Shows the form on the screen and carries out keys until `take` takes
 // its changes (it is given them and returns true, or false with the
 // refusal) or the form is left.  This function can't fail, but for memory.
-answer_kind run_form(editor_session* session, form_view form, const block* record, bool colour,
+answer_kind run_form(edit_session* session, form_view form, const block* record, bool colour,
                      const std::function<bool(const std::vector<field_value>&, std::string*)>& take);

@@ -10,7 +10,7 @@
 #include "recovery/recovery.h"
 #include "text/convert.h"
 
-static void keep_cursor_shown(editor_session* session)
+static void keep_cursor_shown(edit_session* session)
 {
     long page = page_rows();
     if (session->cursor < session->top) {
@@ -21,7 +21,7 @@ static void keep_cursor_shown(editor_session* session)
     }
 }
 
-bool run_key_loop(editor_session* session, bool colour)
+bool run_key_loop(edit_session* session, bool colour)
 {
     for (;;) {
         keep_cursor_shown(session);
@@ -47,7 +47,7 @@ bool run_key_loop(editor_session* session, bool colour)
     }
 }
 
-void offer_recovery_keys(editor_session* session, bool colour)
+void offer_recovery_keys(edit_session* session, bool colour)
 {
     if (!session->recovery_placed) {
         return;

@@ -30,7 +30,7 @@ int next_key()
     }
 }
 
-answer_kind read_text(const editor_session* session, const std::string& label, std::string* text, bool colour)
+answer_kind read_text(const edit_session* session, const std::string& label, std::string* text, bool colour)
 {
     line_edit line = line_of("", false);
     for (;;) {
@@ -52,7 +52,7 @@ answer_kind read_text(const editor_session* session, const std::string& label, s
     }
 }
 
-int ask_key(const editor_session* session, const std::string& question, const std::string& keys, bool colour)
+int ask_key(const edit_session* session, const std::string& question, const std::string& keys, bool colour)
 {
     for (;;) {
         draw_editor(session, nullptr, question, colour);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "editor/editor_session.h"
+#include "session/session.h"
 
 // How a question, a form or a key's action ended.
 enum answer_kind {
@@ -40,10 +40,9 @@ bool run_ends(int key);
 // Reads one line on the message line after `label`, edited as a shell
 // edits a line, into `*text` (empty at first).  Enter takes it; Esc and
 // Ctrl-C cancel.  This function can't fail, but for memory.
-answer_kind read_text(const editor_session* session, const std::string& label, std::string* text,
-                      bool colour);
+answer_kind read_text(const edit_session* session, const std::string& label, std::string* text, bool colour);
 
 // Asks `question`, answered by one of the characters of `keys`.  Returns
 // the key, 0 for Esc, or -1 when the run is ending.  This function can't
 // fail.
-int ask_key(const editor_session* session, const std::string& question, const std::string& keys, bool colour);
+int ask_key(const edit_session* session, const std::string& question, const std::string& keys, bool colour);

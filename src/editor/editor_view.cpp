@@ -81,7 +81,7 @@ static attr_t marked_look(bool colour, int pair)
 
 // The diagram of the block under the cursor, the record under it (and in
 // a form the track being edited) in bold reverse video.
-static void draw_diagram_pane(const editor_session* session, const editor_layout& at, int marked_track)
+static void draw_diagram_pane(const edit_session* session, const editor_layout& at, int marked_track)
 {
     long cursor = session->cursor;
     if (cursor < 0 || cursor >= session_records(session)) {
@@ -110,7 +110,7 @@ static void draw_diagram_pane(const editor_session* session, const editor_layout
 
 // The first cell of a record's row: a block's name, or a part's block and
 // side, the block's name to be dimmed (its characters in `*dimmed`).
-static std::string first_cell(const editor_session* session, const record_role& role, std::size_t* dimmed)
+static std::string first_cell(const edit_session* session, const record_role& role, std::size_t* dimmed)
 {
     *dimmed = 0;
     if (role.side < 0 || role.owner == nullptr) {
@@ -121,7 +121,7 @@ static std::string first_cell(const editor_session* session, const record_role& 
     return name + (session->ascii_terminal ? " /" : " \u00b7") + side_name(role.side);
 }
 
-static void draw_header(const editor_session* session, int row, int width)
+static void draw_header(const edit_session* session, int row, int width)
 {
     attron(A_BOLD);
     put_line(row, 0, table_line(table_header(), session->first_column), width);
@@ -130,7 +130,7 @@ static void draw_header(const editor_session* session, int row, int width)
 
 // The sign that columns of a table `width` wide are out of sight, with
 // the keys that bring them; empty when none is.
-static std::string columns_sign(const editor_session* session, int width)
+static std::string columns_sign(const edit_session* session, int width)
 {
     bool left = session->first_column > 1;
     std::string header = table_line(table_header(), session->first_column);
@@ -140,7 +140,7 @@ static std::string columns_sign(const editor_session* session, int width)
     return left ? "h/l: more columns " : "l: more columns ";
 }
 
-static void draw_table(const editor_session* session, int first_row, int rows, int width, bool colour)
+static void draw_table(const edit_session* session, int first_row, int rows, int width, bool colour)
 {
     draw_header(session, first_row, width);
     for (int i = 0; i < rows; ++i) {
@@ -241,7 +241,7 @@ static void draw_form(const form_view* form, int first_row, int rows, int width,
     attroff(A_DIM);
 }
 
-void draw_editor(const editor_session* session, const form_view* form, const std::string& prompt, bool colour)
+void draw_editor(const edit_session* session, const form_view* form, const std::string& prompt, bool colour)
 {
     int rows = 0;
     int columns = 0;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor_session.h"
+#include "session/session.h"
 
 // The least window the editor draws in.
 inline constexpr int EDITOR_ROWS = 24;
@@ -55,8 +55,7 @@ int table_rows(int rows, int columns);
 // A window smaller than EDITOR_ROWS x EDITOR_COLUMNS gets a line saying what
 // it needs.  `colour` picks colours over reverse video.  This function
 // can't fail.
-void draw_editor(const editor_session* session, const form_view* form, const std::string& prompt,
-                 bool colour);
+void draw_editor(const edit_session* session, const form_view* form, const std::string& prompt, bool colour);
 
 // Draws the page of every key over the whole window.  This function can't
 // fail.

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "editor/editor_commands.h"
-#include "editor/editor_session.h"
 #include "platform/files.h"
+#include "session/edit_log.h"
+#include "session/session.h"
 #include "support/folder.h"
 
 namespace {
@@ -50,7 +51,7 @@ struct CommandLineTest : ::testing::Test {
         std::filesystem::remove_all(folder);
     }
     std::filesystem::path folder;
-    editor_session session{};
+    edit_session session{};
 };
 
 } // namespace
@@ -179,7 +180,7 @@ TEST_F(CommandLineTest, TheUndoingOfADeletePutsTheBlockBackInItsPlace)
          "ODD   150.00 FEET 0 15 3 1 0 0 0" + zeros20 + "ODD   150.00 FEET 0 15 3 1 1 0 0" + zeros20},
     };
     for (const odd_case& c : cases) {
-        editor_session odd{};
+        edit_session odd{};
         std::ofstream(folder / "odd.dat", std::ios::binary) << c.records;
         ASSERT_TRUE(session_open(&odd, "odd.dat")) << c.why;
         ASSERT_TRUE(session_open_log(&odd, "odd.sh")) << c.why;
@@ -246,7 +247,7 @@ TEST(EditorLog, ReplaysRandomSessionsOfEditsUndosAndRedos)
     for (const std::vector<std::string>& lines : sessions) {
         std::ofstream("layout.dat", std::ios::binary) << layout;
         std::filesystem::remove("edits.sh");
-        editor_session session{};
+        edit_session session{};
         ASSERT_TRUE(session_open(&session, "layout.dat"));
         ASSERT_TRUE(session_open_log(&session, "edits.sh"));
         std::string done;
@@ -372,7 +373,7 @@ TEST(EditorLog, IsNeverTheDataFileALinkOrAFifo)
                                {"./../" + folder.filename().string() + "/layout.dat.bak",
                                 "where a save keeps the data file's backup"},
                                {temporary_of("layout.dat"), "a name the data file's saves use"}}) {
-        editor_session session{};
+        edit_session session{};
         ASSERT_TRUE(session_open(&session, (folder / "layout.dat").c_str()));
         testing::internal::CaptureStderr();
         EXPECT_FALSE(session_open_log(&session, (folder / c.name).c_str())) << c.name;
@@ -396,7 +397,7 @@ TEST(EditorLog, ReplaysTheSessionWhateverTheNamesAndTheLocale)
     std::filesystem::current_path(folder);
     std::ofstream("-x.dat", std::ios::binary) << layout;
     std::ofstream(folder / "start.dat", std::ios::binary) << layout;
-    editor_session session{};
+    edit_session session{};
     ASSERT_TRUE(session_open(&session, "-x.dat"));
     ASSERT_TRUE(session_open_log(&session, "edits.sh"));
     for (const char* line : {"rename YARD -F", "set -F through_speed=20", "rename MAIN \xc9ST",
@@ -428,7 +429,7 @@ TEST(EditorLog, ALineCutShortByAFullDiskIsTakenOff)
 {
     std::filesystem::path folder = make_temporary_folder("editor-log-");
     std::ofstream(folder / "layout.dat", std::ios::binary) << layout;
-    editor_session session{};
+    edit_session session{};
     ASSERT_TRUE(session_open(&session, (folder / "layout.dat").c_str()));
     ASSERT_TRUE(session_open_log(&session, (folder / "edits.sh").c_str()));
     ASSERT_EQ(run_editor_line(&session, "set YARD through_speed=20"), EDITOR_COMMAND_DONE);

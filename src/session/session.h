@@ -1,7 +1,7 @@
-// The editor's model: the data file, its records as they stand, the
-// cursor, and the undo and redo history.  No terminal here: the view draws
-// a session, the key loop changes it through the functions below, each the
-// same edit a command line makes.
+// An edit session: the data file, its records as they stand, the cursor,
+// and the undo and redo history.  No terminal here: a front end shows a
+// session and changes it through the functions below, each the same edit a
+// command line makes.
 #pragma once
 
 #include <cstdio>
@@ -13,16 +13,9 @@
 #include "edits/list_index.h"
 #include "recovery/recovery.h"
 #include "services/common.h"
+#include "session/edit_lines.h"
 
-// The `railblocks` command lines of an edit and of its undoing, without
-// the program and the data file ("set MAIN through_speed=45"), in the
-// order they run; either none where no command makes it.
-struct edit_lines {
-    std::vector<std::string> made;
-    std::vector<std::string> undone;
-};
-
-struct editor_session {
+struct edit_session {
     std::string path;                   // the data file as given
     command_file file;                  // loaded and locked from start to end
     list_index index;                   // every record's role, and the names in use
@@ -50,56 +43,49 @@ struct editor_session {
 
 // Opens and loads `path` for the editor (created when missing), under the
 // run's lock.  Returns false after saying why on standard error.
-bool session_open(editor_session* session, const char* path);
-
-// Opens `name` for the session's log: appended to, created when missing
-// (owner-only), never through a symbolic link, never a FIFO or device,
-// never the data file.  A log the session made and never wrote is
-// removed again at its close, as a data file is made only by a save.
-// Returns false after saying why on standard error.
-bool session_open_log(editor_session* session, const char* name);
+bool session_open(edit_session* session, const char* path);
 
 // Releases the records, the log and the lock.  This function can't fail.
-void session_close(editor_session* session);
+void session_close(edit_session* session);
 
 // The number of records.  This function can't fail.
-long session_records(const editor_session* session);
+long session_records(const edit_session* session);
 
 // Makes the planned edit: returns true, the edit kept for undo and the
 // redo history cleared, and `lines.made` appended to the log; or false
 // with `session->message` saying why (the plan's refusal, or memory).
-bool session_make(editor_session* session, const edit_plan& plan, const edit_lines& lines = {});
+bool session_make(edit_session* session, const edit_plan& plan, const edit_lines& lines = {});
 
 // Undoes the last edit, or redoes the last undone one, saying which in
 // `session->message` ("undone: the change to MAIN"), and appends the
 // command line that undoes or redoes it to the log (a comment where none
 // does); undoing back to the records as saved leaves the session
 // unmodified.  Returns false with a message when there is none.
-bool session_undo(editor_session* session);
-bool session_redo(editor_session* session);
+bool session_undo(edit_session* session);
+bool session_redo(edit_session* session);
 
 // Saves the records by the safe save into the file opened, whatever a
 // link at its name points at by now, keeping the lock on the file saved;
 // a recovery taken is removed once saved.  Returns false with the reason
 // in `session->message`.
-bool session_save(editor_session* session);
+bool session_save(edit_session* session);
 
 // The user gives the unsaved changes up (quits without saving them): a
 // recovery taken and read in full goes with them; one read only in part
 // stays, the one copy of what could not be read.  This function can't
 // fail.
-void session_discard(editor_session* session);
+void session_discard(edit_session* session);
 
 // Writes the records as they stand to the file `name`, as every output is
 // written (a new file put in place whole, never through a link, never over
 // the data file itself), and only over a file already there when `over`;
 // the data file and what is unsaved stay as they were.  Returns false with
 // the reason in `session->message`.
-bool session_write_copy(editor_session* session, const char* name, bool over);
+bool session_write_copy(edit_session* session, const char* name, bool over);
 
 // Moves the cursor to `row` (kept within the records).  This function
 // can't fail.
-void session_move_to(editor_session* session, long row);
+void session_move_to(edit_session* session, long row);
 
 // The record under the cursor as an edit names it.
 struct cursor_target {
@@ -113,16 +99,16 @@ struct cursor_target {
 // The record under the cursor in `*target`.  Returns false, `*target`
 // untouched, when there are no records.  This function can't fail, but
 // for memory.
-bool session_target(const editor_session* session, cursor_target* target);
+bool session_target(const edit_session* session, cursor_target* target);
 
 // Moves the cursor to the next block after it (with `backwards`, before
 // it) whose name holds `text` (in any case), wrapping round; never to a
 // structure part, which carries its block's name.  Returns false when no
 // block's name holds it.
-bool session_find(editor_session* session, const std::string& text, bool backwards = false);
+bool session_find(edit_session* session, const std::string& text, bool backwards = false);
 
 // Takes the records of the recovery file `name` as unsaved changes, the
 // data file as it stands to be kept as .bak at the save.  Returns false,
 // nothing changed, with the reason in `session->message`, when it cannot be
 // read in full; a load that lost lines says so there too.
-bool session_take_recovery(editor_session* session, const std::string& name);
+bool session_take_recovery(edit_session* session, const std::string& name);

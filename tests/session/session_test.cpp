@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor_session.h"
+#include "session/session.h"
 #include "support/folder.h"
 #include "support/lists.h"
 #include "support/memory_file.h"
@@ -26,7 +26,7 @@ const std::string odd = "SPUR   150.00 FEET 0 15 3 1 0 0 0" + zeros20 + yard +
                         "SPUR   300.00 FEET 1 30 0 0 1 0 0" + zeros20 + "WEST   150.00 FEET 0 15 3 0 1 0 0" +
                         zeros20 + "YARD   120.00 FEET 0 15 3 0 0 0 0" + zeros20;
 
-void expect_roles_as_made_afresh(const editor_session& session, const std::string& step)
+void expect_roles_as_made_afresh(const edit_session& session, const std::string& step)
 {
     std::vector<record_role> fresh = roles_of(session.file.list);
     ASSERT_EQ(index_count(session.index), static_cast<long>(fresh.size())) << step;
@@ -48,57 +48,57 @@ void expect_roles_as_made_afresh(const editor_session& session, const std::strin
 
 TEST(EditorSession, TheRolesKeptAfterEveryEditAreThoseOfTheWholeList)
 {
-    using planner = std::function<edit_plan(const editor_session&)>;
+    using planner = std::function<edit_plan(const edit_session&)>;
     const std::vector<std::pair<const char*, planner>> steps = {
         {"a block's speed",
-         [](const editor_session& s) {
+         [](const edit_session& s) {
              return plan_set(s.file.list, "main", -1, values({"through_speed=45"}), &s.index);
          }},
         {"a part's speed",
-         [](const editor_session& s) {
+         [](const edit_session& s) {
              return plan_set(s.file.list, "main", 0, values({"through_speed=20"}), &s.index);
          }},
         {"a part added between two",
-         [](const editor_session& s) {
+         [](const edit_session& s) {
              return plan_add_part(
                  s.file.list, "main", 2,
                  values({"length=300", "unit=FEET", "through_signal=CTC", "through_speed=30"}), &s.index);
          }},
         {"a part removed",
-         [](const editor_session& s) { return plan_remove_part(s.file.list, "main", 0, &s.index); }},
+         [](const edit_session& s) { return plan_remove_part(s.file.list, "main", 0, &s.index); }},
         {"a rename",
-         [](const editor_session& s) { return plan_rename(s.file.list, "main", "trunk", &s.index); }},
+         [](const edit_session& s) { return plan_rename(s.file.list, "main", "trunk", &s.index); }},
         {"a block added",
-         [](const editor_session& s) {
+         [](const edit_session& s) {
              return plan_add_block(
                  s.file.list, "depot",
                  values({"length=120", "unit=FEET", "through_signal=CTC", "through_speed=5"}), &s.index);
          }},
         {"a part of the new block",
-         [](const editor_session& s) {
+         [](const edit_session& s) {
              return plan_add_part(
                  s.file.list, "depot", 1,
                  values({"length=120", "unit=FEET", "through_signal=CTC", "through_speed=5"}), &s.index);
          }},
         {"a set of a block whose part stands apart",
-         [](const editor_session& s) {
+         [](const edit_session& s) {
              return plan_set(s.file.list, "spur", -1, values({"through_speed=20"}), &s.index);
          }},
         {"a set of a record that looks like a part of no block",
-         [](const editor_session& s) {
+         [](const edit_session& s) {
              return plan_set(s.file.list, "west", -1, values({"through_speed=25"}), &s.index);
          }},
         {"a rename onto an odd name",
-         [](const editor_session& s) { return plan_rename(s.file.list, "yard", "east", &s.index); }},
+         [](const edit_session& s) { return plan_rename(s.file.list, "yard", "east", &s.index); }},
         {"a delete of a name used twice",
-         [](const editor_session& s) { return plan_delete(s.file.list, "spur", &s.index); }},
-        {"a delete", [](const editor_session& s) { return plan_delete(s.file.list, "trunk", &s.index); }},
+         [](const edit_session& s) { return plan_delete(s.file.list, "spur", &s.index); }},
+        {"a delete", [](const edit_session& s) { return plan_delete(s.file.list, "trunk", &s.index); }},
     };
     for (const std::string& layout : {main_with_parts + yard, odd + main_with_parts, main_with_parts + odd}) {
         std::filesystem::path folder = make_temporary_folder("editor-session-");
         std::string path = (folder / "layout.dat").string();
         std::ofstream(path, std::ios::binary) << layout;
-        editor_session session{};
+        edit_session session{};
         ASSERT_TRUE(session_open(&session, path.c_str()));
         for (const auto& [name, plan] : steps) {
             edit_plan planned = plan(session);
@@ -124,7 +124,7 @@ TEST(EditorSession, UndoRedoCursorAndFindKeepTheirPromises)
     std::filesystem::path folder = make_temporary_folder("editor-session-");
     std::string path = (folder / "layout.dat").string();
     std::ofstream(path, std::ios::binary) << main_with_parts + yard;
-    editor_session session{};
+    edit_session session{};
     ASSERT_TRUE(session_open(&session, path.c_str()));
     EXPECT_FALSE(session.modified);
     // A new edit after an undo clears what could be redone.
@@ -190,7 +190,7 @@ TEST(EditorSession, UndoRedoCursorAndFindKeepTheirPromises)
 TEST(EditorSession, AFolderIsNoDataFile)
 {
     std::filesystem::path folder = make_temporary_folder("editor-session-");
-    editor_session session{};
+    edit_session session{};
     testing::internal::CaptureStderr();
     EXPECT_FALSE(session_open(&session, folder.string().c_str()));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be read"), std::string::npos);
@@ -202,7 +202,7 @@ TEST(EditorSession, UndoAndRedoSayWhatTheyChanged)
     std::filesystem::path folder = make_temporary_folder("editor-session-");
     std::string path = (folder / "layout.dat").string();
     std::ofstream(path, std::ios::binary) << main_with_parts + yard;
-    editor_session session{};
+    edit_session session{};
     ASSERT_TRUE(session_open(&session, path.c_str()));
     const std::vector<std::string> track = {"length=300", "unit=FEET", "through_signal=CTC",
                                             "through_speed=30"};
@@ -238,9 +238,9 @@ TEST(EditorSession, ASessionHoldsItsFileUntilClosedAndATakenRecoveryStartsAFresh
     std::filesystem::path folder = make_temporary_folder("editor-session-");
     std::string path = (folder / "layout.dat").string();
     std::ofstream(path, std::ios::binary) << main_with_parts + yard;
-    editor_session session{};
+    edit_session session{};
     ASSERT_TRUE(session_open(&session, path.c_str()));
-    editor_session second{};
+    edit_session second{};
     testing::internal::CaptureStderr();
     EXPECT_FALSE(session_open(&second, path.c_str()));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("in use by another run"), std::string::npos);
@@ -295,7 +295,7 @@ TEST(EditorSession, EverySaveOfASessionKeepsTheFileAsLoadedAsTheBackup)
     std::string path = (folder / "layout.dat").string();
     const std::string original = main_with_parts + "a line of words no record has\r\n" + yard;
     std::ofstream(path, std::ios::binary) << original;
-    editor_session session{};
+    edit_session session{};
     ASSERT_TRUE(session_open(&session, path.c_str()));
     for (const char* speed : {"through_speed=20", "through_speed=25"}) {
         ASSERT_TRUE(session_make(&session, plan_set(session.file.list, "yard", -1, values({speed}))));
@@ -308,6 +308,7 @@ TEST(EditorSession, EverySaveOfASessionKeepsTheFileAsLoadedAsTheBackup)
     std::filesystem::remove_all(folder);
 }
 
+#if !defined(_WIN32) // the state folder as XDG_STATE_HOME names it
 // Where no unsaved work could be kept, the session says so as it opens,
 // before any work is at stake.
 TEST(EditorSession, SaysAtTheStartWhenNoUnsavedWorkCanBeKept)
@@ -319,7 +320,7 @@ TEST(EditorSession, SaysAtTheStartWhenNoUnsavedWorkCanBeKept)
     const char* before = std::getenv("XDG_STATE_HOME");
     std::string kept = before != nullptr ? before : "";
     setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
-    editor_session session{};
+    edit_session session{};
     ASSERT_TRUE(session_open(&session, path.c_str()));
     EXPECT_EQ(session.message, "warning: no unsaved work can be kept in " +
                                    (folder / "state" / "railblocks").string() + ": Not a directory");
@@ -336,3 +337,4 @@ TEST(EditorSession, SaysAtTheStartWhenNoUnsavedWorkCanBeKept)
     }
     std::filesystem::remove_all(folder);
 }
+#endif
