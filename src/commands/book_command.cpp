@@ -111,7 +111,7 @@ int book_command(const char* path, const char* out, const book_options& options)
         if (printed != nullptr) {
             std::fclose(printed);
         }
-        tell(shown(out) + " " + describe_failure(&failure));
+        tell(describe_file_failure(out, &failure));
         return 2;
     }
     // Written as it is made: memory holds one block's section at a time.
@@ -131,7 +131,7 @@ int book_command(const char* path, const char* out, const book_options& options)
         return 2;
     }
     if (!output_finish(&output, &failure)) {
-        tell(shown(out) + " " + describe_failure(&failure) + "; it is left as it was");
+        tell(describe_file_failure(out, &failure) + "; it is left as it was");
         return 2;
     }
     return 0;

@@ -2,26 +2,31 @@
 
 #include "datafile/datafile.h"
 #include "services/common.h"
+#include "session/session.h"
 
 int edit_command(const char* path, bool create, const edit_planner& plan)
 {
-    command_file file{};
-    if (!open_command_file(path, create ? command_use::CREATES : command_use::WRITES, false, &file)) {
+    edit_session session{};
+    open_outcome outcome{};
+    open_options options{create ? command_use::CREATES : command_use::WRITES, false};
+    if (!session_open(&session, path, options, &outcome)) {
+        tell(describe_open(path, &outcome));
         return 2;
     }
-    edit_plan planned = plan(file.list);
+    warn_about_load(path, &session.file.file.loaded);
+    edit_plan planned = plan(session.file.list);
     if (!planned.done) {
         tell(planned.refusal);
-        close_command_file(&file);
+        session_close(&session);
         return 1;
     }
-    if (!apply_edit(&file.list, &file.pool, planned.change)) {
+    if (!session_make(&session, planned)) {
         tell("out of memory; " + shown(path) + " is left as it was");
-        close_command_file(&file);
+        session_close(&session);
         return 2;
     }
-    save_outcome outcome{};
-    int saved = save_blocks_quietly(path, &file.file, file.list, &outcome);
-    close_command_file(&file);
-    return tell_save(path, saved, outcome);
+    save_outcome saved{};
+    bool done = session_save(&session, &saved);
+    session_close(&session);
+    return tell_save(path, done ? 1 : 0, saved);
 }

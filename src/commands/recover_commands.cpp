@@ -28,7 +28,7 @@ int recover_list_command()
     std::string folder;
     file_failure failure{};
     if (!list_recoveries(&names, &folder, &failure)) {
-        tell("the state folder " + shown(folder.c_str()) + " " + describe_failure(&failure));
+        tell("the state folder " + describe_file_failure(folder.c_str(), &failure));
         return 2;
     }
     if (names.empty()) {
@@ -92,7 +92,7 @@ int recover_command(const char* recovery, const char* path)
     load_report report{};
     file_failure failure{};
     if (!read_recovery(recovery, &pool, &list, &report, &failure)) {
-        tell(shown(recovery) + " " + describe_failure(&failure) + "; it is left as it is");
+        tell(describe_file_failure(recovery, &failure) + "; it is left as it is");
         return 2;
     }
     if (report.complete == 0 || !load_is_faithful(&report)) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "datafile/datafile.h"
 
@@ -20,3 +21,19 @@ std::string describe_unread(const load_report* report);
 // (the folder shown by the control-character rule).  This function can't
 // fail, but for memory.
 std::string describe_failure(const file_failure* failure);
+
+// Why the file `path` failed as `failure` says: "X ACTION: REASON" (X
+// shown by the control-character rule), as `describe_failure` words it.
+// This function can't fail, but for memory.
+std::string describe_file_failure(const char* path, const file_failure* failure);
+
+// Why a load of `path` stopped before its end: "X could not be read in
+// full: REASON".  This function can't fail, but for memory.
+std::string describe_read_in_part(const char* path, const load_report* report);
+
+// How a save of `path` went, `saved` being what the save returned, as the
+// sentences to tell one by one: why the file is left as it was; or the old
+// contents kept as a backup, and the other names (hard links) that keep
+// them, none where there is nothing more to say.  This function can't fail,
+// but for memory.
+std::vector<std::string> describe_save(const char* path, int saved, const save_outcome* outcome);

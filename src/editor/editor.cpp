@@ -121,7 +121,9 @@ int editor_command(const char* path, const char* log)
         return 2;
     }
     edit_session session{};
-    if (!session_open(&session, path)) {
+    open_outcome outcome{};
+    if (!session_open(&session, path, {}, &outcome)) {
+        tell(describe_open(path, &outcome));
         return 2;
     }
     if (log != nullptr && !session_open_log(&session, log)) {

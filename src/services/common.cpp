@@ -17,21 +17,17 @@ void tell(const std::string& message)
     std::fprintf(stderr, "railblocks: %s\n", message.c_str());
 }
 
+void tell_all(const std::vector<std::string>& messages)
+{
+    for (const std::string& message : messages) {
+        tell(message);
+    }
+}
+
 int tell_save(const char* path, int saved, const save_outcome& outcome)
 {
-    if (saved == 0) {
-        tell(outcome.refusal != nullptr
-                 ? shown(path) + " " + outcome.refusal + ", so it is left unchanged"
-                 : shown(path) + " " + describe_failure(&outcome.failure) + "; it is left as it was");
-        return 2;
-    }
-    if (outcome.backup_kept) {
-        tell("the old contents of " + shown(path) + " are kept as " + shown(outcome.backup));
-    }
-    if (outcome.other_names > 0) {
-        tell(shown(path) + " has other names (hard links), which keep its old contents");
-    }
-    return 0;
+    tell_all(describe_save(path, saved, &outcome));
+    return saved == 0 ? 2 : 0;
 }
 
 int write_output(const std::string& text)
@@ -49,39 +45,58 @@ int write_output(const std::string& text)
     return 2;
 }
 
-static void warn_about_load(const char* path, const load_report* report)
+void warn_about_load(const char* path, const load_report* report)
 {
+    if (load_is_faithful(report)) {
+        return;
+    }
     tell("warning: " + shown(path) + " was not read in full: " + describe_unread(report) +
          "; 'railblocks check' tells more");
 }
 
-bool open_command_file(const char* path, command_use use, bool quiet, command_file* out,
+bool load_command_file(const char* path, command_use use, command_file* out, open_outcome* outcome,
                        line_observer observer, void* context)
 {
     *out = command_file{};
+    *outcome = open_outcome{};
     out->path = path;
-    file_failure failure{};
     if (std::strcmp(path, "-") == 0) {
         // Standard input is read as a data file is, but has no lock and is never written.
         out->from_input = true;
         out->file.loaded.complete = 1;
         out->file.state.read_only = true;
         out->file.stream = stdin;
-    } else if (open_data_file_quietly(path, use == command_use::CREATES, &out->file, &failure,
+    } else if (open_data_file_quietly(path, use == command_use::CREATES, &out->file, &outcome->failure,
                                       use == command_use::READS) == nullptr) {
-        tell(shown(path) + " " + describe_failure(&failure));
+        outcome->fault = open_fault::NOT_OPENED;
         return false;
     }
     out->list = load_blocks_observed(out->file.stream, &out->pool, &out->file.loaded, observer, context);
-    const load_report* report = &out->file.loaded;
-    if (report->complete == 0) {
-        std::string reason = report->read_error != 0 ? std::strerror(report->read_error) : "out of memory";
-        tell(shown(path) + " could not be read in full: " + reason);
+    if (out->file.loaded.complete == 0) {
+        outcome->fault = open_fault::READ_IN_PART;
+        outcome->report = out->file.loaded;
         close_command_file(out);
         return false;
     }
-    if (!quiet && !load_is_faithful(report)) {
-        warn_about_load(path, report);
+    return true;
+}
+
+std::string describe_open(const char* path, const open_outcome* outcome)
+{
+    return outcome->fault == open_fault::NOT_OPENED ? describe_file_failure(path, &outcome->failure)
+                                                    : describe_read_in_part(path, &outcome->report);
+}
+
+bool open_command_file(const char* path, command_use use, bool quiet, command_file* out,
+                       line_observer observer, void* context)
+{
+    open_outcome outcome{};
+    if (!load_command_file(path, use, out, &outcome, observer, context)) {
+        tell(describe_open(path, &outcome));
+        return false;
+    }
+    if (!quiet) {
+        warn_about_load(path, &out->file.loaded);
     }
     return true;
 }

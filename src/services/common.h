@@ -29,15 +29,42 @@ const char* data_file_path(const std::string& given);
 // under the run's lock, creating it when missing only with CREATES.
 enum class command_use { READS, WRITES, CREATES };
 
+// What stopped the open of a command's data file.
+enum class open_fault {
+    NONE,         // opened and read in full
+    NOT_OPENED,   // `failure` says why
+    READ_IN_PART, // `report` says why: a read failed, or memory ran out
+};
+
+struct open_outcome {
+    open_fault fault;
+    file_failure failure;
+    load_report report;
+};
+
 // Opens and loads `path` for a command ("-": standard input, unlocked and
 // read-only) as `use` says, with the same reading rules as the
-// interactive program.  Writes a warning on standard error when the load lost
-// something (unless `quiet`).  `observer`, when not null, is told every
-// line as `load_blocks_observed` tells it.  Returns true with `*out` filled (release it
-// with `close_command_file`); false when the file cannot be opened or was
-// read only in part, after saying why on standard error.
+// interactive program, saying nothing.  `observer`, when not null, is told
+// every line as `load_blocks_observed` tells it.  Returns true with `*out`
+// filled (release it with `close_command_file`; a load that lost lines is in
+// `out->file.loaded`); false when the file cannot be opened or was read only
+// in part, with `*outcome` saying which, and nothing held.
+bool load_command_file(const char* path, command_use use, command_file* out, open_outcome* outcome,
+                       line_observer observer = nullptr, void* context = nullptr);
+
+// Why `outcome` stopped the open of `path`, in one sentence.  This
+// function can't fail, but for memory.
+std::string describe_open(const char* path, const open_outcome* outcome);
+
+// `load_command_file`, telling on standard error why it failed, and a
+// warning when the load lost something (unless `quiet`).
 bool open_command_file(const char* path, command_use use, bool quiet, command_file* out,
                        line_observer observer = nullptr, void* context = nullptr);
+
+// Warns on standard error when the load of `path` lost something, as
+// `report` says: "warning: X was not read in full: ...".  Says nothing for
+// a load that lost nothing.  This function can't fail.
+void warn_about_load(const char* path, const load_report* report);
 
 // Releases the records and closes the file (releasing the lock).  This
 // function can't fail.
@@ -53,11 +80,12 @@ void remove_made_file(const command_file* file);
 // This function can't fail.
 void tell(const std::string& message);
 
+// `tell`s each of `messages` in turn.  This function can't fail.
+void tell_all(const std::vector<std::string>& messages);
+
 // Says on standard error how a command's save of `path` went, `saved`
-// being what the save returned: why the file is left as it was, or the
-// old contents kept as a backup and the other names that keep them.
-// Returns the exit status: 2 for a failed save, else 0.  This function
-// can't fail.
+// being what the save returned, as `describe_save` words it.  Returns the exit status: 2 for a failed save,
+// else 0.  This function can't fail.
 int tell_save(const char* path, int saved, const save_outcome& outcome);
 
 // Writes `text` to standard output and flushes it, with whatever was

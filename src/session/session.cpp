@@ -26,11 +26,14 @@ static void place_recovery(edit_session* session)
         recovery_place_of(state.target, &state.identity, &session->recovery, &session->recovery_failure);
 }
 
-bool session_open(edit_session* session, const char* path)
+bool session_open(edit_session* session, const char* path, const open_options& options, open_outcome* outcome)
 {
     session->path = path;
-    // Quiet: a load that left lines unread is said on the editor's own screen.
-    if (!open_command_file(session->path.c_str(), command_use::CREATES, true, &session->file)) {
+    open_outcome opened{};
+    if (!load_command_file(session->path.c_str(), options.use, &session->file, &opened)) {
+        if (outcome != nullptr) {
+            *outcome = opened;
+        }
         return false;
     }
     const load_report* report = &session->file.file.loaded;
@@ -41,6 +44,10 @@ bool session_open(edit_session* session, const char* path)
     session->modified = false;
     session->saved_depth = 0;
     refresh_index(session);
+    session->keeps_unsaved_work = options.keeps_unsaved_work;
+    if (!session->keeps_unsaved_work) {
+        return true;
+    }
     place_recovery(session);
     if (!session->recovery_placed) {
         std::string warning = recovery_unplaced_text(&session->recovery, &session->recovery_failure);
@@ -151,22 +158,31 @@ bool session_redo(edit_session* session)
     return true;
 }
 
-bool session_save(edit_session* session)
+// "saved X", then how the save went, in one line.
+static std::string said_of_save(const char* path, const save_outcome& outcome)
+{
+    std::string said = "saved " + shown(path);
+    for (const std::string& sentence : describe_save(path, 1, &outcome)) {
+        said += "; " + sentence;
+    }
+    return said;
+}
+
+bool session_save(edit_session* session, save_outcome* outcome)
 {
     const char* path = session->path.c_str();
-    save_outcome outcome{};
-    if (save_blocks_quietly(path, &session->file.file, session->file.list, &outcome) == 0) {
-        session->message = outcome.refusal != nullptr
-                               ? shown(path) + " " + outcome.refusal + ": not saved"
-                               : shown(path) + " " + describe_failure(&outcome.failure);
+    save_outcome saved{};
+    bool done = save_blocks_quietly(path, &session->file.file, session->file.list, &saved) != 0;
+    if (outcome != nullptr) {
+        *outcome = saved;
+    }
+    if (!done) {
+        session->message = describe_save(path, 0, &saved)[0];
         return false;
     }
     session->modified = false;
     session->saved_depth = static_cast<long>(session->undo.size());
-    session->message = "saved " + shown(path);
-    if (outcome.backup_kept) {
-        session->message += "; the version before is kept as " + shown(outcome.backup);
-    }
+    session->message = said_of_save(path, saved);
     if (!session->taken_recovery.empty()) {
         remove_recovery(session->taken_recovery.c_str());
         session->taken_recovery.clear();
@@ -176,7 +192,9 @@ bool session_save(edit_session* session)
         session->file.file.loaded.complete = 0; // no save over a file another run may hold
         return true;
     }
-    place_recovery(session);
+    if (session->keeps_unsaved_work) {
+        place_recovery(session);
+    }
     return true;
 }
 
@@ -191,12 +209,12 @@ bool session_write_copy(edit_session* session, const char* name, bool over)
     file_failure failure{};
     std::FILE* stream = output_begin(name, &session->file.file.state, &out, &failure);
     if (stream == nullptr) {
-        session->message = shown(name) + " " + describe_failure(&failure);
+        session->message = describe_file_failure(name, &failure);
         return false;
     }
     write_blocks(stream, session->file.list);
     if (!output_finish(&out, &failure)) {
-        session->message = shown(name) + " " + describe_failure(&failure);
+        session->message = describe_file_failure(name, &failure);
         return false;
     }
     session->message = "wrote " + counted(session_records(session), "record") + " to " + shown(name) +
@@ -254,7 +272,7 @@ bool session_take_recovery(edit_session* session, const std::string& name)
     load_report report{};
     file_failure failure{};
     if (!read_recovery(name.c_str(), &pool, &recovered, &report, &failure)) {
-        session->message = shown(name.c_str()) + " " + describe_failure(&failure) + "; it is left as it is";
+        session->message = describe_file_failure(name.c_str(), &failure) + "; it is left as it is";
         return false;
     }
     if (report.complete == 0) {

@@ -15,6 +15,13 @@
 #include "services/common.h"
 #include "session/edit_lines.h"
 
+// What a front end opens a session for.
+struct open_options {
+    command_use use = command_use::CREATES; // WRITES: a missing file is not made
+    bool keeps_unsaved_work =
+        true; // finds where unsaved work would be kept; an edit saved at once needs none
+};
+
 struct edit_session {
     std::string path;                   // the data file as given
     command_file file;                  // loaded and locked from start to end
@@ -33,6 +40,7 @@ struct edit_session {
     long saved_depth;              // the count of `undo` at which they were the file's; -1 once out of reach
     std::string message;           // one line for the user, shown until the next key
     std::string search;            // the last name searched for
+    bool keeps_unsaved_work;       // as the session was opened
     recovery_place recovery;       // where unsaved work would go, for the version loaded or saved last
     bool recovery_placed;          // `recovery` could be found
     file_failure recovery_failure; // else why not
@@ -41,9 +49,13 @@ struct edit_session {
     bool ascii_terminal;           // the terminal's character set is not UTF-8: pictures in ASCII
 };
 
-// Opens and loads `path` for the editor (created when missing), under the
-// run's lock.  Returns false after saying why on standard error.
-bool session_open(edit_session* session, const char* path);
+// Opens and loads `path` under the run's lock, as `options` say, and finds
+// where its unsaved work would be kept; what the load left unread, or that
+// no such place was found, is in `session->message`.  Returns false, nothing
+// held, with `*outcome` (when given) saying why the file could not be
+// opened or read in full.
+bool session_open(edit_session* session, const char* path, const open_options& options = {},
+                  open_outcome* outcome = nullptr);
 
 // Releases the records, the log and the lock.  This function can't fail.
 void session_close(edit_session* session);
@@ -66,9 +78,10 @@ bool session_redo(edit_session* session);
 
 // Saves the records by the safe save into the file opened, whatever a
 // link at its name points at by now, keeping the lock on the file saved;
-// a recovery taken is removed once saved.  Returns false with the reason
-// in `session->message`.
-bool session_save(edit_session* session);
+// a recovery taken is removed once saved.  Says how it went in
+// `session->message` (`describe_save`'s words after "saved X"), and in
+// `*outcome` when given.  Returns false when it failed.
+bool session_save(edit_session* session, save_outcome* outcome = nullptr);
 
 // The user gives the unsaved changes up (quits without saving them): a
 // recovery taken and read in full goes with them; one read only in part

@@ -191,9 +191,12 @@ TEST(EditorSession, AFolderIsNoDataFile)
 {
     std::filesystem::path folder = make_temporary_folder("editor-session-");
     edit_session session{};
+    open_outcome outcome{};
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(session_open(&session, folder.string().c_str()));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be read"), std::string::npos);
+    EXPECT_FALSE(session_open(&session, folder.string().c_str(), {}, &outcome));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // a front end says it its own way
+    EXPECT_EQ(outcome.fault, open_fault::NOT_OPENED);
+    EXPECT_NE(describe_open(folder.string().c_str(), &outcome).find("cannot be read"), std::string::npos);
     std::filesystem::remove_all(folder);
 }
 
@@ -241,9 +244,9 @@ TEST(EditorSession, ASessionHoldsItsFileUntilClosedAndATakenRecoveryStartsAFresh
     edit_session session{};
     ASSERT_TRUE(session_open(&session, path.c_str()));
     edit_session second{};
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(session_open(&second, path.c_str()));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("in use by another run"), std::string::npos);
+    open_outcome outcome{};
+    EXPECT_FALSE(session_open(&second, path.c_str(), {}, &outcome));
+    EXPECT_NE(describe_open(path.c_str(), &outcome).find("in use by another run"), std::string::npos);
     // Unsaved work kept as a hang-up keeps it, then taken by the same session: nothing to undo or redo.
     ASSERT_TRUE(
         session_make(&session, plan_set(session.file.list, "yard", -1, values({"through_speed=20"}))));
@@ -307,6 +310,48 @@ TEST(EditorSession, EverySaveOfASessionKeepsTheFileAsLoadedAsTheBackup)
     session_close(&session);
     std::filesystem::remove_all(folder);
 }
+
+#if !defined(_WIN32) // hard links as POSIX has them
+// Every front end says how a save went in the same words: the backup kept,
+// the other names of a hard-linked file, and why a save was refused.
+TEST(EditorSession, ASaveSaysWhatItKeptAndWhyItFailed)
+{
+    std::filesystem::path folder = make_temporary_folder("editor-session-");
+    std::string path = (folder / "layout.dat").string();
+    std::ofstream(path, std::ios::binary) << main_with_parts + "a line of words no record has\r\n" + yard;
+    std::filesystem::create_hard_link(path, folder / "other.dat");
+    edit_session session{};
+    ASSERT_TRUE(session_open(&session, path.c_str()));
+    ASSERT_TRUE(
+        session_make(&session, plan_set(session.file.list, "yard", -1, values({"through_speed=20"}))));
+    save_outcome outcome{};
+    ASSERT_TRUE(session_save(&session, &outcome)) << session.message;
+    EXPECT_EQ(session.message, "saved " + path + "; the old contents of " + path + " are kept as " + path +
+                                   ".bak; " + path +
+                                   " has other names (hard links), which keep its old contents");
+    EXPECT_TRUE(outcome.backup_kept);
+    EXPECT_EQ(outcome.other_names, 1U);
+    session_close(&session);
+
+    std::filesystem::remove(folder / "other.dat");
+    std::filesystem::remove(folder / "layout.dat.bak");
+    ASSERT_TRUE(session_open(&session, path.c_str()));
+    ASSERT_TRUE(
+        session_make(&session, plan_set(session.file.list, "yard", -1, values({"through_speed=25"}))));
+    // The folder gone from under the session (moved away), for every user, root too.
+    std::filesystem::path away = folder.string() + "-away";
+    std::filesystem::rename(folder, away);
+    EXPECT_FALSE(session_save(&session, &outcome));
+    std::filesystem::rename(away, folder);
+    EXPECT_EQ(session.message.rfind(path + " could not be saved: no new file can be made in the folder '", 0),
+              0U)
+        << session.message;
+    EXPECT_NE(session.message.find("; it is left as it was"), std::string::npos) << session.message;
+    EXPECT_TRUE(session.modified);
+    session_close(&session);
+    std::filesystem::remove_all(folder);
+}
+#endif
 
 #if !defined(_WIN32) // the state folder as XDG_STATE_HOME names it
 // Where no unsaved work could be kept, the session says so as it opens,
