@@ -8,7 +8,7 @@ int edit_command(const char* path, bool create, const edit_planner& plan)
 {
     edit_session session{};
     open_outcome outcome{};
-    open_options options{create ? command_use::CREATES : command_use::WRITES, false};
+    open_options options{create ? command_use::CREATES : command_use::WRITES, false, false};
     if (!session_open(&session, path, options, &outcome)) {
         tell(describe_open(path, &outcome));
         return 2;

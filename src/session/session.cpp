@@ -13,6 +13,9 @@
 
 static void refresh_index(edit_session* session)
 {
+    if (!session->indexed) {
+        return;
+    }
     session->index = index_list(session->file.list);
     session_move_to(session, session->cursor);
 }
@@ -43,6 +46,7 @@ bool session_open(edit_session* session, const char* path, const open_options& o
     session->first_column = 1;
     session->modified = false;
     session->saved_depth = 0;
+    session->indexed = options.indexed;
     refresh_index(session);
     session->keeps_unsaved_work = options.keeps_unsaved_work;
     if (!session->keeps_unsaved_work) {
@@ -65,7 +69,7 @@ void session_close(edit_session* session)
 
 long session_records(const edit_session* session)
 {
-    return index_count(session->index);
+    return session->indexed ? index_count(session->index) : count_records(session->file.list);
 }
 
 // The record right before the place of `change`, which it leaves where it
@@ -78,6 +82,14 @@ static block* record_before(edit_session* session, const edit& change)
 
 static bool make(edit_session* session, const edit& change)
 {
+    if (!session->indexed) {
+        // The edit finds its place by a walk of the list, once.
+        if (!apply_edit(&session->file.list, &session->file.pool, change)) {
+            session->message = "out of memory: nothing was changed";
+            return false;
+        }
+        return true;
+    }
     bool made =
         change.position <= session_records(session) &&
         apply_edit_after(&session->file.list, &session->file.pool, change, record_before(session, change));

@@ -16,16 +16,19 @@
 #include "session/edit_lines.h"
 
 // What a front end opens a session for.
+// An edit made and saved at once (a command) needs neither a place for
+// unsaved work nor an index of the records' roles.
 struct open_options {
     command_use use = command_use::CREATES; // WRITES: a missing file is not made
-    bool keeps_unsaved_work =
-        true; // finds where unsaved work would be kept; an edit saved at once needs none
+    bool keeps_unsaved_work = true;         // finds where unsaved work would be kept
+    bool indexed = true;                    // keeps every record's role, for moving among them
 };
 
 struct edit_session {
     std::string path;                   // the data file as given
     command_file file;                  // loaded and locked from start to end
-    list_index index;                   // every record's role, and the names in use
+    bool indexed;                       // as the session was opened
+    list_index index;                   // every record's role, and the names in use; empty unless `indexed`
     std::vector<edit> undo;             // made edits, the last last
     std::vector<edit> redo;             // undone edits, the last undone last
     std::vector<edit_lines> undo_lines; // the command lines of `undo`'s edits, one each
@@ -109,15 +112,15 @@ struct cursor_target {
     int side;            // -1 for a block, else the side whose part the record is
 };
 
-// The record under the cursor in `*target`.  Returns false, `*target`
-// untouched, when there are no records.  This function can't fail, but
+// The record under the cursor in `*target`, in an indexed session.
+// Returns false, `*target` untouched, when there are no records.  This function can't fail, but
 // for memory.
 bool session_target(const edit_session* session, cursor_target* target);
 
 // Moves the cursor to the next block after it (with `backwards`, before
 // it) whose name holds `text` (in any case), wrapping round; never to a
-// structure part, which carries its block's name.  Returns false when no
-// block's name holds it.
+// structure part, which carries its block's name; in an indexed session.
+// Returns false when no block's name holds it.
 bool session_find(edit_session* session, const std::string& text, bool backwards = false);
 
 // Takes the records of the recovery file `name` as unsaved changes, the
