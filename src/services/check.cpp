@@ -99,13 +99,14 @@ static void check_values(std::vector<file_problem>* problems, long line, int fie
 
 // ---- how blocks and parts fit together ---------------------------------------
 
-static void check_structure(const std::vector<record_role>& roles, const check_state& state,
+static void check_structure(const std::vector<record_role>& roles, const std::vector<record_line>& where,
                             std::vector<file_problem>* problems)
 {
-    std::unordered_map<std::string, const block*> first_block;
-    for (const record_role& role : roles) {
+    std::unordered_map<std::string, long> first_block; // a name's first block's line
+    for (std::size_t k = 0; k < roles.size(); ++k) {
+        const record_role& role = roles[k];
         const block* r = role.record;
-        long line = state.records.at(r).line;
+        long line = where[k].line;
         std::string name = shown_latin1(r->name);
         if (role.side >= 0) {
             int back = opposite_side(role.side);
@@ -117,7 +118,7 @@ static void check_structure(const std::vector<record_role>& roles, const check_s
             }
             continue;
         }
-        auto [earlier, inserted] = first_block.emplace(r->name, r);
+        auto [earlier, inserted] = first_block.emplace(r->name, line);
         if (role.missing_side >= 0) {
             problems->push_back({line, "block " + name + " has its " +
                                            field_name(side_flag_field(role.missing_side)) +
@@ -126,9 +127,36 @@ static void check_structure(const std::vector<record_role>& roles, const check_s
         if (!inserted) {
             problems->push_back({line, "a second block named " + name +
                                            ", which Display never finds (it finds the one on line " +
-                                           std::to_string(state.records.at(earlier->second).line) + ")"});
+                                           std::to_string(earlier->second) + ")"});
         }
     }
+}
+
+// The values and the structure of the records of `roles`, `where[k]` being
+// where the record of `roles[k]` stands, each problem in line order after
+// those already in `*problems`.
+static void check_roles(const std::vector<record_role>& roles, const std::vector<record_line>& where,
+                        std::vector<file_problem>* problems)
+{
+    for (std::size_t k = 0; k < roles.size(); ++k) {
+        check_values(problems, where[k].line, where[k].fields, roles[k].record);
+    }
+    check_structure(roles, where, problems);
+    std::stable_sort(problems->begin(), problems->end(),
+                     [](const file_problem& a, const file_problem& b) { return a.line < b.line; });
+}
+
+std::vector<file_problem> check_records(const block* first)
+{
+    std::vector<record_role> roles = roles_of(first);
+    std::vector<record_line> where;
+    where.reserve(roles.size());
+    for (std::size_t k = 0; k < roles.size(); ++k) {
+        where.push_back({static_cast<long>(k) + 1, FIELD_COUNT}); // a save writes a record a line, whole
+    }
+    std::vector<file_problem> problems;
+    check_roles(roles, where, &problems);
+    return problems;
 }
 
 bool check_file(const char* path, std::vector<file_problem>* problems, long* lines)
@@ -153,13 +181,12 @@ bool check_and_keep(const char* path, std::vector<file_problem>* problems, long*
         problems->push_back({loaded.mark_line, "text after the end mark (Ctrl-Z) is not read"});
     }
     std::vector<record_role> roles = roles_of(file.list);
+    std::vector<record_line> where;
+    where.reserve(roles.size());
     for (const record_role& role : roles) {
-        const record_line& where = state.records.at(role.record);
-        check_values(problems, where.line, where.fields, role.record);
+        where.push_back(state.records.at(role.record));
     }
-    check_structure(roles, state, problems);
-    std::stable_sort(problems->begin(), problems->end(),
-                     [](const file_problem& a, const file_problem& b) { return a.line < b.line; });
+    check_roles(roles, where, problems);
     *lines = loaded.lines;
     return true;
 }

@@ -27,3 +27,10 @@ bool check_file(const char* path, std::vector<file_problem>* problems, long* lin
 // (standard input) serves both.  Returns false, nothing kept, when the
 // file cannot be read.
 bool check_and_keep(const char* path, std::vector<file_problem>* problems, long* lines, command_file* kept);
+
+// The problems `check_file` would find in the records from `first` once
+// saved, each on the line a save writes it on (the first record on line
+// 1): the values, the names and how blocks and parts fit together; a save
+// writes no blank line, NUL byte or unreadable field.  This function can't
+// fail, but for memory.
+std::vector<file_problem> check_records(const block* first);

@@ -243,6 +243,11 @@ void session_discard(edit_session* session)
     }
 }
 
+std::vector<file_problem> session_check(const edit_session* session)
+{
+    return check_records(session->file.list);
+}
+
 void session_move_to(edit_session* session, long row)
 {
     long last = session_records(session) - 1;

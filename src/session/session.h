@@ -12,6 +12,7 @@
 #include "edits/edits.h"
 #include "edits/list_index.h"
 #include "recovery/recovery.h"
+#include "services/check.h"
 #include "services/common.h"
 #include "session/edit_lines.h"
 
@@ -98,6 +99,11 @@ void session_discard(edit_session* session);
 // the data file and what is unsaved stay as they were.  Returns false with
 // the reason in `session->message`.
 bool session_write_copy(edit_session* session, const char* name, bool over);
+
+// The problems `check` would find in the session's records once saved,
+// unsaved ones too, as `check_records` finds them.  This function can't
+// fail, but for memory.
+std::vector<file_problem> session_check(const edit_session* session);
 
 // Moves the cursor to `row` (kept within the records).  This function
 // can't fail.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "services/check.h"
 #include "session/session.h"
 #include "support/folder.h"
 #include "support/lists.h"
@@ -113,6 +114,62 @@ TEST(EditorSession, TheRolesKeptAfterEveryEditAreThoseOfTheWholeList)
         }
         while (session_redo(&session)) {
             expect_roles_as_made_afresh(session, "a redo");
+        }
+        session_close(&session);
+        std::filesystem::remove_all(folder);
+    }
+}
+
+// The records checked in memory, unsaved edits and all, show the problems
+// `check` then finds in the saved file, on the lines they are saved on: on
+// a sound layout and on odd ones (a part apart from its block, a flag
+// without its part, second blocks of a name, a lower-case name, values
+// outside the rules, the last field's too, a line of too few fields, blank
+// lines the save drops).
+TEST(EditorSession, TheRecordsCheckedInMemoryShowWhatCheckFindsOnceSaved)
+{
+    const std::string short_line = "SHORT   150.00 FEET 0 15 3\r\n";
+    const std::string odd_values =
+        "lower   150.00 FEET 1 99 2 0 0 0 0" + zeros20 + "\r\n" +
+        "WIDE   150.00 INCH 0 15 3 0 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n" +
+        "LAST   150.00 FEET 0 15 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 1 99 0\r\n";
+    using step = std::function<edit_plan(const edit_session&)>;
+    const std::vector<step> steps = {
+        [](const edit_session& s) { return plan_set(s.file.list, "yard", -1, values({"through_speed=45"})); },
+        [](const edit_session& s) { return plan_delete(s.file.list, "spur"); },
+        [](const edit_session& s) {
+            return plan_add_block(
+                s.file.list, "NEW",
+                values({"length=10", "unit=FEET", "through_signal=CTC", "through_speed=30"}));
+        },
+        [](const edit_session& s) { return plan_remove_part(s.file.list, "main", 2); },
+        [](const edit_session& s) { return plan_rename(s.file.list, "west", "EAST"); },
+    };
+    for (const std::string& layout :
+         {main_with_parts + yard, odd + main_with_parts, short_line + odd_values + odd,
+          main_with_parts + "\r\n" + odd + "\r\n"}) {
+        std::filesystem::path folder = make_temporary_folder("editor-session-");
+        std::string path = (folder / "layout.dat").string();
+        std::ofstream(path, std::ios::binary) << layout;
+        edit_session session{};
+        ASSERT_TRUE(session_open(&session, path.c_str()));
+        for (std::size_t k = 0; k <= steps.size(); ++k) {
+            std::vector<file_problem> in_memory = session_check(&session);
+            ASSERT_TRUE(session_save(&session)) << session.message;
+            std::vector<file_problem> saved;
+            long lines = 0;
+            ASSERT_TRUE(check_file(path.c_str(), &saved, &lines));
+            ASSERT_EQ(in_memory.size(), saved.size()) << layout << " after " << k << " edits";
+            for (std::size_t p = 0; p < saved.size(); ++p) {
+                EXPECT_EQ(in_memory[p].line, saved[p].line) << saved[p].message;
+                EXPECT_EQ(in_memory[p].message, saved[p].message);
+            }
+            if (k < steps.size()) {
+                edit_plan planned = steps[k](session);
+                if (planned.done) {
+                    ASSERT_TRUE(session_make(&session, planned)) << session.message;
+                }
+            }
         }
         session_close(&session);
         std::filesystem::remove_all(folder);
