@@ -18,6 +18,7 @@
 #include "recovery/recovery.h"
 #include "screen/screen.h"
 #include "services/common.h"
+#include "session/session.h"
 
 std::int16_t main_menu()
 {
@@ -34,16 +35,12 @@ std::int16_t main_menu()
 // Everything a run holds between start-up and the end.
 struct run_state {
     char name[FILE_PATH_SIZE];
-    data_file file;
-    block* list;
-    block_pool pool;               // where the list's records come from
-    bool changed;                  // blocks were installed or deleted since the load
-    recovery_place recovery;       // where unsaved work would go
-    bool recovery_placed;          // `recovery` could be found
-    file_failure recovery_failure; // else why not
-    char taken[FILE_PATH_SIZE];    // the recovery taken, removed once the blocks are saved
-    bool taken_whole;              // it was read in full: removed too when the blocks are given up
+    data_file opened;     // the data file as the file question opened it, until the session holds it
+    edit_session session; // the records, whether they changed, and where unsaved work would go
 };
+
+// The menu edits no record through an edit plan and moves no cursor.
+static const open_options menu_session{command_use::CREATES, true, false};
 
 // Asks for the data file until one opens.  Returns false when input ended.
 static bool choose_data_file(run_state* run)
@@ -52,7 +49,7 @@ static bool choose_data_file(run_state* run)
         if (ask_file_name(run->name) == nullptr) {
             return false;
         }
-        if (open_data_file(run->name, &run->file) != nullptr) {
+        if (open_data_file(run->name, &run->opened) != nullptr) {
             return true;
         }
         if (input_ended() != 0) {
@@ -61,29 +58,25 @@ static bool choose_data_file(run_state* run)
     }
 }
 
-// Ended by a signal with work not saved: the work goes to the recovery
-// file, never over the data file.
 // Keeps unsaved work when a signal ends the run, or when `terminal_lost`
-// (its terminal gone with no signal heeded, as under nohup).
+// (its terminal gone with no signal heeded, as under nohup): the work goes
+// to the recovery file, never over the data file.
 static void keep_unsaved_work(run_state* run, bool terminal_lost)
 {
-    if ((console_caught_ending() == 0 && !terminal_lost) || !run->changed || run->file.stream == nullptr) {
+    edit_session* session = &run->session;
+    if ((console_caught_ending() == 0 && !terminal_lost) || !session->modified ||
+        session->file.file.stream == nullptr) {
         return;
     }
-    if (!run->recovery_placed || !write_recovery(&run->recovery, run->list, &run->recovery_failure)) {
-        tell(recovery_failure_text(&run->recovery, &run->recovery_failure));
+    if (!session_keep_unsaved(session)) {
+        tell(recovery_failure_text(&session->recovery, &session->recovery_failure));
     }
 }
 
 static void end_run(run_state* run, bool terminal_lost = false)
 {
     keep_unsaved_work(run, terminal_lost);
-    free_pool(&run->pool);
-    run->list = nullptr;
-    if (run->file.stream != nullptr) {
-        std::fclose(run->file.stream); // releases the run's lock
-        run->file.stream = nullptr;
-    }
+    session_close(&run->session); // releases the run's lock
 }
 
 // How the save question ended the run.
@@ -102,19 +95,20 @@ static exit_answer exit_program(run_state* run)
     }
     int answer = console_read_char();
     if (answer != 'Y' && answer != 'y') {
-        // A key given gives the blocks up; a recovery read only in part stays, the one copy of the rest.
-        if (run->taken_whole && answer != EOF) {
-            remove_recovery(run->taken);
+        // A key given gives the blocks up; an input that ended gives nothing up.
+        if (answer != EOF) {
+            session_discard(&run->session);
         }
         return DONE;
     }
     skip_rest_of_line(); // the answer's line must not reach the pause or the menu
-    if (save_blocks(run->name, &run->file, run->list) == 0) {
+    save_outcome outcome{};
+    bool saved = session_save(&run->session, &outcome);
+    tell_save_outcome(run->name, saved ? 1 : 0, &outcome);
+    if (!saved) {
         wait_for_enter();
         return STAY;
     }
-    run->changed = false;
-    remove_recovery(run->taken);
     return DONE;
 }
 
@@ -122,17 +116,10 @@ static exit_answer exit_program(run_state* run)
 static void take_recovery(run_state* run)
 {
     recovery_taken offered{};
-    offer_recovery(&run->recovery, &offered);
-    if (!offered.taken) {
-        return;
+    offer_recovery(&run->session.recovery, &offered);
+    if (offered.taken) {
+        session_take_records(&run->session, offered.pool, offered.list, offered.name, offered.whole);
     }
-    free_pool(&run->pool);
-    run->pool = offered.pool;
-    run->list = offered.list;
-    run->changed = true;
-    run->file.keep_backup = true; // the data file as it stands is kept as .bak at the save
-    std::snprintf(run->taken, sizeof run->taken, "%s", offered.name);
-    run->taken_whole = offered.whole;
 }
 
 // Loads the open data file and carries out menu choices until the end.
@@ -140,16 +127,13 @@ static int run_menu(run_state* run_pointer)
 {
     run_state& run = *run_pointer;
     console_catch_endings(true);
-    run.list = load_blocks(run.file.stream, &run.pool, &run.file.loaded);
-    tell_load_problems(run.name, &run.file.loaded);
-    // Named from the file opened: a link at its name may point elsewhere by the end.
-    const char* opened = run.file.state.target[0] != '\0' ? run.file.state.target : disk_name(run.name);
-    run.recovery_placed =
-        recovery_place_of(opened, &run.file.state.identity, &run.recovery, &run.recovery_failure);
-    if (!run.recovery_placed) {
-        tell(recovery_unplaced_text(&run.recovery, &run.recovery_failure));
+    session_adopt(&run.session, disk_name(run.name), run.opened, menu_session);
+    edit_session& session = run.session;
+    tell_load_problems(run.name, &session.file.file.loaded);
+    if (!session.recovery_placed) {
+        tell(recovery_unplaced_text(&session.recovery, &session.recovery_failure));
     }
-    if (run.recovery_placed && run.file.loaded.complete != 0 && input_ended() == 0) {
+    if (session.recovery_placed && session.file.file.loaded.complete != 0 && input_ended() == 0) {
         take_recovery(&run);
     }
     for (;;) {
@@ -162,12 +146,16 @@ static int run_menu(run_state* run_pointer)
             end_run(&run, console_input_gone());
             return 1;
         }
+        block** list = &session.file.list;
         if (choice == 1 || choice == 2) {
-            long before = count_records(run.list);
-            run.list = choice == 1 ? install_block(run.list, &run.pool) : delete_block(run.list, &run.pool);
-            run.changed = run.changed || count_records(run.list) != before;
+            long before = count_records(*list);
+            *list = choice == 1 ? install_block(*list, &session.file.pool)
+                                : delete_block(*list, &session.file.pool);
+            if (count_records(*list) != before) {
+                session_changed_outside(&session);
+            }
         } else if (choice == 3) {
-            display_block(run.list);
+            display_block(*list);
         } else if (choice == 4) {
             exit_answer answer = exit_program(&run);
             if (answer != STAY) {
@@ -212,7 +200,7 @@ int run_program_on(const char* path)
     }
     std::strcpy(run.name, path);
     file_failure failure{};
-    if (open_data_file_quietly(disk_name(run.name), true, &run.file, &failure) == nullptr) {
+    if (open_data_file_quietly(disk_name(run.name), true, &run.opened, &failure) == nullptr) {
         std::fputs("railblocks: '", stderr);
         put_shown_on(stderr, disk_name(run.name));
         std::fprintf(stderr, "' %s\n", describe_failure(&failure).c_str());

@@ -59,9 +59,17 @@ bool tell_load_problems(const char* name, const load_report* report)
 
 int save_blocks(const char* name, data_file* file, const block* first, save_steps* steps)
 {
-    const char* path = disk_name(name);
     save_outcome outcome{};
-    if (save_blocks_quietly(path, file, first, &outcome, steps) == 0) {
+    int saved = save_blocks_quietly(disk_name(name), file, first, &outcome, steps);
+    tell_save_outcome(name, saved, &outcome);
+    return saved;
+}
+
+void tell_save_outcome(const char* name, int saved, const save_outcome* given)
+{
+    const char* path = disk_name(name);
+    const save_outcome& outcome = *given;
+    if (saved == 0) {
         if (outcome.refusal != nullptr) {
             std::fputs("\n\aError: The data file ", stdout);
             put_quoted(path);
@@ -69,7 +77,7 @@ int save_blocks(const char* name, data_file* file, const block* first, save_step
         } else {
             put_file_error(path, &outcome.failure, " The file is left as it was.");
         }
-        return 0;
+        return;
     }
     if (outcome.changed && !outcome.backup_kept) {
         std::fputs(
@@ -92,5 +100,4 @@ int save_blocks(const char* name, data_file* file, const block* first, save_step
             "\nThe data file has %u other name%s (hard links), which keep%s the version before this save.\n",
             outcome.other_names, outcome.other_names == 1 ? "" : "s", outcome.other_names == 1 ? "s" : "");
     }
-    return 1;
 }

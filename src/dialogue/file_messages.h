@@ -33,3 +33,8 @@ bool tell_load_problems(const char* name, const load_report* report);
 // "\n\aError: " with the reason and returns 0.  `file->stream` stays open;
 // `steps`, when not null, notes what the save did.
 int save_blocks(const char* name, data_file* file, const block* first, save_steps* steps = nullptr);
+
+// Tells what `save_blocks` tells of a save of the data file `name` that
+// returned `saved` with `*outcome`: the reason it failed, or the backup
+// kept and the file's other names.  This function can't fail.
+void tell_save_outcome(const char* name, int saved, const save_outcome* outcome);

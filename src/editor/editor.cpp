@@ -103,8 +103,7 @@ static bool run_on_screen(edit_session* session)
 // it.  Returns false when it could not be written, after saying why.
 static bool keep_unsaved(edit_session* session)
 {
-    if (session->recovery_placed &&
-        write_recovery(&session->recovery, session->file.list, &session->recovery_failure)) {
+    if (session_keep_unsaved(session)) {
         return true;
     }
     tell(recovery_failure_text(&session->recovery, &session->recovery_failure));

@@ -29,6 +29,31 @@ static void place_recovery(edit_session* session)
         recovery_place_of(state.target, &state.identity, &session->recovery, &session->recovery_failure);
 }
 
+// What every open shares once the records are in: a fresh history, the
+// index, and where unsaved work would go.
+static void begin(edit_session* session, const open_options& options)
+{
+    const load_report* report = &session->file.file.loaded;
+    session->message =
+        load_is_faithful(report) ? "" : shown(session->path.c_str()) + ": " + describe_unread(report);
+    session->cursor = 0;
+    session->top = 0;
+    session->first_column = 1;
+    session->modified = false;
+    session->saved_depth = 0;
+    session->indexed = options.indexed;
+    refresh_index(session);
+    session->keeps_unsaved_work = options.keeps_unsaved_work;
+    if (!session->keeps_unsaved_work) {
+        return;
+    }
+    place_recovery(session);
+    if (!session->recovery_placed) {
+        std::string warning = recovery_unplaced_text(&session->recovery, &session->recovery_failure);
+        session->message = session->message.empty() ? warning : session->message + "; " + warning;
+    }
+}
+
 bool session_open(edit_session* session, const char* path, const open_options& options, open_outcome* outcome)
 {
     session->path = path;
@@ -39,25 +64,20 @@ bool session_open(edit_session* session, const char* path, const open_options& o
         }
         return false;
     }
-    const load_report* report = &session->file.file.loaded;
-    session->message = load_is_faithful(report) ? "" : shown(path) + ": " + describe_unread(report);
-    session->cursor = 0;
-    session->top = 0;
-    session->first_column = 1;
-    session->modified = false;
-    session->saved_depth = 0;
-    session->indexed = options.indexed;
-    refresh_index(session);
-    session->keeps_unsaved_work = options.keeps_unsaved_work;
-    if (!session->keeps_unsaved_work) {
-        return true;
-    }
-    place_recovery(session);
-    if (!session->recovery_placed) {
-        std::string warning = recovery_unplaced_text(&session->recovery, &session->recovery_failure);
-        session->message = session->message.empty() ? warning : session->message + "; " + warning;
-    }
+    begin(session, options);
     return true;
+}
+
+void session_adopt(edit_session* session, const char* path, const data_file& opened,
+                   const open_options& options)
+{
+    session->path = path;
+    session->file = command_file{};
+    session->file.file = opened;
+    session->file.list =
+        load_blocks(session->file.file.stream, &session->file.pool, &session->file.file.loaded);
+    session->file.path = session->path.c_str();
+    begin(session, options);
 }
 
 void session_close(edit_session* session)
@@ -282,6 +302,25 @@ bool session_find(edit_session* session, const std::string& text, bool backwards
     return false;
 }
 
+void session_take_records(edit_session* session, block_pool pool, block* records, const std::string& name,
+                          bool whole)
+{
+    free_pool(&session->file.pool);
+    session->file.pool = pool;
+    session->file.list = records;
+    session->file.file.keep_backup = true; // the data file as it stands is kept as .bak at the save
+    session->taken_recovery = name;
+    session->taken_recovery_whole = whole;
+    session->undo.clear();
+    session->redo.clear();
+    session->undo_lines.clear();
+    session->redo_lines.clear();
+    session->modified = true;
+    session->saved_depth = -1; // no undo leads back to the file's records
+    session->cursor = 0;
+    refresh_index(session);
+}
+
 bool session_take_recovery(edit_session* session, const std::string& name)
 {
     block_pool pool{};
@@ -297,23 +336,22 @@ bool session_take_recovery(edit_session* session, const std::string& name)
         session->message = shown(name.c_str()) + " could not be read in full; it is left as it is";
         return false;
     }
-    free_pool(&session->file.pool);
-    session->file.pool = pool;
-    session->file.list = recovered;
-    session->file.file.keep_backup = true; // the data file as it stands is kept as .bak at the save
-    session->taken_recovery = name;
-    session->taken_recovery_whole = load_is_faithful(&report);
-    session->undo.clear();
-    session->redo.clear();
-    session->undo_lines.clear();
-    session->redo_lines.clear();
-    session->modified = true;
-    session->saved_depth = -1; // no undo leads back to the file's records
-    session->cursor = 0;
-    refresh_index(session);
+    session_take_records(session, pool, recovered, name, load_is_faithful(&report));
     session->message = "the recovered blocks are unsaved changes now";
     if (!load_is_faithful(&report)) {
         session->message += "; " + describe_unread(&report);
     }
     return true;
+}
+
+void session_changed_outside(edit_session* session)
+{
+    session->modified = true;
+    session->saved_depth = -1;
+}
+
+bool session_keep_unsaved(edit_session* session)
+{
+    return session->recovery_placed &&
+           write_recovery(&session->recovery, session->file.list, &session->recovery_failure);
 }

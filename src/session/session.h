@@ -61,6 +61,14 @@ struct edit_session {
 bool session_open(edit_session* session, const char* path, const open_options& options = {},
                   open_outcome* outcome = nullptr);
 
+// The same for the data file `opened`, which a front end opened under the
+// run's lock with its own questions (the menu program): loads it into the
+// session, which owns it from now on.  A load read only in part is in
+// `session->file.file.loaded` for the front end to judge (no save goes
+// over such a file).  This function can't fail, but for memory.
+void session_adopt(edit_session* session, const char* path, const data_file& opened,
+                   const open_options& options = {});
+
 // Releases the records, the log and the lock.  This function can't fail.
 void session_close(edit_session* session);
 
@@ -128,6 +136,24 @@ bool session_target(const edit_session* session, cursor_target* target);
 // structure part, which carries its block's name; in an indexed session.
 // Returns false when no block's name holds it.
 bool session_find(edit_session* session, const std::string& text, bool backwards = false);
+
+// Takes `records` (from `pool`, which the session owns from now on), read
+// from the recovery file `name` (`whole`: in full), as unsaved changes in
+// place of the session's: a fresh history, and the data file as it stands
+// to be kept as .bak at the save.  This function can't fail.
+void session_take_records(edit_session* session, block_pool pool, block* records, const std::string& name,
+                          bool whole);
+
+// The records were changed by the front end itself, not by an edit (the
+// menu program's dialogues): unsaved, and no undo leads back to the file's
+// records.  This function can't fail.
+void session_changed_outside(edit_session* session);
+
+// Keeps the records as they stand as unsaved work where the next run on
+// the file finds it.  Returns false when no place was found or it could
+// not be written, `session->recovery_failure` saying why
+// (`recovery_failure_text` words it).
+bool session_keep_unsaved(edit_session* session);
 
 // Takes the records of the recovery file `name` as unsaved changes, the
 // data file as it stands to be kept as .bak at the save.  Returns false,
