@@ -50,7 +50,13 @@ std::vector<std::string> describe_save(const char* path, int saved, const save_o
                     : shown(path) + " " + describe_failure(&outcome->failure) + "; it is left as it was"};
     }
     std::vector<std::string> said;
-    if (outcome->backup_kept) {
+    if (outcome->changed && !outcome->backup_kept) {
+        said.push_back("another program removed " + shown(path) +
+                       " while it was open; the records are saved under its name");
+    } else if (outcome->changed) {
+        said.push_back("another program changed " + shown(path) +
+                       " while it was open; its version is kept as " + shown(outcome->backup));
+    } else if (outcome->backup_kept) {
         said.push_back("the old contents of " + shown(path) + " are kept as " + shown(outcome->backup));
     }
     if (outcome->other_names > 0) {

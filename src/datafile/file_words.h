@@ -33,7 +33,8 @@ std::string describe_read_in_part(const char* path, const load_report* report);
 
 // How a save of `path` went, `saved` being what the save returned, as the
 // sentences to tell one by one: why the file is left as it was; or the old
-// contents kept as a backup, and the other names (hard links) that keep
-// them, none where there is nothing more to say.  This function can't fail,
+// contents kept as a backup (another program's, when it changed or removed
+// the file while it was open), and the other names (hard links) that keep
+// them; none where there is nothing more to say.  This function can't fail,
 // but for memory.
 std::vector<std::string> describe_save(const char* path, int saved, const save_outcome* outcome);

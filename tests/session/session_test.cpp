@@ -392,6 +392,23 @@ TEST(EditorSession, ASaveSaysWhatItKeptAndWhyItFailed)
 
     std::filesystem::remove(folder / "other.dat");
     std::filesystem::remove(folder / "layout.dat.bak");
+    // Another program's version of the file, written while the session holds it, and then none at all.
+    ASSERT_TRUE(session_open(&session, path.c_str()));
+    ASSERT_TRUE(
+        session_make(&session, plan_set(session.file.list, "yard", -1, values({"through_speed=30"}))));
+    std::ofstream(path, std::ios::binary | std::ios::app) << yard;
+    ASSERT_TRUE(session_save(&session)) << session.message;
+    EXPECT_EQ(session.message, "saved " + path + "; another program changed " + path +
+                                   " while it was open; its version is kept as " + path + ".bak");
+    std::filesystem::remove(path);
+    ASSERT_TRUE(
+        session_make(&session, plan_set(session.file.list, "yard", -1, values({"through_speed=35"}))));
+    ASSERT_TRUE(session_save(&session)) << session.message;
+    EXPECT_EQ(session.message, "saved " + path + "; another program removed " + path +
+                                   " while it was open; the records are saved under its name");
+    session_close(&session);
+    std::filesystem::remove(folder / "layout.dat.bak");
+
     ASSERT_TRUE(session_open(&session, path.c_str()));
     ASSERT_TRUE(
         session_make(&session, plan_set(session.file.list, "yard", -1, values({"through_speed=25"}))));
