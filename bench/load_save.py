@@ -183,6 +183,20 @@ def main():
         checked = median([run([program, "check"], cwd=work, statuses=(0, 1))[0] for _ in range(runs)])
         print("list:                  %.3f s (%.0f ns a record)" % (listed, listed * 1e9 / count))
         print("check:                 %.3f s (%.0f ns a record)" % (checked, checked * 1e9 / count))
+        empty_data = os.path.join(work, "empty", "RAILDATA.DAT")
+        for form in ("csv", "tsv", "json"):
+            exported = os.path.join(work, "export." + form)
+            timed = []
+            for _ in range(runs):
+                with open(exported, "wb") as out:
+                    timed.append(run([program, "export", "--format", form], cwd=work, stdout=out))
+            seconds = median([s for s, _ in timed])
+            peak = min(p for _, p in timed)
+            empty_peak = run([program, "export", "--format", form, "-f", empty_data], cwd=work)[1]
+            piped = median([run(["sh", "-c", 'cat "$1" | cat >/dev/null', "sh", exported])[0] for _ in range(runs)])
+            print("export %-4s            %.3f s = %.1f x cat of its %.0f MB into a pipe; peak %d KiB, %.0f bytes a record" % (
+                form + ":", seconds, seconds / piped, os.path.getsize(exported) / 1e6, peak,
+                (peak - empty_peak) * 1024.0 / count))
         edited = os.path.join(work, "edited.dat")
         hand_edit(source, edited)
         shutil.copyfile(edited, data)

@@ -1,5 +1,7 @@
 #include "blocks/fields.h"
 
+#include <string_view>
+
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -108,8 +110,11 @@ const char* field_name(int field)
 
 int field_of_name(const std::string& name)
 {
+    // Measured once, so that a name of another length is passed over at a glance (an import asks a row's
+    // every key).
+    static const std::vector<std::string_view> names(std::begin(column_names), std::end(column_names));
     for (int field = 0; field < FIELD_COUNT; ++field) {
-        if (name == column_names[field]) {
+        if (name == names[static_cast<std::size_t>(field)]) {
             return field;
         }
     }

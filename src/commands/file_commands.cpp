@@ -56,12 +56,19 @@ int export_command(const char* path, const std::string& format, char separator, 
     if (!open_command_file(path, command_use::READS, false, &file)) {
         return 2;
     }
-    std::string text = format == "json"  ? export_json(file.list)
-                       : format == "tsv" ? export_tsv(file.list, words)
-                                         : export_csv(file.list, separator, words);
-    close_command_file(&file);
     // A terminal is shown the text, never driven by it; a file or a pipe gets every byte.
-    return write_output(console_is_terminal() ? shown_lines(text) : text);
+    bool terminal = console_is_terminal();
+    int status = 0;
+    text_sink sink = [&](const std::string& piece) {
+        bool reader_gone = false;
+        status = write_output(terminal ? shown_lines(piece) : piece, &reader_gone);
+        return status == 0 && !reader_gone;
+    };
+    (void)(format == "json"  ? export_json(file.list, sink)
+           : format == "tsv" ? export_tsv(file.list, sink, words)
+                             : export_csv(file.list, sink, separator, words));
+    close_command_file(&file);
+    return status;
 }
 
 // Refuses what can never hold records and would only be read forever or

@@ -30,7 +30,7 @@ int tell_save(const char* path, int saved, const save_outcome& outcome)
     return saved == 0 ? 2 : 0;
 }
 
-int write_output(const std::string& text)
+int write_output(const std::string& text, bool* reader_gone)
 {
     errno = 0;
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -39,6 +39,9 @@ int write_output(const std::string& text)
     }
     // A reader that has read enough (head) is no failure of this program's.
     if (errno == EPIPE) {
+        if (reader_gone != nullptr) {
+            *reader_gone = true;
+        }
         return 0;
     }
     tell(std::string("cannot write to standard output: ") + std::strerror(errno != 0 ? errno : EIO));

@@ -92,5 +92,6 @@ int tell_save(const char* path, int saved, const save_outcome& outcome);
 // written there before.  Returns the exit status: 0, also when the reader
 // of a pipe has closed it (as `head` does once it has read enough), or 2
 // when it could not all be written for any other reason (said on standard
-// error, with the reason).
-int write_output(const std::string& text);
+// error, with the reason).  `*reader_gone`, when given, is set when the
+// reader has closed the pipe, so that a writer of many pieces can stop.
+int write_output(const std::string& text, bool* reader_gone = nullptr);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,18 @@ std::string export_tsv(const block* first, bool words = false);
 // The same as one JSON array of objects with the same keys in the same
 // order, numbers as numbers.  This function can't fail, but for memory.
 std::string export_json(const block* first);
+
+// Where an export hands its text, a piece at a time, each ending at a
+// row's end.  Returns false to stop the export (its reader has gone).
+using text_sink = std::function<bool(const std::string& piece)>;
+
+// The same three exports handed to `sink` a piece at a time, so that no
+// text of the whole layout is held: the same bytes in the same order.
+// Return false when the sink stopped the export.  These functions can't
+// fail, but for memory.
+bool export_csv(const block* first, const text_sink& sink, char separator = ',', bool words = false);
+bool export_tsv(const block* first, const text_sink& sink, bool words = false);
+bool export_json(const block* first, const text_sink& sink);
 
 // The forms `import` reads.
 enum class import_format { CSV, TSV, JSON };

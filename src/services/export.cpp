@@ -1,5 +1,6 @@
 #include "services/exchange.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -41,26 +42,52 @@ static std::vector<std::string> export_header()
     return fields;
 }
 
-// The cells of record `r`, whose role is `role`, in the header's columns:
-// the name and unit as UTF-8, the length with `decimal` as its mark, the
-// integers as numbers or with `words` as a form shows them.
-static std::vector<std::string> export_cells(const block* r, const char* role, bool words, char decimal)
+// The cells of record `r`, whose role is `role`, in the header's columns,
+// into `*cells` (reused from row to row): the name and unit as UTF-8, the
+// length with `decimal` as its mark, the integers as numbers or with
+// `words` as a form shows them.
+static void export_cells(std::vector<std::string>* cells, const block* r, const char* role, bool words,
+                         char decimal)
 {
-    std::vector<std::string> cells = {latin1_to_utf8(r->name), length_text(r->length),
-                                      latin1_to_utf8(r->unit)};
-    std::size_t point = cells[1].find('.');
+    cells->resize(IMPORT_COLUMN_COUNT);
+    std::vector<std::string>& cell = *cells;
+    cell[NAME_FIELD] = latin1_to_utf8(r->name);
+    char text[64];
+    cell[LENGTH_FIELD].assign(text, format_length(r->length, text));
+    std::size_t point = cell[LENGTH_FIELD].find('.');
     if (point != std::string::npos) {
-        cells[1][point] = decimal;
+        cell[LENGTH_FIELD][point] = decimal;
     }
+    cell[UNIT_FIELD] = latin1_to_utf8(r->unit);
     for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
         std::int16_t value = record_integer(r, field);
-        cells.push_back(words ? field_word(field, value) : std::to_string(value));
+        std::string& at = cell[static_cast<std::size_t>(field)];
+        if (words) {
+            at = field_word(field, value);
+            continue;
+        }
+        char digits[8];
+        at.assign(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
     }
-    cells.emplace_back(role);
-    return cells;
+    cell[FIELD_COUNT] = role;
 }
 
-std::string export_csv(const block* first, char separator, bool words)
+// How many bytes an export gathers before it hands them on.
+static constexpr std::size_t PIECE_SIZE = 1 << 20;
+
+// Hands `*piece` to `sink` once it holds PIECE_SIZE bytes, or at the end
+// (`last`), and empties it.  Returns false when the sink stopped the export.
+static bool hand_on(std::string* piece, const text_sink& sink, bool last = false)
+{
+    if (piece->size() < PIECE_SIZE && !last) {
+        return true;
+    }
+    bool going = piece->empty() || sink(*piece);
+    piece->clear();
+    return going;
+}
+
+bool export_csv(const block* first, const text_sink& sink, char separator, bool words)
 {
     std::string out;
     csv_put_record(&out, export_header(), separator);
@@ -68,10 +95,13 @@ std::string export_csv(const block* first, char separator, bool words)
     std::size_t k = 0;
     // Where the semicolon parts the fields, the comma is the decimal mark.
     char decimal = separator == ';' ? ',' : '.';
+    std::vector<std::string> cells;
     for (const block* r = first; r != nullptr; r = r->next, ++k) {
-        std::vector<std::string> cells = export_cells(r, roles[k], words, decimal);
+        export_cells(&cells, r, roles[k], words, decimal);
         for (std::size_t column = 0; column < cells.size(); ++column) {
-            out += column > 0 ? std::string(1, separator) : "";
+            if (column > 0) {
+                out += separator;
+            }
             // Names and units always quoted, so that a spreadsheet can keep them as text.
             if (is_text_column(static_cast<int>(column))) {
                 csv_put_text(&out, cells[column]);
@@ -80,11 +110,14 @@ std::string export_csv(const block* first, char separator, bool words)
             }
         }
         out += "\r\n";
+        if (!hand_on(&out, sink)) {
+            return false;
+        }
     }
-    return out;
+    return hand_on(&out, sink, true);
 }
 
-std::string export_tsv(const block* first, bool words)
+bool export_tsv(const block* first, const text_sink& sink, bool words)
 {
     std::string out;
     std::vector<std::string> header = export_header();
@@ -94,62 +127,138 @@ std::string export_tsv(const block* first, bool words)
     out += '\n';
     std::vector<const char*> roles = role_names(first);
     std::size_t k = 0;
+    std::vector<std::string> cells;
     for (const block* r = first; r != nullptr; r = r->next, ++k) {
-        std::vector<std::string> cells = export_cells(r, roles[k], words, '.');
+        export_cells(&cells, r, roles[k], words, '.');
         for (std::size_t column = 0; column < cells.size(); ++column) {
-            bool text = is_text_column(static_cast<int>(column));
-            out += (column > 0 ? "\t" : "") + (text ? spreadsheet_guard(cells[column]) : cells[column]);
+            if (column > 0) {
+                out += '\t';
+            }
+            out +=
+                is_text_column(static_cast<int>(column)) ? spreadsheet_guard(cells[column]) : cells[column];
         }
         out += '\n';
-    }
-    return out;
-}
-
-// JSON text with every control character escaped: the library escapes
-// codes below 32, and the delete and the C1 controls (U+007F to U+009F),
-// which a terminal obeys too, are escaped here.
-static std::string escaped_controls(const std::string& json)
-{
-    std::string out;
-    out.reserve(json.size());
-    for (std::size_t i = 0; i < json.size(); ++i) {
-        auto c = static_cast<unsigned char>(json[i]);
-        auto next = i + 1 < json.size() ? static_cast<unsigned char>(json[i + 1]) : 0U;
-        if (c == 0x7F || (c == 0xC2 && next >= 0x80 && next <= 0x9F)) {
-            static const char digits[] = "0123456789abcdef";
-            unsigned code = c == 0x7F ? c : next;
-            out += "\\u00";
-            out += digits[code >> 4];
-            out += digits[code & 15U];
-            i += c == 0x7F ? 0 : 1;
-            continue;
+        if (!hand_on(&out, sink)) {
+            return false;
         }
-        out += json[i];
     }
-    return out;
+    return hand_on(&out, sink, true);
 }
 
-std::string export_json(const block* first)
+// Appends `text` (UTF-8) as a JSON string, escaped as the JSON library
+// escapes it (the quote, the backslash, and the codes below 32: the five
+// with a letter of their own, the others as \u00xx), and the delete and the
+// C1 controls (U+007F to U+009F) escaped too, which a terminal obeys.
+static void put_json_text(std::string* out, const std::string& text)
+{
+    static const char digits[] = "0123456789abcdef";
+    *out += '"';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0U;
+        const char* named = c == '"'    ? "\\\""
+                            : c == '\\' ? "\\\\"
+                            : c == '\b' ? "\\b"
+                            : c == '\t' ? "\\t"
+                            : c == '\n' ? "\\n"
+                            : c == '\f' ? "\\f"
+                            : c == '\r' ? "\\r"
+                                        : nullptr;
+        if (named != nullptr) {
+            *out += named;
+        } else if (c < 0x20 || c == 0x7F || (c == 0xC2 && next >= 0x80 && next <= 0x9F)) {
+            unsigned code = c == 0xC2 ? next : c;
+            *out += "\\u00";
+            *out += digits[code >> 4];
+            *out += digits[code & 15U];
+            i += c == 0xC2 ? 1 : 0;
+        } else {
+            *out += static_cast<char>(c);
+        }
+    }
+    *out += '"';
+}
+
+// The keys of a record's object, each as it stands before its value:
+// `"name":`, then `,"length":` and so on, made once.
+static const std::vector<std::string>& json_keys()
+{
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> made;
+        for (const std::string& name : export_header()) {
+            made.push_back((made.empty() ? "\"" : ",\"") + name + "\":");
+        }
+        return made;
+    }();
+    return keys;
+}
+
+// Record `r`, whose role is `role`, as one JSON object with the header's
+// keys in its order, written as the library writes it (no blanks).
+static void put_json_record(std::string* out, const block* r, const char* role)
+{
+    const std::vector<std::string>& keys = json_keys();
+    *out += '{';
+    *out += keys[NAME_FIELD];
+    put_json_text(out, latin1_to_utf8(r->name));
+    // The number the file's two decimals stand for, so that it reads as the file does.
+    double length = 0.0;
+    (void)read_double(length_text(r->length), &length); // the file's own text always reads
+    *out += keys[LENGTH_FIELD];
+    *out += ordered_json(length).dump();
+    *out += keys[UNIT_FIELD];
+    put_json_text(out, latin1_to_utf8(r->unit));
+    for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
+        *out += keys[static_cast<std::size_t>(field)];
+        char digits[8];
+        char* end = std::to_chars(digits, digits + sizeof digits, record_integer(r, field)).ptr;
+        out->append(digits, end);
+    }
+    *out += keys[FIELD_COUNT];
+    put_json_text(out, role);
+    *out += '}';
+}
+
+bool export_json(const block* first, const text_sink& sink)
 {
     std::string out = "[";
     const char* separator = "\n  ";
     std::vector<const char*> roles = role_names(first);
     std::size_t k = 0;
     for (const block* r = first; r != nullptr; r = r->next, ++k) {
-        ordered_json object;
-        object["name"] = latin1_to_utf8(r->name);
-        // The number the file's two decimals stand for, so that it reads as the file does.
-        double length = 0.0;
-        (void)read_double(length_text(r->length), &length); // the file's own text always reads
-        object["length"] = length;
-        object["unit"] = latin1_to_utf8(r->unit);
-        for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
-            object[field_name(field)] = record_integer(r, field);
-        }
-        object[ROLE_COLUMN] = roles[k];
-        out += separator + escaped_controls(object.dump());
+        out += separator;
+        put_json_record(&out, r, roles[k]);
         separator = ",\n  ";
+        if (!hand_on(&out, sink)) {
+            return false;
+        }
     }
     out += first != nullptr ? "\n]\n" : "]\n";
-    return out;
+    return hand_on(&out, sink, true);
+}
+
+// The whole text of an export whose pieces `write` hands to a sink.
+static std::string whole(const std::function<bool(const text_sink&)>& write)
+{
+    std::string text;
+    (void)write([&text](const std::string& piece) {
+        text += piece;
+        return true;
+    });
+    return text;
+}
+
+std::string export_csv(const block* first, char separator, bool words)
+{
+    return whole([&](const text_sink& sink) { return export_csv(first, sink, separator, words); });
+}
+
+std::string export_tsv(const block* first, bool words)
+{
+    return whole([&](const text_sink& sink) { return export_tsv(first, sink, words); });
+}
+
+std::string export_json(const block* first)
+{
+    return whole([&](const text_sink& sink) { return export_json(first, sink); });
 }

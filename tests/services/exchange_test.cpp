@@ -1,6 +1,8 @@
 #include "services/exchange.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -101,6 +103,48 @@ TEST(Export, WritesJsonWithNumbersAsNumbers)
     EXPECT_NE(json.find("{\"name\":\"\xc3\x89T\xc3\x89\""), std::string::npos); // Latin-1 as UTF-8
     EXPECT_EQ(json.substr(json.size() - 4), "}\n]\n"s);
     EXPECT_EQ(export_json(nullptr), "[]\n");
+}
+
+// An export hands its text on in pieces that end at a row's end, the same
+// bytes as the whole text, and stops at once when its reader has gone.
+TEST(Export, HandsItsTextOnInPiecesAndStopsWhenTold)
+{
+    std::string many;
+    for (int copy = 0; copy < 3000; ++copy) {
+        many += every_kind;
+    }
+    test_pool pool;
+    block* list = load_bytes(&pool, many);
+    using piecewise = std::function<bool(const text_sink&)>;
+    const struct {
+        const char* form;
+        std::string whole;
+        piecewise write;
+        const char* row_end;
+    } forms[] = {
+        {"CSV", export_csv(list, ';', true),
+         [&](const text_sink& s) { return export_csv(list, s, ';', true); }, "\r\n"},
+        {"TSV", export_tsv(list), [&](const text_sink& s) { return export_tsv(list, s); }, "\n"},
+        {"JSON", export_json(list), [&](const text_sink& s) { return export_json(list, s); }, "}"},
+    };
+    for (const auto& f : forms) {
+        std::vector<std::string> pieces;
+        EXPECT_TRUE(f.write([&](const std::string& piece) {
+            pieces.push_back(piece);
+            return true;
+        }));
+        ASSERT_GT(pieces.size(), 1U) << f.form;
+        std::string joined;
+        for (const std::string& piece : pieces) {
+            const char* end = &piece == &pieces.back() ? "\n" : f.row_end;
+            EXPECT_EQ(piece.substr(piece.size() - std::strlen(end)), end) << f.form;
+            joined += piece;
+        }
+        EXPECT_EQ(joined, f.whole) << f.form;
+        int asked = 0;
+        EXPECT_FALSE(f.write([&](const std::string&) { return ++asked > 1; })) << f.form;
+        EXPECT_EQ(asked, 1) << f.form;
+    }
 }
 
 TEST(Import, GivesBackTheSameDataFileByteForByte)
