@@ -17,15 +17,31 @@
 #include "text/convert.h"
 #include "text/latin1.h"
 
+// A sink onto standard output; with `masked`, a terminal is shown the
+// text, never driven by it, while a file or a pipe gets every byte.
+// `*status` is the exit status of the writes so far; the sink stops at the
+// first failure or when the reader has gone.
+static text_sink standard_output(int* status, bool masked)
+{
+    bool terminal = masked && console_is_terminal();
+    return [status, terminal](const std::string& piece) {
+        bool reader_gone = false;
+        *status = write_output(terminal ? shown_lines(piece) : piece, &reader_gone);
+        return *status == 0 && !reader_gone;
+    };
+}
+
 int list_command(const char* path)
 {
     command_file file{};
     if (!open_command_file(path, command_use::READS, false, &file)) {
         return 2;
     }
-    write_block_table(stdout, file.list, console_is_terminal());
+    int status = 0;
+    // The table's names are shown masked already, and its bold header is meant for a terminal.
+    (void)write_block_table(file.list, console_is_terminal(), standard_output(&status, false));
     close_command_file(&file);
-    return write_output("");
+    return status;
 }
 
 int check_command(const char* path)
@@ -56,14 +72,8 @@ int export_command(const char* path, const std::string& format, char separator, 
     if (!open_command_file(path, command_use::READS, false, &file)) {
         return 2;
     }
-    // A terminal is shown the text, never driven by it; a file or a pipe gets every byte.
-    bool terminal = console_is_terminal();
     int status = 0;
-    text_sink sink = [&](const std::string& piece) {
-        bool reader_gone = false;
-        status = write_output(terminal ? shown_lines(piece) : piece, &reader_gone);
-        return status == 0 && !reader_gone;
-    };
+    text_sink sink = standard_output(&status, true);
     (void)(format == "json"  ? export_json(file.list, sink)
            : format == "tsv" ? export_tsv(file.list, sink, words)
                              : export_csv(file.list, sink, separator, words));

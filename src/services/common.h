@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,10 @@ void tell_all(const std::vector<std::string>& messages);
 // being what the save returned, as `describe_save` words it.  Returns the exit status: 2 for a failed save,
 // else 0.  This function can't fail.
 int tell_save(const char* path, int saved, const save_outcome& outcome);
+
+// Where a command hands a long text, a piece at a time, each ending at a
+// row's end.  Returns false to stop the writer (its reader has gone).
+using text_sink = std::function<bool(const std::string& piece)>;
 
 // Writes `text` to standard output and flushes it, with whatever was
 // written there before.  Returns the exit status: 0, also when the reader

@@ -15,6 +15,7 @@
 
 #include "blocks/block.h"
 #include "blocks/rules.h"
+#include "services/common.h"
 
 // The records of the list that starts at `first` as CSV: a header row and
 // one row per record, CR LF line ends; with `separator` ';' the fields are
@@ -34,10 +35,6 @@ std::string export_tsv(const block* first, bool words = false);
 // The same as one JSON array of objects with the same keys in the same
 // order, numbers as numbers.  This function can't fail, but for memory.
 std::string export_json(const block* first);
-
-// Where an export hands its text, a piece at a time, each ending at a
-// row's end.  Returns false to stop the export (its reader has gone).
-using text_sink = std::function<bool(const std::string& piece)>;
 
 // The same three exports handed to `sink` a piece at a time, so that no
 // text of the whole layout is held: the same bytes in the same order.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "blocks/fields.h"
@@ -90,41 +91,67 @@ std::vector<std::string> table_row(const record_role& role)
         side_tracks(r)};
 }
 
-// Writes `cells` padded to `widths`; the length column is right-aligned,
-// the last column not padded.
-static void write_row(std::FILE* out, const row& cells, const std::vector<std::size_t>& widths)
+// The rows of a table kept compactly: every cell followed by a NUL, row
+// after row, and the widest cell of each column.
+struct table_text {
+    std::string cells;
+    std::vector<std::size_t> widths;
+};
+
+static void add_row(table_text* table, const std::vector<std::string>& cells)
 {
-    std::string line;
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        std::string pad(widths[i] - utf8_characters(cells[i]), ' ');
-        bool last = i + 1 == cells.size();
-        line += i == 1 ? pad + cells[i] : cells[i] + (last ? "" : pad);
-        line += last ? "" : "  ";
+        table->widths[i] = std::max(table->widths[i], utf8_characters(cells[i]));
+        table->cells += cells[i];
+        table->cells += '\0';
     }
-    std::fputs(line.c_str(), out);
-    std::fputc('\n', out);
 }
 
-void write_block_table(std::FILE* out, const block* first, bool bold)
+// Appends the row of `columns` cells that begins at `*at` in `cells`,
+// padded to `widths` (the length column right-aligned, the last column not
+// padded), and moves `*at` past it.
+static void put_row(std::string* line, const table_text& table, std::size_t* at)
 {
-    std::vector<row> rows = {table_header()};
-    for (const record_role& role : roles_of(first)) {
-        rows.push_back(table_row(role));
-    }
-    std::vector<std::size_t> widths(rows[0].size(), 0);
-    for (const row& r : rows) {
-        for (std::size_t i = 0; i < r.size(); ++i) {
-            widths[i] = std::max(widths[i], utf8_characters(r[i]));
+    std::size_t columns = table.widths.size();
+    for (std::size_t i = 0; i < columns; ++i) {
+        std::size_t end = table.cells.find('\0', *at);
+        std::string_view cell(table.cells.data() + *at, end - *at);
+        *at = end + 1;
+        std::size_t pad = table.widths[i] - utf8_characters(cell);
+        bool last = i + 1 == columns;
+        if (i == 1) {
+            line->append(pad, ' ');
+        }
+        line->append(cell);
+        if (!last) {
+            line->append(i == 1 ? 0 : pad, ' ');
+            *line += "  ";
         }
     }
-    if (bold) {
-        std::fputs("\x1b[1m", out);
+    *line += '\n';
+}
+
+bool write_block_table(const block* first, bool bold, const text_sink& sink)
+{
+    std::vector<std::string> header = table_header();
+    table_text table{"", std::vector<std::size_t>(header.size(), 0)};
+    add_row(&table, header);
+    for (const record_role& role : roles_of(first)) {
+        add_row(&table, table_row(role));
     }
-    write_row(out, rows[0], widths);
-    if (bold) {
-        std::fputs("\x1b[0m", out);
+    std::string piece = bold ? "\x1b[1m" : "";
+    std::size_t at = 0;
+    put_row(&piece, table, &at);
+    piece += bold ? "\x1b[0m" : "";
+    // Handed on a megabyte at a time, so that no second copy of the whole table is held.
+    while (at < table.cells.size()) {
+        put_row(&piece, table, &at);
+        if (piece.size() >= (1U << 20)) {
+            if (!sink(piece)) {
+                return false;
+            }
+            piece.clear();
+        }
     }
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        write_row(out, rows[i], widths);
-    }
+    return sink(piece);
 }

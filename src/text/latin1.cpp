@@ -125,7 +125,7 @@ bool typed_to_latin1(const std::string& typed, bool utf8, std::string* bytes)
     return utf8_to_latin1(typed, bytes);
 }
 
-std::size_t utf8_characters(const std::string& text)
+std::size_t utf8_characters(std::string_view text)
 {
     std::size_t count = 0;
     for (char c : text) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // `text`'s bytes as Latin-1 characters in UTF-8.  This function can't
 // fail, but for memory.
@@ -17,7 +18,7 @@ bool utf8_to_latin1(const std::string& text, std::string* out);
 
 // The characters of UTF-8 `text`: the bytes that begin one.  This function
 // can't fail.
-std::size_t utf8_characters(const std::string& text);
+std::size_t utf8_characters(std::string_view text);
 
 // The first `characters` characters of UTF-8 `text`, never a character cut
 // in two; the whole text when it has no more.  This function can't fail,

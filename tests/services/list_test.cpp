@@ -12,7 +12,11 @@ static std::string table_of(const std::string& file, bool bold = false)
 {
     test_pool pool;
     block* list = load_bytes(&pool, file);
-    std::string text = bytes_written([&](std::FILE* out) { write_block_table(out, list, bold); });
+    std::string text;
+    EXPECT_TRUE(write_block_table(list, bold, [&](const std::string& piece) {
+        text += piece;
+        return true;
+    }));
     return text;
 }
 
