@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "blocks/rules.h"
@@ -21,7 +22,7 @@ struct record_line {
 
 struct check_state {
     std::vector<file_problem>* problems;
-    std::unordered_map<const block*, record_line> records;
+    std::vector<record_line> records; // in file order, which is the list's
 };
 
 } // namespace
@@ -66,7 +67,7 @@ static void observe_line(void* context, long line, const line_report* report, co
         state->problems->push_back({line, problem_text(report->problems[i])});
     }
     if (record != nullptr) {
-        state->records[record] = {line, report->fields};
+        state->records.push_back({line, report->fields});
     }
 }
 
@@ -102,17 +103,18 @@ static void check_values(std::vector<file_problem>* problems, long line, int fie
 static void check_structure(const std::vector<record_role>& roles, const std::vector<record_line>& where,
                             std::vector<file_problem>* problems)
 {
-    std::unordered_map<std::string, long> first_block; // a name's first block's line
+    // A name's first block's line, keyed by the name the records hold.
+    std::unordered_map<std::string_view, long> first_block;
+    first_block.reserve(roles.size());
     for (std::size_t k = 0; k < roles.size(); ++k) {
         const record_role& role = roles[k];
         const block* r = role.record;
         long line = where[k].line;
-        std::string name = shown_latin1(r->name);
         if (role.side >= 0) {
             int back = opposite_side(role.side);
             if (side_flag(r, back) != 1) {
                 problems->push_back({line, std::string("the ") + side_name(role.side) +
-                                               " structure part of " + name + " has its " +
+                                               " structure part of " + shown_latin1(r->name) + " has its " +
                                                field_name(side_flag_field(back)) +
                                                ", which points back at the block, not set to 1"});
             }
@@ -120,12 +122,12 @@ static void check_structure(const std::vector<record_role>& roles, const std::ve
         }
         auto [earlier, inserted] = first_block.emplace(r->name, line);
         if (role.missing_side >= 0) {
-            problems->push_back({line, "block " + name + " has its " +
+            problems->push_back({line, "block " + shown_latin1(r->name) + " has its " +
                                            field_name(side_flag_field(role.missing_side)) +
                                            " set, but no structure part of that name follows"});
         }
         if (!inserted) {
-            problems->push_back({line, "a second block named " + name +
+            problems->push_back({line, "a second block named " + shown_latin1(r->name) +
                                            ", which Display never finds (it finds the one on line " +
                                            std::to_string(earlier->second) + ")"});
         }
@@ -180,13 +182,7 @@ bool check_and_keep(const char* path, std::vector<file_problem>* problems, long*
     if (loaded.after_mark != 0) {
         problems->push_back({loaded.mark_line, "text after the end mark (Ctrl-Z) is not read"});
     }
-    std::vector<record_role> roles = roles_of(file.list);
-    std::vector<record_line> where;
-    where.reserve(roles.size());
-    for (const record_role& role : roles) {
-        where.push_back(state.records.at(role.record));
-    }
-    check_roles(roles, where, problems);
+    check_roles(roles_of(file.list), state.records, problems);
     *lines = loaded.lines;
     return true;
 }
