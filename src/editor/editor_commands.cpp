@@ -233,9 +233,19 @@ editor_command_outcome run_editor_line(edit_session* session, const std::string&
     }
     const std::string& verb = words[0];
     bool writes = verb == "w" || verb == "w!";
-    if (writes && words.size() == 2) {
-        return session_write_copy(session, words[1].c_str(), verb == "w!") ? EDITOR_COMMAND_DONE
-                                                                           : EDITOR_COMMAND_REFUSED;
+    bool saves_as = verb == "saveas" || verb == "saveas!";
+    if (saves_as && words.size() != 2) {
+        return refused(session, verb + " needs one file name: :saveas NAME");
+    }
+    if ((writes || saves_as) && words.size() == 2) {
+        const char* name = words[1].c_str();
+        bool over = verb.back() == '!';
+        copy_outcome outcome =
+            saves_as ? session_save_as(session, name, over) : session_write_copy(session, name, over);
+        if (outcome == copy_outcome::THERE_ALREADY) {
+            session->message += ": :" + verb + "! " + shown(name) + " writes over it";
+        }
+        return outcome == copy_outcome::WRITTEN ? EDITOR_COMMAND_DONE : EDITOR_COMMAND_REFUSED;
     }
     bool file_verb = writes || verb == "q" || verb == "q!" || verb == "wq" || verb == "x";
     if (file_verb && words.size() > 1) {
@@ -264,5 +274,5 @@ editor_command_outcome run_editor_line(edit_session* session, const std::string&
     }
     return refused(session, "unknown command '" + shown(verb.c_str()) +
                                 "': set, add, remove, rename, delete, "
-                                "w, w NAME, w! NAME, q, q!, wq");
+                                "w, w NAME, w! NAME, saveas NAME, q, q!, wq");
 }

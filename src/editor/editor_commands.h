@@ -27,6 +27,7 @@ enum editor_command_outcome {
 // delete as the command line has them (NAME left out: the block under the
 // cursor, and for set and remove on a part's row, that part), w (save),
 // w NAME (a copy of the records to the new file NAME; w! NAME over a file
-// there), q (quit, refused with unsaved changes), q! (quit, discarding
+// there), saveas NAME (the same, then NAME is edited; saveas! NAME over a
+// file there), q (quit, refused with unsaved changes), q! (quit, discarding
 // them) and wq or x (save, then quit); a word more is refused.  This function can't fail, but for memory.
 editor_command_outcome run_editor_line(edit_session* session, const std::string& line);

@@ -230,29 +230,67 @@ bool session_save(edit_session* session, save_outcome* outcome)
     return true;
 }
 
-bool session_write_copy(edit_session* session, const char* name, bool over)
+copy_outcome session_write_copy(edit_session* session, const char* name, bool over)
 {
     file_identity there{};
     if (!over && file_entry_of(name, &there) != ENTRY_NONE) {
-        session->message = shown(name) + " is there already: :w! " + shown(name) + " writes over it";
-        return false;
+        session->message = shown(name) + " is there already";
+        return copy_outcome::THERE_ALREADY;
     }
     output_file out{};
     file_failure failure{};
     std::FILE* stream = output_begin(name, &session->file.file.state, &out, &failure);
     if (stream == nullptr) {
         session->message = describe_file_failure(name, &failure);
-        return false;
+        return copy_outcome::FAILED;
     }
     write_blocks(stream, session->file.list);
     if (!output_finish(&out, &failure)) {
         session->message = describe_file_failure(name, &failure);
-        return false;
+        return copy_outcome::FAILED;
     }
     session->message = "wrote " + counted(session_records(session), "record") + " to " + shown(name) +
                        "; still editing " + shown(session->path.c_str()) +
                        (session->modified ? ", its changes unsaved" : "");
-    return true;
+    return copy_outcome::WRITTEN;
+}
+
+copy_outcome session_save_as(edit_session* session, const char* name, bool over)
+{
+    std::string old_path = session->path;
+    copy_outcome written = session_write_copy(session, name, over);
+    if (written != copy_outcome::WRITTEN) {
+        return written;
+    }
+    data_file taken{};
+    file_failure failure{};
+    if (open_data_file_quietly(name, false, &taken, &failure) == nullptr) {
+        session->message = "wrote " + shown(name) + " but cannot edit it: " + describe_failure(&failure) +
+                           "; still editing " + shown(old_path.c_str());
+        return copy_outcome::FAILED;
+    }
+    // Its lines are the records just written, read back in full.
+    taken.loaded = load_report{};
+    taken.loaded.complete = 1;
+    taken.loaded.lines = count_records(session->file.list);
+    if (session->file.file.stream != nullptr) {
+        std::fclose(session->file.file.stream); // the file left is no longer held
+    }
+    session->file.file = taken;
+    session->path = name;
+    session->file.path = session->path.c_str();
+    session->modified = false;
+    session->saved_depth = static_cast<long>(session->undo.size());
+    if (!session->taken_recovery.empty()) {
+        remove_recovery(session->taken_recovery.c_str()); // its blocks are saved
+        session->taken_recovery.clear();
+    }
+    if (session->keeps_unsaved_work) {
+        place_recovery(session);
+    }
+    session->message = "saved as " + shown(name) + ", which is edited now; " + shown(old_path.c_str()) +
+                       " is left as it was saved last";
+    return copy_outcome::WRITTEN;
 }
 
 void session_discard(edit_session* session)

@@ -101,17 +101,31 @@ bool session_save(edit_session* session, save_outcome* outcome = nullptr);
 // fail.
 void session_discard(edit_session* session);
 
+// How a copy of the records to a file of another name went.
+enum class copy_outcome {
+    WRITTEN,
+    THERE_ALREADY, // a file of the name is there, and `over` was not given
+    FAILED,        // the reason in the session's message
+};
+
 // Writes the records as they stand to the file `name`, as every output is
 // written (a new file put in place whole, never through a link, never over
 // the data file itself), and only over a file already there when `over`;
-// the data file and what is unsaved stay as they were.  Returns false with
-// the reason in `session->message`.
-bool session_write_copy(edit_session* session, const char* name, bool over);
+// the data file and what is unsaved stay as they were.  Says how it went
+// in `session->message`.
+copy_outcome session_write_copy(edit_session* session, const char* name, bool over);
 
 // The problems `check` would find in the session's records once saved,
 // unsaved ones too, as `check_records` finds them.  This function can't
 // fail, but for memory.
 std::vector<file_problem> session_check(const edit_session* session);
+
+// Writes the records to the new file `name` as `session_write_copy` does
+// (over a file there only when `over`), then edits that file instead: its
+// lock taken, the file opened before released as it was saved last, the
+// records saved as they stand.  Says how it went in `session->message`;
+// unless WRITTEN, the file opened is still the one edited.
+copy_outcome session_save_as(edit_session* session, const char* name, bool over);
 
 // Moves the cursor to `row` (kept within the records).  This function
 // can't fail.

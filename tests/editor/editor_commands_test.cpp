@@ -299,9 +299,14 @@ TEST_F(CommandLineTest, WritingToANameMakesACopyAndEditsOnTheFile)
         {"w a.dat b.dat", EDITOR_COMMAND_REFUSED, "w: unexpected argument 'b.dat'"},
         {"q now", EDITOR_COMMAND_REFUSED, "q: unexpected argument 'now' (:w NAME writes a copy)"},
         {"wq copy.dat", EDITOR_COMMAND_REFUSED, "wq: unexpected argument 'copy.dat'"},
-        {"saveas x.dat", EDITOR_COMMAND_REFUSED,
-         "unknown command 'saveas': set, add, remove, rename, delete, w, "
-         "w NAME, w! NAME, q, q!, wq"},
+        {"saveas copy.dat", EDITOR_COMMAND_REFUSED,
+         "copy.dat is there already: :saveas! copy.dat writes over it"},
+        {"saveas", EDITOR_COMMAND_REFUSED, "saveas needs one file name: :saveas NAME"},
+        {"saveas! layout.dat", EDITOR_COMMAND_REFUSED,
+         "layout.dat cannot be written: it is the data file itself"},
+        {"sav x.dat", EDITOR_COMMAND_REFUSED,
+         "unknown command 'sav': set, add, remove, rename, delete, w, "
+         "w NAME, w! NAME, saveas NAME, q, q!, wq"},
     };
     for (const write_case& c : cases) {
         EXPECT_EQ(run_editor_line(&session, c.line), c.outcome) << c.line << ": " << session.message;
@@ -312,6 +317,33 @@ TEST_F(CommandLineTest, WritingToANameMakesACopyAndEditsOnTheFile)
     EXPECT_FALSE(std::filesystem::exists(folder / "a.dat"));
     EXPECT_TRUE(session.modified);
     EXPECT_EQ(run_editor_line(&session, "q"), EDITOR_COMMAND_REFUSED); // the changes are still unsaved
+}
+
+// :saveas writes the records to a new file and edits that one from then
+// on: its lock taken, the file opened released as it was saved last.
+TEST_F(CommandLineTest, SavingAsANameEditsTheNewFileFromThenOn)
+{
+    ASSERT_EQ(run_editor_line(&session, "delete YARD"), EDITOR_COMMAND_DONE);
+    const std::string edited = layout.substr(0, layout.find("YARD"));
+    ASSERT_EQ(run_editor_line(&session, "saveas copy.dat"), EDITOR_COMMAND_DONE) << session.message;
+    EXPECT_EQ(session.message,
+              "saved as copy.dat, which is edited now; layout.dat is left as it was saved last");
+    EXPECT_EQ(file_text(folder / "copy.dat"), edited);
+    EXPECT_EQ(file_text(folder / "layout.dat"), layout);
+    EXPECT_FALSE(session.modified);
+    EXPECT_EQ(run_editor_line(&session, "q"), EDITOR_COMMAND_QUIT); // nothing unsaved
+    edit_session other{};
+    open_outcome outcome{};
+    EXPECT_FALSE(session_open(&other, "copy.dat", {}, &outcome));
+    EXPECT_NE(describe_open("copy.dat", &outcome).find("in use by another run"), std::string::npos);
+    ASSERT_TRUE(session_open(&other, "layout.dat")) << "the file left is held no longer";
+    session_close(&other);
+    ASSERT_EQ(run_editor_line(&session, "rename MAIN TRUNK"), EDITOR_COMMAND_DONE) << session.message;
+    ASSERT_EQ(run_editor_line(&session, "w"), EDITOR_COMMAND_DONE) << session.message;
+    EXPECT_EQ(session.message, "saved copy.dat");
+    EXPECT_EQ(file_text(folder / "layout.dat"), layout);
+    EXPECT_EQ(file_text(folder / "copy.dat").rfind("TRUNK", 0), 0U);
+    EXPECT_FALSE(std::filesystem::exists(folder / "copy.dat.bak"));
 }
 
 TEST_F(CommandLineTest, WithNoRecordLeftACommandWithoutANameIsRefused)
