@@ -144,8 +144,8 @@ answer_kind edit_record(edit_session* session, int /*key*/, bool colour)
     const std::string& name = at.name;
     int side = at.side;
     std::string title =
-        side < 0 ? "Block " + shown(name.c_str())
-                 : std::string("The ") + side_name(side) + " structure part of " + shown(name.c_str());
+        side < 0 ? "Block " + shown_latin1(name.c_str())
+                 : std::string("The ") + side_name(side) + " structure part of " + shown_latin1(name.c_str());
     block record = *at.record;
     return went_on(run_form(
         session, form_of(&record, title), &record, colour,
@@ -172,7 +172,7 @@ answer_kind add_block(edit_session* session, int /*key*/, bool colour)
         return ANSWER_TAKEN;
     }
     return went_on(
-        run_form(session, form_of(nullptr, "New block " + shown(name.c_str())), nullptr, colour,
+        run_form(session, form_of(nullptr, "New block " + shown_latin1(name.c_str())), nullptr, colour,
                  [&](const std::vector<field_value>& given, std::string* why) {
                      return take_plan(
                          session, plan_add_block(session->file.list, name.c_str(), given, &session->index),
@@ -211,15 +211,16 @@ answer_kind add_part(edit_session* session, int /*key*/, bool colour)
     while (side < SIDE_COUNT - 1 && side_name(side)[0] != key) {
         ++side;
     }
-    return went_on(run_form(
-        session,
-        form_of(nullptr, std::string("New ") + side_name(side) + " structure part of " + shown(name.c_str())),
-        nullptr, colour, [&](const std::vector<field_value>& given, std::string* why) {
-            return take_plan(
-                session,
-                plan_add_part(session->file.list, name.c_str(), side, given, &session->index, at.place),
-                [&](const edit&) { return add_lines(name, side, given); }, why);
-        }));
+    return went_on(run_form(session,
+                            form_of(nullptr, std::string("New ") + side_name(side) + " structure part of " +
+                                                 shown_latin1(name.c_str())),
+                            nullptr, colour, [&](const std::vector<field_value>& given, std::string* why) {
+                                return take_plan(
+                                    session,
+                                    plan_add_part(session->file.list, name.c_str(), side, given,
+                                                  &session->index, at.place),
+                                    [&](const edit&) { return add_lines(name, side, given); }, why);
+                            }));
 }
 
 answer_kind remove_record(edit_session* session, int /*key*/, bool colour)
@@ -231,8 +232,8 @@ answer_kind remove_record(edit_session* session, int /*key*/, bool colour)
     const std::string& name = at.name;
     int side = at.side;
     std::string what =
-        side < 0 ? "block " + shown(name.c_str()) + " with its structure parts"
-                 : std::string("the ") + side_name(side) + " structure part of " + shown(name.c_str());
+        side < 0 ? "block " + shown_latin1(name.c_str()) + " with its structure parts"
+                 : std::string("the ") + side_name(side) + " structure part of " + shown_latin1(name.c_str());
     int key = ask_key(session, "Remove " + what + "? (y/n) ", "yn", colour);
     if (key != 'y') {
         return key < 0 ? ANSWER_ENDED : ANSWER_TAKEN;
@@ -256,7 +257,8 @@ answer_kind rename_block(edit_session* session, int /*key*/, bool colour)
     }
     const std::string& name = at.name;
     std::string new_name;
-    answer_kind asked = read_text(session, "New name for " + shown(name.c_str()) + ": ", &new_name, colour);
+    answer_kind asked =
+        read_text(session, "New name for " + shown_latin1(name.c_str()) + ": ", &new_name, colour);
     if (asked == ANSWER_TAKEN) {
         session_make(
             session,

@@ -1388,6 +1388,22 @@ TEST_F(TmuxEditorTest, TwoBlocksOfOneNameAreEditedEachInItsOwnRow)
     EXPECT_TRUE(wait_for_exit());
 }
 
+TEST_F(TmuxEditorTest, ALatin1NameIsShownAsItsLettersInEveryTitleAndQuestion)
+{
+    // The file holds names in Latin-1: the byte 0xC9 is the letter E with an acute accent.
+    ASSERT_TRUE(restart_on("\xC9T\xC9   150.00 FEET 0 15 3 0 0 0 0" + zeros20)) << screen();
+    ASSERT_TRUE(wait_for("1 record")) << screen();
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Block \u00c9T\u00c9")) << screen();
+    keys("Escape");
+    keys("x");
+    ASSERT_TRUE(wait_for("Remove block \u00c9T\u00c9 with its structure parts? (y/n)")) << screen();
+    keys("n r");
+    ASSERT_TRUE(wait_for("New name for \u00c9T\u00c9: ")) << screen();
+    keys("Escape q");
+    EXPECT_TRUE(wait_for_exit());
+}
+
 TEST_F(TmuxEditorTest, EachSideIsMeantAsTyped)
 {
     ASSERT_TRUE(wait_for("5 records")) << screen();
