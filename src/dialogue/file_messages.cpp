@@ -65,10 +65,10 @@ int save_blocks(const char* name, data_file* file, const block* first, save_step
     return saved;
 }
 
-void tell_save_outcome(const char* name, int saved, const save_outcome* given)
+void tell_save_outcome(const char* name, int saved, const save_outcome* outcome_of)
 {
     const char* path = disk_name(name);
-    const save_outcome& outcome = *given;
+    const save_outcome& outcome = *outcome_of;
     if (saved == 0) {
         if (outcome.refusal != nullptr) {
             std::fputs("\n\aError: The data file ", stdout);

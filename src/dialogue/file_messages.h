@@ -35,6 +35,6 @@ bool tell_load_problems(const char* name, const load_report* report);
 int save_blocks(const char* name, data_file* file, const block* first, save_steps* steps = nullptr);
 
 // Tells what `save_blocks` tells of a save of the data file `name` that
-// returned `saved` with `*outcome`: the reason it failed, or the backup
+// returned `saved` with `*outcome_of`: the reason it failed, or the backup
 // kept and the file's other names.  This function can't fail.
-void tell_save_outcome(const char* name, int saved, const save_outcome* outcome);
+void tell_save_outcome(const char* name, int saved, const save_outcome* outcome_of);

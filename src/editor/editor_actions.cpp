@@ -1,12 +1,12 @@
 #include "editor/editor_actions.h"
 
 #include <algorithm>
-#include <curses.h>
 
 #include "blocks/fields.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_form.h"
 #include "editor/editor_view.h"
+#include "editor/terminal_io.h"
 #include "platform/console.h"
 #include "services/list.h"
 #include "text/convert.h"
@@ -16,7 +16,7 @@ long page_rows()
 {
     int rows = 0;
     int columns = 0;
-    getmaxyx(stdscr, rows, columns);
+    window_size(&rows, &columns);
     return table_rows(rows, columns);
 }
 
@@ -332,18 +332,18 @@ answer_kind suspend_editor(edit_session* /*session*/, int /*key*/, bool /*colour
 // click selects a row and a double click opens its form.
 answer_kind use_mouse(edit_session* session, int key, bool colour)
 {
-    MEVENT event{};
-    if (getmouse(&event) != OK) {
+    mouse_event event{};
+    if (!read_mouse(&event)) {
         return ANSWER_TAKEN;
     }
-    if ((event.bstate & BUTTON4_PRESSED) != 0 || (event.bstate & BUTTON5_PRESSED) != 0) {
-        return move_by(session, (event.bstate & BUTTON4_PRESSED) != 0 ? -3 : 3);
+    if ((event.buttons & (MOUSE_WHEEL_UP | MOUSE_WHEEL_DOWN)) != 0) {
+        return move_by(session, (event.buttons & MOUSE_WHEEL_UP) != 0 ? -3 : 3);
     }
-    if (event.y < 2 || event.y >= 2 + page_rows()) {
+    if (event.row < 2 || event.row >= 2 + page_rows()) {
         return ANSWER_TAKEN;
     }
-    session_move_to(session, session->top + event.y - 2);
-    if ((event.bstate & BUTTON1_DOUBLE_CLICKED) != 0) {
+    session_move_to(session, session->top + event.row - 2);
+    if ((event.buttons & MOUSE_DOUBLE_CLICK) != 0) {
         return edit_record(session, key, colour);
     }
     return ANSWER_TAKEN;

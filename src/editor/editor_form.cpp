@@ -1,11 +1,10 @@
 #include "editor/editor_form.h"
 
-#include <curses.h>
-
 #include "blocks/fields.h"
 #include "blocks/rules.h"
 #include "datafile/line_format.h"
 #include "editor/line_editing.h"
+#include "editor/terminal_io.h"
 #include "edits/field_text.h"
 #include "text/convert.h"
 
@@ -76,19 +75,19 @@ form_step form_key(form_view* form, int key)
     if (key == ESCAPE_KEY) {
         return FORM_LEAVE;
     }
-    if (key == '\n' || key == KEY_ENTER) {
+    if (key == '\n' || key == KEY_CODE_ENTER) {
         judge_current(form);
         return FORM_TAKE;
     }
-    if (key == '\t' || key == KEY_DOWN || key == KEY_BTAB || key == KEY_UP) {
+    if (key == '\t' || key == KEY_CODE_DOWN || key == KEY_CODE_BACK_TAB || key == KEY_CODE_UP) {
         judge_current(form);
-        bool forwards = key == '\t' || key == KEY_DOWN;
+        bool forwards = key == '\t' || key == KEY_CODE_DOWN;
         make_current(form, forwards ? (form->current == last ? 0 : form->current + 1)
                                     : (form->current == 0 ? last : form->current - 1));
         return FORM_GOES_ON;
     }
-    if (coded && (key == ' ' || key == KEY_RIGHT || key == KEY_LEFT)) {
-        step_choice(form, key == KEY_LEFT ? -1 : 1);
+    if (coded && (key == ' ' || key == KEY_CODE_RIGHT || key == KEY_CODE_LEFT)) {
+        step_choice(form, key == KEY_CODE_LEFT ? -1 : 1);
         return FORM_GOES_ON;
     }
     line_edit line{form->values[static_cast<std::size_t>(form->current)], form->caret, form->fresh};

@@ -1,28 +1,29 @@
 #include "editor/editor_keymap.h"
 
 #include <algorithm>
-#include <curses.h>
-
 // By the order people look for them in: moving, finding, editing, then
 // the file and the program.
 static const editor_key table[] = {
-    {{KEY_UP, 'k'}, "Up, k", "j/k move", 12, "up a record", move_up},
-    {{KEY_DOWN, 'j'}, "Down, j", nullptr, 0, "down a record", move_down},
-    {{KEY_PPAGE, control_key('B')}, "PgUp, Ctrl-B", nullptr, 0, "a page up", page_up},
-    {{KEY_NPAGE, ' ', control_key('F')}, "PgDn, Space, Ctrl-F", nullptr, 0, "a page down", page_down},
+    {{KEY_CODE_UP, 'k'}, "Up, k", "j/k move", 12, "up a record", move_up},
+    {{KEY_CODE_DOWN, 'j'}, "Down, j", nullptr, 0, "down a record", move_down},
+    {{KEY_CODE_PAGE_UP, control_key('B')}, "PgUp, Ctrl-B", nullptr, 0, "a page up", page_up},
+    // One key a line, as the table reads.
+    // clang-format off
+    {{KEY_CODE_PAGE_DOWN, ' ', control_key('F')}, "PgDn, Space, Ctrl-F", nullptr, 0, "a page down", page_down},
+    // clang-format on
     {{control_key('U')}, "Ctrl-U", nullptr, 0, "half a page up", half_page_up},
     {{control_key('D')}, "Ctrl-D", nullptr, 0, "half a page down", half_page_down},
-    {{KEY_HOME, 'g'}, "Home, g", nullptr, 0, "to the first", to_first},
-    {{KEY_END, 'G'}, "End, G", nullptr, 0, "to the last", to_last},
-    {{KEY_LEFT, 'h'}, "Left, h", nullptr, 0, "columns left", columns_left},
-    {{KEY_RIGHT, 'l'}, "Right, l", nullptr, 0, "columns right", columns_right},
-    {{KEY_MOUSE}, "click, wheel", nullptr, 0, "select, scroll", use_mouse},
+    {{KEY_CODE_HOME, 'g'}, "Home, g", nullptr, 0, "to the first", to_first},
+    {{KEY_CODE_END, 'G'}, "End, G", nullptr, 0, "to the last", to_last},
+    {{KEY_CODE_LEFT, 'h'}, "Left, h", nullptr, 0, "columns left", columns_left},
+    {{KEY_CODE_RIGHT, 'l'}, "Right, l", nullptr, 0, "columns right", columns_right},
+    {{KEY_CODE_MOUSE}, "click, wheel", nullptr, 0, "select, scroll", use_mouse},
     {{'/'}, "/", "/ find", 5, "find a name", find_name},
     {{'n', 'N'}, "n, N", "n next", 6, "next, previous", find_again},
-    {{'\n', KEY_ENTER}, "Enter, double click", "Enter edit", 4, "edit in a form", edit_record},
+    {{'\n', KEY_CODE_ENTER}, "Enter, double click", "Enter edit", 4, "edit in a form", edit_record},
     {{'a'}, "a", "a add", 9, "add a block", add_block},
     {{'p'}, "p", "p part", 10, "add a part", add_part},
-    {{'x', KEY_DC}, "x, Delete", "x delete", 11, "remove the record", remove_record},
+    {{'x', KEY_CODE_DELETE}, "x, Delete", "x delete", 11, "remove the record", remove_record},
     {{'r'}, "r", "r rename", 13, "rename the block", rename_block},
     {{'u'}, "u", "u undo", 7, "undo", undo_edit},
     {{control_key('R')}, "Ctrl-R", "^R redo", 8, "redo", redo_edit},
@@ -36,15 +37,15 @@ static const editor_key table[] = {
 // The form carries these out itself (editor_form.h); they are here to be
 // shown.
 static const editor_key form[] = {
-    {{'\t', KEY_DOWN}, "Tab, Down", "Tab/Down next", 1, "the next field", nullptr},
-    {{KEY_BTAB, KEY_UP}, "Shift-Tab, Up", "Up back", 2, "the field before", nullptr},
+    {{'\t', KEY_CODE_DOWN}, "Tab, Down", "Tab/Down next", 1, "the next field", nullptr},
+    {{KEY_CODE_BACK_TAB, KEY_CODE_UP}, "Shift-Tab, Up", "Up back", 2, "the field before", nullptr},
     {{' '}, "Space", "Space choose", 3, "next word (coded)", nullptr},
-    {{KEY_LEFT, KEY_RIGHT}, "Left, Right", nullptr, 0, "word, or the caret", nullptr},
-    {{KEY_HOME, control_key('A')}, "Home, Ctrl-A", nullptr, 0, "to the start", nullptr},
-    {{KEY_END, control_key('E')}, "End, Ctrl-E", nullptr, 0, "to the end", nullptr},
+    {{KEY_CODE_LEFT, KEY_CODE_RIGHT}, "Left, Right", nullptr, 0, "word, or the caret", nullptr},
+    {{KEY_CODE_HOME, control_key('A')}, "Home, Ctrl-A", nullptr, 0, "to the start", nullptr},
+    {{KEY_CODE_END, control_key('E')}, "End, Ctrl-E", nullptr, 0, "to the end", nullptr},
     {{control_key('U'), control_key('K')}, "Ctrl-U, Ctrl-K", nullptr, 0, "cut before, after", nullptr},
     {{control_key('W')}, "Ctrl-W", nullptr, 0, "cut a word", nullptr},
-    {{'\n', KEY_ENTER}, "Enter", "Enter take", 4, "take the form", nullptr},
+    {{'\n', KEY_CODE_ENTER}, "Enter", "Enter take", 4, "take the form", nullptr},
     {{ESCAPE_KEY}, "Esc", "Esc leave unchanged", 5, "leave unchanged", nullptr},
 };
 

@@ -12,7 +12,7 @@
 #include "editor/editor_actions.h"
 
 struct editor_key {
-    int codes[4];      // the curses key codes that ask for it; 0 past the last
+    int codes[4];      // the key codes (editor/key_codes.h) that ask for it; 0 past the last
     const char* keys;  // as the key page names them: "Up, k"
     const char* hint;  // as the key line shows it ("q quit"), or null when it is not on it
     int rank;          // the key line's order, 1 first; 0 for none

@@ -1,11 +1,10 @@
 #include "editor/editor_keys.h"
 
-#include <curses.h>
-
 #include "editor/editor_fault.h"
 #include "editor/editor_keymap.h"
 #include "editor/editor_questions.h"
 #include "editor/editor_view.h"
+#include "editor/terminal_io.h"
 #include "platform/console.h"
 #include "recovery/recovery.h"
 #include "text/convert.h"
@@ -26,11 +25,11 @@ bool run_key_loop(edit_session* session, bool colour)
     for (;;) {
         keep_cursor_shown(session);
         draw_editor(session, nullptr, "", colour);
-        int key = getch();
+        int key = read_key();
         if (run_ends(key)) {
             return false;
         }
-        if (key == ERR || key == KEY_RESIZE) {
+        if (key == KEY_CODE_NONE || key == KEY_CODE_RESIZE) {
             continue; // a resize is drawn anew above
         }
         session->message.clear();

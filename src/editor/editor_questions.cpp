@@ -1,33 +1,13 @@
 #include "editor/editor_questions.h"
 
-#include <curses.h>
-
 #include "editor/editor_view.h"
 #include "editor/line_editing.h"
+#include "editor/terminal_io.h"
 #include "platform/console.h"
 
 bool run_ends(int key)
 {
-    return console_caught_ending() != 0 || (key == ERR && console_input_gone());
-}
-
-void stop_until_fg()
-{
-    endwin();
-    console_suspend();
-    clearok(curscr, TRUE);
-    refresh();
-}
-
-int next_key()
-{
-    for (;;) {
-        int key = getch();
-        if (key != control_key('Z')) {
-            return key;
-        }
-        stop_until_fg();
-    }
+    return console_caught_ending() != 0 || (key == KEY_CODE_NONE && console_input_gone());
 }
 
 answer_kind read_text(const edit_session* session, const std::string& label, std::string* text, bool colour)
@@ -41,7 +21,7 @@ answer_kind read_text(const edit_session* session, const std::string& label, std
         if (run_ends(key)) {
             return ANSWER_ENDED;
         }
-        if (key == '\n' || key == KEY_ENTER) {
+        if (key == '\n' || key == KEY_CODE_ENTER) {
             *text = line.text;
             return ANSWER_TAKEN;
         }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "editor/key_codes.h"
 #include "session/session.h"
 
 // How a question, a form or a key's action ended.
@@ -12,25 +13,6 @@ enum answer_kind {
     ANSWER_CANCELLED, // left with Esc (for a key: the user quits)
     ANSWER_ENDED,     // the run is to end: a signal, or the terminal gone
 };
-
-// The code of Ctrl and the letter `c`.
-constexpr int control_key(char c)
-{
-    return c & 0x1F;
-}
-
-inline constexpr int ESCAPE_KEY = 27;
-
-// Stops the editor until the shell's fg, as less and vim do: the terminal
-// as it was before the editor, then the screen drawn again as it stood.
-// This function can't fail.
-void stop_until_fg();
-
-// The next key of the terminal for a question, a form or a line being
-// typed: a Ctrl-Z on the way stops the editor until fg and is no key of
-// theirs, so that what was typed stands as it was.  This function can't
-// fail.
-int next_key();
 
 // True once the run is to end: a signal that ends it was caught, or the
 // key read (`key`) failed because the terminal has gone away, which no

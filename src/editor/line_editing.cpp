@@ -1,17 +1,8 @@
 #include "editor/line_editing.h"
 
 #include <algorithm>
-#include <curses.h>
 
-namespace {
-
-constexpr int control(char c)
-{
-    return c & 0x1F;
-}
-
-} // namespace
-
+#include "editor/key_codes.h"
 line_edit line_of(const std::string& text, bool fresh)
 {
     return {text, text.size(), fresh};
@@ -19,7 +10,7 @@ line_edit line_of(const std::string& text, bool fresh)
 
 static bool is_backspace(int key)
 {
-    return key == KEY_BACKSPACE || key == 127 || key == control('H');
+    return key == KEY_CODE_BACKSPACE || key == 127 || key == control_key('H');
 }
 
 static bool is_printable(int key)
@@ -48,24 +39,24 @@ static bool edit_in_place(line_edit* line, int key)
         if (caret > 0) {
             text.erase(--caret, 1);
         }
-    } else if (key == KEY_DC) {
+    } else if (key == KEY_CODE_DELETE) {
         if (caret < text.size()) {
             text.erase(caret, 1);
         }
-    } else if (key == KEY_LEFT) {
+    } else if (key == KEY_CODE_LEFT) {
         caret -= caret > 0 ? 1U : 0U;
-    } else if (key == KEY_RIGHT) {
+    } else if (key == KEY_CODE_RIGHT) {
         caret += caret < text.size() ? 1U : 0U;
-    } else if (key == KEY_HOME || key == control('A')) {
+    } else if (key == KEY_CODE_HOME || key == control_key('A')) {
         caret = 0;
-    } else if (key == KEY_END || key == control('E')) {
+    } else if (key == KEY_CODE_END || key == control_key('E')) {
         caret = text.size();
-    } else if (key == control('U')) {
+    } else if (key == control_key('U')) {
         text.erase(0, caret);
         caret = 0;
-    } else if (key == control('K')) {
+    } else if (key == control_key('K')) {
         text.erase(caret);
-    } else if (key == control('W')) {
+    } else if (key == control_key('W')) {
         std::size_t start = word_start(text, caret);
         text.erase(start, caret - start);
         caret = start;

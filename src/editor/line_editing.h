@@ -17,7 +17,7 @@ struct line_edit {
 // character typed when `fresh`.  This function can't fail, but for memory.
 line_edit line_of(const std::string& text, bool fresh);
 
-// Carries out `key` (a curses key code) on `line`: a printable character
+// Carries out `key` (editor/key_codes.h) on `line`: a printable character
 // goes in at the caret (replacing a fresh text); Backspace and Delete take
 // the character before or under the caret; Left, Right, Home, End, Ctrl-A
 // and Ctrl-E move the caret; Ctrl-U takes the text before the caret,

@@ -2,7 +2,6 @@
 // line, coded fields shown and stepped as words, and a wrong value judged
 // as soon as its field is left.
 #include <algorithm>
-#include <curses.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -60,20 +59,24 @@ TEST(LineEditing, KeysEditAsAShellDoes)
         std::size_t caret;
     };
     const std::vector<edit_case> cases = {
-        {"meters", true, typed("FEET"), "FEET", 4},                          // a fresh value is replaced
-        {"meters", false, typed("x"), "metersx", 7},                         // else typed at the caret
-        {"500.00", true, {KEY_BACKSPACE}, "500.0", 5},                       // Backspace edits in place
-        {"500.00", false, {127, ctrl('H')}, "500.", 4},                      // as the terminal may send it
-        {"500.00", true, {KEY_LEFT, KEY_LEFT, KEY_LEFT, '9'}, "5009.00", 4}, // moving keeps the value
-        {"500.00", true, {KEY_HOME, '1'}, "1500.00", 1},
-        {"500.00", true, {ctrl('A'), KEY_DC, ctrl('E'), '5'}, "00.005", 6},
-        {"500.00", true, {KEY_LEFT, KEY_LEFT, ctrl('U')}, "00", 0},
-        {"500.00", true, {KEY_LEFT, KEY_LEFT, ctrl('K')}, "500.", 4},
+        {"meters", true, typed("FEET"), "FEET", 4},         // a fresh value is replaced
+        {"meters", false, typed("x"), "metersx", 7},        // else typed at the caret
+        {"500.00", true, {KEY_CODE_BACKSPACE}, "500.0", 5}, // Backspace edits in place
+        {"500.00", false, {127, ctrl('H')}, "500.", 4},     // as the terminal may send it
+        {"500.00",
+         true,
+         {KEY_CODE_LEFT, KEY_CODE_LEFT, KEY_CODE_LEFT, '9'},
+         "5009.00",
+         4}, // moving keeps the value
+        {"500.00", true, {KEY_CODE_HOME, '1'}, "1500.00", 1},
+        {"500.00", true, {ctrl('A'), KEY_CODE_DELETE, ctrl('E'), '5'}, "00.005", 6},
+        {"500.00", true, {KEY_CODE_LEFT, KEY_CODE_LEFT, ctrl('U')}, "00", 0},
+        {"500.00", true, {KEY_CODE_LEFT, KEY_CODE_LEFT, ctrl('K')}, "500.", 4},
         {"left to right", true, {ctrl('W')}, "left to ", 8},
-        {"left to  ", true, {ctrl('W')}, "left ", 5},                    // blanks, then the word
-        {"word", true, {ctrl('W')}, "", 0},                              // back to the start
-        {"", true, {KEY_BACKSPACE, KEY_LEFT, KEY_DC, ctrl('W')}, "", 0}, // nothing to take
-        {"ab", false, {KEY_RIGHT, KEY_RIGHT, KEY_END, 'c'}, "abc", 3},
+        {"left to  ", true, {ctrl('W')}, "left ", 5}, // blanks, then the word
+        {"word", true, {ctrl('W')}, "", 0},           // back to the start
+        {"", true, {KEY_CODE_BACKSPACE, KEY_CODE_LEFT, KEY_CODE_DELETE, ctrl('W')}, "", 0}, // nothing to take
+        {"ab", false, {KEY_CODE_RIGHT, KEY_CODE_RIGHT, KEY_CODE_END, 'c'}, "abc", 3},
     };
     for (const edit_case& c : cases) {
         line_edit line = line_of(c.start, c.fresh);
@@ -85,7 +88,7 @@ TEST(LineEditing, KeysEditAsAShellDoes)
         EXPECT_FALSE(line.fresh) << c.start;
     }
     line_edit line = line_of("x", true);
-    EXPECT_FALSE(line_edit_key(&line, KEY_F(1))); // no key of a line: untouched
+    EXPECT_FALSE(line_edit_key(&line, KEY_CODE_OTHER)); // no key of a line: untouched
     EXPECT_TRUE(line.fresh);
 }
 
@@ -125,7 +128,7 @@ TEST(EditorForm, CodedFieldsAreWordsThatSpaceAndTheArrowsStepThrough)
         EXPECT_EQ(form_key(&form, ' '), FORM_GOES_ON);
         EXPECT_EQ(form.values[static_cast<std::size_t>(direction)], expected);
     }
-    EXPECT_EQ(form_key(&form, KEY_LEFT), FORM_GOES_ON);
+    EXPECT_EQ(form_key(&form, KEY_CODE_LEFT), FORM_GOES_ON);
     EXPECT_EQ(form.values[static_cast<std::size_t>(direction)], "0");
     // Only what changed is taken, as the words the commands take.
     std::vector<field_value> changed = form_changes(&form, &record);
@@ -135,7 +138,7 @@ TEST(EditorForm, CodedFieldsAreWordsThatSpaceAndTheArrowsStepThrough)
     EXPECT_EQ(form_key(&form, '\n'), FORM_TAKE);
     EXPECT_EQ(form_key(&form, 27), FORM_LEAVE);
     // A value that is none of the words (a hand-edited file's): Space goes to the first, Left to the last.
-    for (const auto& [key, expected] : {std::pair<int, const char*>{' ', "CTC"}, {KEY_LEFT, "ABS"}}) {
+    for (const auto& [key, expected] : {std::pair<int, const char*>{' ', "CTC"}, {KEY_CODE_LEFT, "ABS"}}) {
         block odd = main_block();
         odd.through_signal = 7;
         form_view seven = form_of(&odd, "Block MAIN");
@@ -159,7 +162,7 @@ TEST(EditorForm, AWrongValueIsSaidWhenItsFieldIsLeftAndTheRefusalNamesItsField)
     form_view form = form_of(&record, "Block MAIN");
     int speed = field_index(form, "through_speed");
     while (form.current != speed) {
-        form_key(&form, KEY_DOWN);
+        form_key(&form, KEY_CODE_DOWN);
     }
     EXPECT_TRUE(form.fresh);
     for (int key : typed("75")) {
@@ -171,13 +174,13 @@ TEST(EditorForm, AWrongValueIsSaidWhenItsFieldIsLeftAndTheRefusalNamesItsField)
     EXPECT_EQ(form.error, "through_speed: '75' is outside 5 to 60");
     EXPECT_EQ(form.error_field, speed);
     // A good value mends it when that field is left again.
-    form_key(&form, KEY_BTAB);
+    form_key(&form, KEY_CODE_BACK_TAB);
     EXPECT_EQ(form.current, speed);
-    form_key(&form, KEY_BACKSPACE);
-    form_key(&form, KEY_BACKSPACE);
+    form_key(&form, KEY_CODE_BACKSPACE);
+    form_key(&form, KEY_CODE_BACKSPACE);
     form_key(&form, '4');
     form_key(&form, '5');
-    form_key(&form, KEY_UP);
+    form_key(&form, KEY_CODE_UP);
     EXPECT_TRUE(form.error.empty());
     EXPECT_EQ(form.error_field, -1);
     // A refusal of the whole form goes to the field it names, ready to be typed over.
@@ -196,7 +199,7 @@ TEST(EditorForm, AWrongValueIsSaidWhenItsFieldIsLeftAndTheRefusalNamesItsField)
     EXPECT_EQ(form.labels[static_cast<std::size_t>(form.current)], "right_to_bottom_direction");
     form_key(&form, '\t');
     EXPECT_EQ(form.current, 0);
-    form_key(&form, KEY_BTAB);
+    form_key(&form, KEY_CODE_BACK_TAB);
     EXPECT_EQ(form.current, last);
     form_refused(&form, "length: '5.00' is outside 100 to 10000"); // the first field alike
     EXPECT_EQ(form.labels[static_cast<std::size_t>(form.current)], "length");
