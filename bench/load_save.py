@@ -179,9 +179,16 @@ def main():
         print("peak memory:           %d KiB (empty file: %d KiB), %.1f bytes a record" % (peak, baseline, per_record))
         data = os.path.join(work, "RAILDATA.DAT")
         shutil.copyfile(source, data)
-        listed = median([run([program, "list"], cwd=work)[0] for _ in range(runs)])
+        table = os.path.join(work, "list.txt")
+        listed_runs = []
+        for _ in range(runs):
+            with open(table, "wb") as out:
+                listed_runs.append(run([program, "list"], cwd=work, stdout=out)[0])
+        listed = median(listed_runs)
+        table_piped = median([run(["sh", "-c", 'cat "$1" | cat >/dev/null', "sh", table])[0] for _ in range(runs)])
         checked = median([run([program, "check"], cwd=work, statuses=(0, 1))[0] for _ in range(runs)])
-        print("list:                  %.3f s (%.0f ns a record)" % (listed, listed * 1e9 / count))
+        print("list:                  %.3f s (%.0f ns a record) = %.1f x cat of its %.0f MB into a pipe" % (
+            listed, listed * 1e9 / count, listed / table_piped, os.path.getsize(table) / 1e6))
         print("check:                 %.3f s (%.0f ns a record)" % (checked, checked * 1e9 / count))
         empty_data = os.path.join(work, "empty", "RAILDATA.DAT")
         for form in ("csv", "tsv", "json"):
@@ -194,8 +201,8 @@ def main():
             peak = min(p for _, p in timed)
             empty_peak = run([program, "export", "--format", form, "-f", empty_data], cwd=work)[1]
             piped = median([run(["sh", "-c", 'cat "$1" | cat >/dev/null', "sh", exported])[0] for _ in range(runs)])
-            print("export %-4s            %.3f s = %.1f x cat of its %.0f MB into a pipe; peak %d KiB, %.0f bytes a record" % (
-                form + ":", seconds, seconds / piped, os.path.getsize(exported) / 1e6, peak,
+            print("%-22s %.3f s = %.1f x cat of its %.0f MB into a pipe; peak %d KiB, %.0f bytes a record" % (
+                "export " + form + ":", seconds, seconds / piped, os.path.getsize(exported) / 1e6, peak,
                 (peak - empty_peak) * 1024.0 / count))
         edited = os.path.join(work, "edited.dat")
         hand_edit(source, edited)

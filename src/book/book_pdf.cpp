@@ -14,16 +14,6 @@
 #include <unistd.h>
 #endif
 
-std::string find_chromium()
-{
-    for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
-        if (process_on_path(name)) {
-            return name;
-        }
-    }
-    return "";
-}
-
 // A folder no other run shares, made only for this one, or "" with `*why`.
 static std::filesystem::path new_private_folder(std::string* why)
 {

@@ -5,11 +5,6 @@
 #include <functional>
 #include <string>
 
-// The browser that prints: the first of chromium, chromium-browser and
-// google-chrome on PATH, or "" when there is none.  This function can't
-// fail, but for memory.
-std::string find_chromium();
-
 // Copies what is left of `from` into `to`.  Returns false when a read or
 // a write failed.
 bool copy_stream(std::FILE* from, std::FILE* to);

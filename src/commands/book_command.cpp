@@ -68,11 +68,10 @@ int book_command(const char* path, const char* out, const book_options& options)
              "(-o NAME.pdf)");
         return 2;
     }
-    std::string chromium = to_pdf ? find_chromium() : "";
+    std::string chromium = to_pdf ? process_find_browser() : "";
     if (to_pdf && chromium.empty()) {
-        tell(shown(out) + " cannot be made: a PDF is printed by Chromium, which is not installed (on Debian "
-                          "and Ubuntu: apt-get install chromium); or write the book as HTML (-o layout.html) "
-                          "and print it from a browser");
+        tell(shown(out) + " cannot be made: a PDF is printed by " + process_browser_hint() +
+             "; or write the book as HTML (-o layout.html) and print it from a browser");
         return 2;
     }
     std::vector<file_problem> problems;

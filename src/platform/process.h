@@ -33,6 +33,19 @@ std::uint32_t process_random();
 // its folders).  This function can't fail.
 bool process_on_path(const char* name);
 
+// The browser that prints a book to PDF, as the program to start: on
+// Windows Microsoft Edge or Google Chrome in the folders they are
+// installed in (under %ProgramFiles%, %ProgramFiles(x86)% and
+// %LocalAppData%) or on PATH; elsewhere the first of chromium,
+// chromium-browser and google-chrome on PATH.  "" when there is none.
+// This function can't fail, but for memory.
+std::string process_find_browser();
+
+// The browsers `process_find_browser` looks for and where, for a message
+// when none is found: "Chromium, which is not installed (...)".  This
+// function can't fail.
+const char* process_browser_hint();
+
 // Runs the program `arguments[0]`, found on PATH, with the other
 // arguments, its standard input and output the null device and its
 // standard error written to the file `errors`, and waits for it to end.

@@ -91,6 +91,21 @@ bool process_on_path(const char* name)
     return false;
 }
 
+std::string process_find_browser()
+{
+    for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
+        if (process_on_path(name)) {
+            return name;
+        }
+    }
+    return "";
+}
+
+const char* process_browser_hint()
+{
+    return "Chromium, which is not installed (on Debian and Ubuntu: apt-get install chromium)";
+}
+
 extern char** environ;
 
 // The signals a run waiting for a program listens for: the end of the

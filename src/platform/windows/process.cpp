@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
@@ -61,6 +62,61 @@ bool process_on_path(const char* name)
     return SearchPathA(nullptr, file.c_str(), nullptr, sizeof found, found, nullptr) > 0;
 }
 
+std::string process_find_browser()
+{
+    static const char* const folders[] = {"ProgramFiles", "ProgramFiles(x86)", "LocalAppData"};
+    static const char* const programs[] = {"Microsoft\\Edge\\Application\\msedge.exe",
+                                           "Google\\Chrome\\Application\\chrome.exe"};
+    for (const char* program : programs) {
+        for (const char* folder : folders) {
+            const char* base = std::getenv(folder);
+            if (base == nullptr || base[0] == '\0') {
+                continue;
+            }
+            std::string file = std::string(base) + "\\" + program;
+            DWORD kind = GetFileAttributesA(file.c_str());
+            if (kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                return file;
+            }
+        }
+    }
+    for (const char* name : {"msedge", "chrome", "chromium"}) {
+        if (process_on_path(name)) {
+            return name;
+        }
+    }
+    return "";
+}
+
+const char* process_browser_hint()
+{
+    return "Microsoft Edge or Google Chrome, neither of which was found (under %ProgramFiles%, "
+           "%ProgramFiles(x86)% or %LocalAppData%, or on PATH)";
+}
+
+// `argument` as the program started reads it back from its command line,
+// which the start joins with blanks: quoted where it holds a blank or a
+// quote, with the backslashes before a quote doubled.
+static std::string command_line_word(const std::string& argument)
+{
+    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) {
+        return argument;
+    }
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, '\\');
+    return quoted + "\"";
+}
+
 int process_run(const std::vector<std::string>& arguments, const std::string& errors,
                 const std::vector<std::string>& settings, int* ending)
 {
@@ -74,10 +130,16 @@ int process_run(const std::vector<std::string>& arguments, const std::string& er
         envp.push_back(setting.c_str());
     }
     envp.push_back(nullptr);
-    std::vector<const char*> argv;
-    argv.reserve(arguments.size() + 1);
+    // The start joins the words with blanks as they stand: each is quoted as the program reads it back.
+    std::vector<std::string> words;
+    words.reserve(arguments.size());
     for (const std::string& argument : arguments) {
-        argv.push_back(argument.c_str());
+        words.push_back(command_line_word(argument));
+    }
+    std::vector<const char*> argv;
+    argv.reserve(words.size() + 1);
+    for (const std::string& word : words) {
+        argv.push_back(word.c_str());
     }
     argv.push_back(nullptr);
     // The program's standard error goes to `errors` for the time it runs.
@@ -87,7 +149,7 @@ int process_run(const std::vector<std::string>& arguments, const std::string& er
     }
     int saved = _dup(2);
     _dup2(_fileno(sink), 2);
-    intptr_t status = _spawnvpe(_P_WAIT, argv[0], argv.data(), envp.data());
+    intptr_t status = _spawnvpe(_P_WAIT, arguments[0].c_str(), argv.data(), envp.data());
     _dup2(saved, 2);
     _close(saved);
     std::fclose(sink);
