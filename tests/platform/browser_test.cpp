@@ -1,44 +1,20 @@
 // The browser that prints a book is found where each system keeps it: on
 // PATH here, and on Windows also in the folders Edge and Chrome are
-// installed in, which are seldom on PATH.
+// installed in, which are seldom on PATH; and it gets its arguments whole,
+// blanks and quotes in them too.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/process.h"
+#include "support/environment.h"
 #include "support/folder.h"
 
 namespace {
-
-// Sets the variable `name` to `value` for the life of the guard, then puts
-// it back as it was.
-struct variable_guard {
-    std::string name;
-    bool had;
-    std::string before;
-    variable_guard(const std::string& variable, const std::string& value) : name(variable)
-    {
-        const char* was = std::getenv(name.c_str());
-        had = was != nullptr;
-        before = had ? was : "";
-        set(value);
-    }
-    ~variable_guard()
-    {
-        set(had ? before : "");
-    }
-    void set(const std::string& value) const
-    {
-#if defined(_WIN32)
-        _putenv_s(name.c_str(), value.c_str());
-#else
-        setenv(name.c_str(), value.c_str(), 1);
-#endif
-    }
-};
 
 void make_file(const std::filesystem::path& path)
 {
@@ -55,10 +31,10 @@ void make_file(const std::filesystem::path& path)
 TEST(Browser, EdgeAndChromeAreFoundInTheFoldersTheyAreInstalledIn)
 {
     std::filesystem::path folder = make_temporary_folder("browser-");
-    variable_guard programs("ProgramFiles", (folder / "Program Files").string());
-    variable_guard programs_x86("ProgramFiles(x86)", (folder / "Program Files (x86)").string());
-    variable_guard local("LocalAppData", (folder / "Local").string());
-    variable_guard path("PATH", (folder / "none").string());
+    variable_as programs("ProgramFiles", (folder / "Program Files").string());
+    variable_as programs_x86("ProgramFiles(x86)", (folder / "Program Files (x86)").string());
+    variable_as local("LocalAppData", (folder / "Local").string());
+    variable_as path("PATH", (folder / "none").string());
     EXPECT_EQ(process_find_browser(), "");
     EXPECT_NE(std::string(process_browser_hint()).find("Microsoft Edge"), std::string::npos);
     std::filesystem::path chrome = folder / "Local" / "Google" / "Chrome" / "Application" / "chrome.exe";
@@ -75,7 +51,7 @@ TEST(Browser, EdgeAndChromeAreFoundInTheFoldersTheyAreInstalledIn)
 TEST(Browser, ChromiumIsFoundOnPathByItsNames)
 {
     std::filesystem::path folder = make_temporary_folder("browser-");
-    variable_guard path("PATH", folder.string());
+    variable_as path("PATH", folder.string());
     EXPECT_EQ(process_find_browser(), "");
     EXPECT_NE(std::string(process_browser_hint()).find("apt-get install chromium"), std::string::npos);
     make_file(folder / "google-chrome");
@@ -85,3 +61,25 @@ TEST(Browser, ChromiumIsFoundOnPathByItsNames)
     std::filesystem::remove_all(folder);
 }
 #endif
+
+// A temporary folder of a user named with a blank ("C:\\Users\\Ann Lee\\...")
+// reaches the browser as one argument, as do quotes and backslashes.
+TEST(Browser, AProgramGetsEveryArgumentWhole)
+{
+    std::filesystem::path folder = make_temporary_folder("browser-");
+    std::filesystem::path errors = folder / "said.txt";
+    const std::vector<std::string> given = {"plain",  "with a blank", "a \"quote\"",
+                                            "ends\\", "C:\\a b\\",    ""};
+    std::vector<std::string> arguments = {ECHO_ARGUMENTS};
+    arguments.insert(arguments.end(), given.begin(), given.end());
+    ASSERT_EQ(process_run(arguments, errors.string(), {}), 0);
+    std::ifstream said(errors);
+    std::string expected;
+    for (const std::string& argument : given) {
+        expected += "[" + argument + "]\n";
+    }
+    std::string got((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, expected);
+    said.close();
+    std::filesystem::remove_all(folder);
+}

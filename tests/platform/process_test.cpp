@@ -13,33 +13,11 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "support/environment.h"
 #include "support/folder.h"
 #include "support/memory_file.h"
 
 namespace {
-
-// PATH set to `value` while it stands.
-struct path_as {
-    explicit path_as(const std::string& value)
-    {
-        const char* was = std::getenv("PATH");
-        had = was != nullptr;
-        before = had ? was : "";
-        setenv("PATH", value.c_str(), 1);
-    }
-    ~path_as()
-    {
-        if (had) {
-            setenv("PATH", before.c_str(), 1);
-        } else {
-            unsetenv("PATH");
-        }
-    }
-    path_as(const path_as&) = delete;
-    path_as& operator=(const path_as&) = delete;
-    bool had = false;
-    std::string before;
-};
 
 void make_file(const std::filesystem::path& path, unsigned mode)
 {
@@ -82,7 +60,7 @@ TEST(Process, AProgramIsOnPathOnlyAsAnExecutableFileInOneOfItsFolders)
     std::filesystem::path was = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     for (const auto& k : cases) {
-        path_as path(k.path);
+        variable_as path("PATH", k.path);
         EXPECT_EQ(process_on_path(k.name), k.found) << k.name << " on " << k.path;
     }
     std::filesystem::current_path(was);

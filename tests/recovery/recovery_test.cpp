@@ -7,6 +7,7 @@
 #include <string>
 
 #include "recovery/recovery.h"
+#include "support/environment.h"
 #include "support/folder.h"
 
 TEST(RecoveryPlace, IsNamedFromTheDataFilesRealPathOrSaysWhyNot)
@@ -15,9 +16,7 @@ TEST(RecoveryPlace, IsNamedFromTheDataFilesRealPathOrSaysWhyNot)
     GTEST_SKIP() << "the state folder is XDG_STATE_HOME's on POSIX systems only";
 #else
     std::filesystem::path folder = make_temporary_folder("recovery-place-");
-    const char* before = std::getenv("XDG_STATE_HOME");
-    std::string kept = before != nullptr ? before : "";
-    setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
+    variable_as state("XDG_STATE_HOME", (folder / "state").string());
     std::ofstream(folder / "lay.dat") << "";
     file_identity version{};
     recovery_place place{};
@@ -30,11 +29,6 @@ TEST(RecoveryPlace, IsNamedFromTheDataFilesRealPathOrSaysWhyNot)
     EXPECT_FALSE(recovery_place_of((folder / "gone.dat").c_str(), &version, &place, &failure));
     EXPECT_STREQ(failure.action, "cannot be named");
     EXPECT_EQ(failure.reason, std::string("the data file's real path cannot be learnt"));
-    if (before != nullptr) {
-        setenv("XDG_STATE_HOME", kept.c_str(), 1);
-    } else {
-        unsetenv("XDG_STATE_HOME");
-    }
     std::filesystem::remove_all(folder);
 #endif
 }

@@ -11,6 +11,7 @@
 
 #include "services/check.h"
 #include "session/session.h"
+#include "support/environment.h"
 #include "support/folder.h"
 #include "support/lists.h"
 #include "support/memory_file.h"
@@ -436,9 +437,7 @@ TEST(EditorSession, SaysAtTheStartWhenNoUnsavedWorkCanBeKept)
     std::string path = (folder / "layout.dat").string();
     std::ofstream(path, std::ios::binary) << main_with_parts + yard;
     std::ofstream(folder / "state", std::ios::binary) << "a file, not a folder";
-    const char* before = std::getenv("XDG_STATE_HOME");
-    std::string kept = before != nullptr ? before : "";
-    setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
+    variable_as state("XDG_STATE_HOME", (folder / "state").string());
     edit_session session{};
     ASSERT_TRUE(session_open(&session, path.c_str()));
     EXPECT_EQ(session.message, "warning: no unsaved work can be kept in " +
@@ -449,11 +448,6 @@ TEST(EditorSession, SaysAtTheStartWhenNoUnsavedWorkCanBeKept)
     ASSERT_TRUE(session_open(&session, path.c_str()));
     EXPECT_EQ(session.message, "");
     session_close(&session);
-    if (before != nullptr) {
-        setenv("XDG_STATE_HOME", kept.c_str(), 1);
-    } else {
-        unsetenv("XDG_STATE_HOME");
-    }
     std::filesystem::remove_all(folder);
 }
 #endif
