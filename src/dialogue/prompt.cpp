@@ -70,9 +70,8 @@ int input_ended()
 
 void put_shown_on(std::FILE* stream, const char* text)
 {
-    for (const char* p = text; *p != '\0'; ++p) {
-        p += starts_utf8_control(p) ? 1 : 0;
-        std::fputc(shown_char(*p), stream);
+    for (const char* p = text; *p != '\0';) {
+        std::fputc(next_shown(&p), stream);
     }
 }
 

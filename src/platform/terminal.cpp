@@ -120,9 +120,8 @@ void video_keep_text(const char* text)
     if (the_adapter.mode != 4) {
         return;
     }
-    for (const char* p = text; *p != '\0' && the_adapter.text_length < sizeof the_adapter.text - 1; ++p) {
-        p += starts_utf8_control(p) ? 1 : 0;
-        the_adapter.text[the_adapter.text_length++] = *p == '\n' ? *p : shown_char(*p);
+    for (const char* p = text; *p != '\0' && the_adapter.text_length < sizeof the_adapter.text - 1;) {
+        the_adapter.text[the_adapter.text_length++] = next_shown(&p, "\n");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "text/convert.h"
 
+#include "text/latin1.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
@@ -231,31 +233,22 @@ bool read_double(const std::string& text, double* value)
 // no C1 control, or 0.
 static std::size_t utf8_character(const char* text)
 {
-    auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                         : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                        : 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((static_cast<unsigned char>(text[k]) & 0xC0U) != 0x80U) {
-            return 0;
-        }
-    }
-    return starts_utf8_control(text) ? 0 : length;
+    // A NUL is no continuation byte: the reader stops at it, never past the text's end.
+    std::size_t length = utf8_sequence_at(text, 4);
+    return length < 2 || starts_utf8_control(text) ? 0 : length;
 }
 
 std::string shown(const char* text)
 {
     std::string out;
-    for (const char* p = text; *p != '\0'; ++p) {
+    for (const char* p = text; *p != '\0';) {
         std::size_t character = utf8_character(p);
         if (character > 0) {
             out.append(p, character); // a letter of the system's own text, kept whole
-            p += character - 1;
+            p += character;
             continue;
         }
-        p += starts_utf8_control(p) ? 1 : 0;
-        out += shown_char(*p);
+        out += next_shown(&p);
     }
     return out;
 }
@@ -264,9 +257,8 @@ std::string shown_lines(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    for (const char* p = text.c_str(); p != text.c_str() + text.size(); ++p) {
-        p += starts_utf8_control(p) ? 1 : 0;
-        out += *p == '\n' || *p == '\r' ? *p : shown_char(*p);
+    for (const char* p = text.c_str(); p < text.c_str() + text.size();) {
+        out += next_shown(&p, "\n\r");
     }
     return out;
 }

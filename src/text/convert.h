@@ -48,6 +48,24 @@ inline bool starts_utf8_control(const char* text)
     return static_cast<unsigned char>(text[0]) == 0xC2 && second >= 0x80 && second <= 0x9F;
 }
 
+// The character shown for the text at `*p` (which must not be at its end),
+// and `*p` moved past what it stood for: a C1 control in UTF-8 (both
+// bytes) and every other control as `shown_char` shows it, but the
+// characters of `kept` ("\n" for line ends) as they are; every other byte
+// itself.  The one rule of every text shown with its controls masked.
+// This function can't fail.
+inline char next_shown(const char** p, const char* kept = "")
+{
+    const char* at = *p;
+    *p += starts_utf8_control(at) ? 2 : 1;
+    for (const char* k = kept; *k != '\0'; ++k) {
+        if (*at == *k) {
+            return *at;
+        }
+    }
+    return shown_char(starts_utf8_control(at) ? at[1] : *at);
+}
+
 // Converts text as the menu and `read_int` read it: leading white space, one
 // optional sign, decimal digits up to the first non-digit (none give 0); the
 // value wraps as a 32-bit integer and its low 16 bits are the result.  This

@@ -56,20 +56,25 @@ static std::size_t sequence_length(unsigned char lead)
     return lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
 }
 
-// The length of the whole UTF-8 sequence at `text[i]`, or 0 where none
-// stands there.
-static std::size_t whole_sequence_at(const std::string& text, std::size_t i)
+std::size_t utf8_sequence_at(const char* text, std::size_t left)
 {
-    std::size_t length = sequence_length(static_cast<unsigned char>(text[i]));
-    if (length == 0 || i + length > text.size()) {
+    std::size_t length = left > 0 ? sequence_length(static_cast<unsigned char>(text[0])) : 0;
+    if (length == 0 || length > left) {
         return 0;
     }
     for (std::size_t k = 1; k < length; ++k) {
-        if (!is_continuation(static_cast<unsigned char>(text[i + k]))) {
+        if (!is_continuation(static_cast<unsigned char>(text[k]))) {
             return 0;
         }
     }
     return length;
+}
+
+// The length of the whole UTF-8 sequence at `text[i]`, or 0 where none
+// stands there.
+static std::size_t whole_sequence_at(const std::string& text, std::size_t i)
+{
+    return utf8_sequence_at(text.data() + i, text.size() - i);
 }
 
 std::size_t first_stray_byte(const std::string& text)
@@ -102,9 +107,8 @@ bool holds_utf8_beyond_ascii(const std::string& text)
 std::string shown_latin1(const char* bytes)
 {
     std::string shown;
-    for (const char* p = bytes; *p != '\0'; ++p) {
-        p += starts_utf8_control(p) ? 1 : 0;
-        shown += shown_char(*p);
+    for (const char* p = bytes; *p != '\0';) {
+        shown += next_shown(&p);
     }
     return latin1_to_utf8(shown.c_str());
 }

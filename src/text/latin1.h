@@ -16,6 +16,14 @@ std::string latin1_to_utf8(const char* text);
 // not UTF-8.
 bool utf8_to_latin1(const std::string& text, std::string* out);
 
+// The length of the whole UTF-8 sequence that begins `text`, of which
+// `left` bytes may be read (a NUL ends it, being no continuation byte): 1
+// to 4, or 0 where none begins, at a stray byte, at a lead byte of an
+// overlong form (0xC0, 0xC1) or beyond Unicode (0xF5 and up), or at a
+// sequence cut short.  The one reader of UTF-8 sequences.  This function
+// can't fail.
+std::size_t utf8_sequence_at(const char* text, std::size_t left);
+
 // The characters of UTF-8 `text`: the bytes that begin one.  This function
 // can't fail.
 std::size_t utf8_characters(std::string_view text);

@@ -1,5 +1,9 @@
 #include "text/markup.h"
 
+#include <algorithm>
+
+#include "text/latin1.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -47,12 +51,7 @@ std::string css_string_escaped(const std::string& text)
             continue;
         }
         // One code point, its bytes read as UTF-8 (a stray byte stands for itself).
-        std::size_t length = c >= 0xF8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        for (std::size_t k = 1; k < length; ++k) {
-            bool continues =
-                i + k < text.size() && (static_cast<unsigned char>(text[i + k]) & 0xC0U) == 0x80U;
-            length = continues ? length : 1;
-        }
+        std::size_t length = std::max<std::size_t>(1, utf8_sequence_at(text.data() + i, text.size() - i));
         unsigned long point = length == 1 ? c : c & (0x3FU >> (length - 1));
         for (std::size_t k = 1; k < length; ++k) {
             point = point << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3FU);

@@ -103,6 +103,9 @@ TEST(CssString, EveryCharacterButPlainAsciiIsEscapedByItsCodePoint)
         {"\xf8\x80\x80\x80", "\\F8 \\80 \\80 \\80 "}, // as does a lead of no UTF-8 length
         {"\x80", "\\80 "},
         {"\xe2\x86", "\\E2 \\86 "}, // and so does each of a sequence cut short
+        {"\xc0\xaf",
+         "\\C0 \\AF "}, // an overlong form is no character, as every reader of the system takes it
+        {"\xf5\x80\x80\x80", "\\F5 \\80 \\80 \\80 "}, // nor is a lead beyond Unicode
     };
     for (const auto& c : cases) {
         EXPECT_EQ(css_string_escaped(c.text), c.escaped) << c.text;
