@@ -88,6 +88,15 @@ static std::string length_rule()
 
 static const char* const unit_rule = "is neither FEET nor METER";
 
+std::vector<std::string> value_rules_summary()
+{
+    auto span = [](int low, int high) { return std::to_string(low) + " to " + std::to_string(high); };
+    return {"length " + span(static_cast<int>(LENGTH_LOW), static_cast<int>(LENGTH_HIGH)) +
+                ", unit FEET or METER",
+            "signalling CTC or ABS (1 or 0)", "speed " + span(SPEED_LOW, SPEED_HIGH),
+            "direction " + span(DIRECTION_LOW, DIRECTION_HIGH) + " under ABS, 0 under CTC"};
+}
+
 // The word a direction of both ways is also typed as.
 static const char* const both_word = "both";
 

@@ -32,6 +32,12 @@ struct rule_breach {
     std::string rule;
 };
 
+// The rules of a value in a few words, from the bounds above, a line
+// each: "length 100 to 10000, unit FEET or METER", "signalling CTC or ABS
+// (1 or 0)", "speed 5 to 60", "direction 1 to 3 under ABS, 0 under CTC".
+// This function can't fail, but for memory.
+std::vector<std::string> value_rules_summary();
+
 // True for the signalling columns ("through_signal", "cross_signal", ...)
 // and for the "exists" columns of the side tracks.  These functions can't
 // fail.

@@ -1,5 +1,7 @@
 #include "commands/commands.h"
 
+#include "blocks/rules.h"
+
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstring>
@@ -164,11 +166,11 @@ static const char set_help[] =
     "length, unit, through_signal, through_speed, through_direction, and\n"
     "cross_, left_to_top_, right_to_top_, left_to_bottom_ and right_to_bottom_\n"
     "with exists, signal, speed and direction.  Every value is checked by the\n"
-    "rules the dialogues apply (length 100 to 10000, unit FEET or METER,\n"
-    "signalling CTC or ABS (1 or 0), speed 5 to 60, direction 1 to 3 under ABS\n"
-    "and 0 under CTC); cross_exists=0 clears the cross track's values and\n"
-    "through_signal=CTC its direction.  Silent when done; a refused edit\n"
-    "changes nothing, says why and exits with 1.\n"
+    "rules the dialogues apply:\n"
+    "{rules}"
+    "cross_exists=0 clears the cross track's values and through_signal=CTC its\n"
+    "direction.  Silent when done; a refused edit changes nothing, says why and\n"
+    "exits with 1.\n"
     "\n"
     "Example:\n"
     "  railblocks set main --part left through_speed=40 layout.dat\n";
@@ -268,10 +270,19 @@ static int answer(const char* text)
     return 0;
 }
 
-// A command's help, with what a table adds to it.
+// A command's help, its {rules} the rules of a value, a line each, with
+// what a table adds to it.
 static int answer_help(const command_entry* entry)
 {
     std::string text = entry->help;
+    std::size_t rules = text.find("{rules}");
+    if (rules != std::string::npos) {
+        std::string lines;
+        for (const std::string& rule : value_rules_summary()) {
+            lines += "  " + rule + "\n";
+        }
+        text.replace(rules, std::strlen("{rules}"), lines);
+    }
     if (entry->more_help != nullptr) {
         text += entry->more_help();
     }

@@ -574,13 +574,21 @@ TEST(Commands, HelpAndUsageErrors)
     options.arguments = {"--help"};
     session_result usage = run_session("", options);
     EXPECT_EQ(usage.output.rfind("Usage: railblocks [COMMAND [ARGUMENTS]]\n", 0), 0U);
-    for (const char* command : {"list", "check", "export", "import", "draw"}) {
+    for (const char* command : {"list", "check", "export", "import", "draw", "set", "add"}) {
         EXPECT_NE(usage.output.find(std::string("  ") + command + " "), std::string::npos) << command;
         options.arguments = {"help", command};
         std::string help = run_session("", options).output;
         EXPECT_EQ(help.rfind(std::string("Usage: railblocks ") + command, 0), 0U) << command;
         EXPECT_NE(help.find("Example:\n  railblocks "), std::string::npos) << command;
+        EXPECT_EQ(help.find('{'), std::string::npos) << command << ": a place for text left unfilled";
     }
+    // set's help says the rules of a value as the rules themselves have them.
+    options.arguments = {"help", "set"};
+    EXPECT_NE(run_session("", options)
+                  .output.find(
+                      "apply:\n  length 100 to 10000, unit FEET or METER\n  signalling CTC or ABS (1 or 0)\n"
+                      "  speed 5 to 60\n  direction 1 to 3 under ABS, 0 under CTC\ncross_exists=0"),
+              std::string::npos);
 }
 
 TEST(Commands, AFolderIsNoDataFileToRunTheMenuOn)
