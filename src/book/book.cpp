@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "services/list.h"
 #include "text/convert.h"
+#include "text/latin1.h"
 #include "text/markup.h"
 
 // Text of the system's or of a message (a file name, a problem) in HTML.
@@ -193,21 +194,9 @@ static std::string anchor_of(std::size_t place)
     return "block-" + std::to_string(place + 1);
 }
 
-// The blocks in list order, each a link to its section.
-static std::string contents_of(const std::vector<record_role>& roles)
-{
-    std::string out = "<nav class=\"contents\">\n<h2>Contents</h2>\n<ol>\n";
-    for (std::size_t i = 0; i < roles.size(); ++i) {
-        if (roles[i].side < 0) {
-            out += "<li><a href=\"#" + anchor_of(i) + "\">" + markup_of_record_text(roles[i].record->name) +
-                   "</a></li>\n";
-        }
-    }
-    return out + "</ol>\n</nav>\n";
-}
-
-// The blocks by name, for a layout too large to search by eye.
-static std::string index_of(const std::vector<record_role>& roles)
+// The places of the blocks among `roles`, in list order or (`by_name`) by
+// name, blocks of one name in list order.
+static std::vector<std::size_t> blocks_of(const std::vector<record_role>& roles, bool by_name)
 {
     std::vector<std::size_t> blocks;
     for (std::size_t i = 0; i < roles.size(); ++i) {
@@ -215,12 +204,32 @@ static std::string index_of(const std::vector<record_role>& roles)
             blocks.push_back(i);
         }
     }
+    if (by_name) {
+        std::stable_sort(blocks.begin(), blocks.end(), [&roles](std::size_t a, std::size_t b) {
+            return std::strcmp(roles[a].record->name, roles[b].record->name) < 0;
+        });
+    }
+    return blocks;
+}
+
+// The blocks in the order of their sections, each a link to its section.
+static std::string contents_of(const std::vector<record_role>& roles, const std::vector<std::size_t>& order)
+{
+    std::string out = "<nav class=\"contents\">\n<h2>Contents</h2>\n<ol>\n";
+    for (std::size_t i : order) {
+        out += "<li><a href=\"#" + anchor_of(i) + "\">" + markup_of_record_text(roles[i].record->name) +
+               "</a></li>\n";
+    }
+    return out + "</ol>\n</nav>\n";
+}
+
+// The blocks by name, for a layout too large to search by eye.
+static std::string index_of(const std::vector<record_role>& roles)
+{
+    std::vector<std::size_t> blocks = blocks_of(roles, true);
     if (static_cast<long>(blocks.size()) <= BOOK_INDEX_FROM) {
         return "";
     }
-    std::stable_sort(blocks.begin(), blocks.end(), [&roles](std::size_t a, std::size_t b) {
-        return std::strcmp(roles[a].record->name, roles[b].record->name) < 0;
-    });
     std::string out = "<section class=\"index\">\n<h2>Index of names</h2>\n<ul>\n";
     for (std::size_t i : blocks) {
         out += "<li><a href=\"#" + anchor_of(i) + "\">" + markup_of_record_text(roles[i].record->name) +
@@ -252,6 +261,10 @@ static std::string table_of(const std::vector<record_role>& roles)
     for (const record_role& role : roles) {
         out += "<tr>";
         std::vector<std::string> cells = table_row(role);
+        if (role.side >= 0) {
+            // Its block named too, so that a part's row at the top of a printed page tells whose it is.
+            cells[0] = shown_latin1(role.owner->name) + " " + side_name(role.side) + " part";
+        }
         for (std::size_t i = 0; i < cells.size(); ++i) {
             out += i == 1 ? "<td class=\"n\">" + html_of(cells[i]) + "</td>" : cell(html_of(cells[i]));
         }
@@ -319,21 +332,21 @@ bool write_layout_book(const book_sink& sink, const std::string& name, std::time
                        const book_options& options)
 {
     std::vector<record_role> roles = roles_of(first);
+    std::vector<std::size_t> order = blocks_of(roles, !options.in_file_order);
     std::string when = utc_minute_text(modified);
     bool written =
         sink("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Layout book: " +
              html_of(name) + "</title>\n<style>" + style + page_style(shown(name.c_str()), when, options) +
              "</style>\n</head>\n<body>\n") &&
-        sink(head_of(name, when, figures_of(first))) && sink(legend_of()) && sink(contents_of(roles)) &&
-        sink(problems_of(problems)) && sink(table_of(roles));
+        sink(head_of(name, when, figures_of(first))) && sink(legend_of()) &&
+        sink(contents_of(roles, order)) && sink(problems_of(problems));
     bool first_block = true;
-    for (std::size_t i = 0; i < roles.size() && written; ++i) {
-        if (roles[i].side < 0) {
-            written = sink(block_section(i, roles, first_block));
-            first_block = false;
-        }
+    for (std::size_t k = 0; k < order.size() && written; ++k) {
+        written = sink(block_section(order[k], roles, first_block));
+        first_block = false;
     }
-    return written && sink(index_of(roles)) && sink("</body>\n</html>\n");
+    // The table of every record after the drawings, so that the first drawing comes early in the book.
+    return written && sink(table_of(roles)) && sink(index_of(roles)) && sink("</body>\n</html>\n");
 }
 
 std::string layout_book(const std::string& name, std::time_t modified, const block* first,

@@ -45,7 +45,8 @@ struct book_figures {
 
 // How the book is laid out for print.
 struct book_options {
-    const char* paper; // "a4", "letter", or null for the browser's own choice
+    const char* paper;  // "a4", "letter", or null for the browser's own choice
+    bool in_file_order; // the blocks in the data file's order; else by name, for looking them up
 };
 
 // The figures of the list that starts at `first`.  This function can't
@@ -57,7 +58,10 @@ book_figures figures_of(const block* first);
 using book_sink = std::function<bool(const std::string&)>;
 
 // Writes the book of the list that starts at `first` to `sink` as it is
-// made, so that memory holds one block's section at a time; read from the
+// made, so that memory holds one block's section at a time: the head, the
+// legend, the contents, the problems, a section a block (by name, or in
+// the file's order as `options` say), the table of every record (a part's
+// row naming its block) and the index; read from the
 // data file named `name`, last changed at `modified`, with `problems` as
 // `check` finds them.  Returns false when the sink refused a piece.  This
 // function can't fail otherwise, but for memory.

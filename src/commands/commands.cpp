@@ -141,19 +141,20 @@ static const char draw_help[] =
     "  railblocks draw main layout.dat --svg > main.svg\n";
 
 static const char book_help[] =
-    "Usage: railblocks book [FILE] [-o OUT] [--paper a4|letter]\n"
+    "Usage: railblocks book [FILE] [-o OUT] [--paper a4|letter] [--order name|file]\n"
     "Writes a layout book of FILE as one self-contained HTML document (to OUT, or\n"
     "standard output): the file's name, when it last changed, its blocks and\n"
     "structure parts counted apart with their lengths by unit, the CTC and ABS\n"
-    "through tracks and the lowest and highest speed; a legend of the drawings;\n"
-    "the contents; the problems check finds; the table of list; a section a\n"
-    "block with its labelled drawing and its records' values, small ones sharing\n"
-    "a page; and past 36 blocks an index of names.  Printed, every page carries\n"
-    "the file's name and date in its head and \"page N of M\" in its foot, with\n"
-    "the browser's own header and footer off; --paper sets the paper, else the\n"
-    "browser's choice holds.  An OUT ending in .pdf is printed to PDF by headless\n"
-    "Chromium (chromium on PATH), which must be installed; any other OUT must end\n"
-    "in .html or .htm.\n"
+    "through tracks and the lowest and highest speed; a legend of the drawings; the\n"
+    "contents; the problems check finds; a section a block with its labelled\n"
+    "drawing and its records' values, small ones sharing a page, the blocks in\n"
+    "alphabetical order of name (--order file: in the file's order); the table of\n"
+    "list, a part's row naming its block; and past 36 blocks an index of names.\n"
+    "Printed, every page carries the file's name and date in its head and \"page N\n"
+    "of M\" in its foot, with the browser's own header and footer off; --paper sets\n"
+    "the paper, else the browser's choice holds.  An OUT ending in .pdf is printed\n"
+    "to PDF by headless Chromium (chromium on PATH), which must be installed; any\n"
+    "other OUT must end in .html or .htm.\n"
     "\n"
     "Examples:\n"
     "  railblocks book layout.dat -o layout.html\n"
@@ -559,6 +560,8 @@ static int run_book(const char* command, int argc, char** argv)
     });
     std::string paper;
     app.add_option("--paper", paper, "the paper size")->check(CLI::IsMember({"a4", "letter"}));
+    std::string order = "name";
+    app.add_option("--order", order, "the order of the blocks")->check(CLI::IsMember({"name", "file"}));
     int failed = parse(&app, argc, argv);
     if (failed >= 0) {
         return failed;
@@ -567,7 +570,7 @@ static int run_book(const char* command, int argc, char** argv)
         return usage_error(command, "-o needs a file name ('-' for standard output)");
     }
     const char* path = file_path(command, file, true);
-    book_options options{paper.empty() ? nullptr : paper.c_str()};
+    book_options options{paper.empty() ? nullptr : paper.c_str(), order == "file"};
     return path == nullptr ? 2 : book_command(path, output_given ? out.c_str() : nullptr, options);
 }
 
@@ -767,8 +770,8 @@ static const command_entry commands[] = {
      "replace FILE with the records of INPUT", import_help, run_import, nullptr},
     {"draw", "NAME [FILE] [--svg [--labels]] [--fine]", "the diagram of block NAME on standard output",
      draw_help, run_draw, nullptr},
-    {"book", "[FILE] [-o OUT] [--paper P]", "a layout book to print, as HTML or PDF", book_help, run_book,
-     nullptr},
+    {"book", "[FILE] [-o OUT] [--paper P] [--order O]", "a layout book to print, as HTML or PDF", book_help,
+     run_book, nullptr},
     {"set", "NAME [--part SIDE] FIELD=VALUE... [FILE]", "change fields of a block or of one of its parts",
      set_help, run_set_or_add, nullptr},
     {"add", "NAME [--part SIDE | --at ROW] FIELD=VALUE... [FILE]",

@@ -121,7 +121,7 @@ TEST(Book, ContentsIndexLegendAndPagesLeadTheReader)
         many += std::string(name) + "   150.00 FEET 1 30 0" + zeros20;
     }
     block* list = load_bytes(&pool, many);
-    std::string html = layout_book("big\"</style>.dat", 0, list, {}, {"a4"});
+    std::string html = layout_book("big\"</style>.dat", 0, list, {}, {"a4", false});
     for (int place = 1; place <= 40; ++place) {
         std::string anchor = "block-" + std::to_string(place);
         EXPECT_EQ(count_of(html, "id=\"" + anchor + "\""), 1U) << anchor;
@@ -130,8 +130,16 @@ TEST(Book, ContentsIndexLegendAndPagesLeadTheReader)
     std::size_t index = html.find("<h2>Index of names</h2>");
     ASSERT_NE(index, std::string::npos);
     EXPECT_LT(html.find(">Z00</a>", index), html.find(">Z39</a>", index)); // by name
+    // The contents and the sections by name, for looking a block up; in the file's order when asked.
     std::size_t contents = html.find("<h2>Contents</h2>");
-    EXPECT_LT(html.find(">Z39</a>", contents), html.find(">Z00</a>", contents)); // in list order
+    EXPECT_LT(html.find(">Z00</a>", contents), html.find(">Z39</a>", contents));
+    EXPECT_LT(html.find("<h2>Block Z00</h2>"), html.find("<h2>Block Z39</h2>"));
+    std::string in_file_order = layout_book("big.dat", 0, list, {}, {nullptr, true});
+    contents = in_file_order.find("<h2>Contents</h2>");
+    EXPECT_LT(in_file_order.find(">Z39</a>", contents), in_file_order.find(">Z00</a>", contents));
+    EXPECT_LT(in_file_order.find("<h2>Block Z39</h2>"), in_file_order.find("<h2>Block Z00</h2>"));
+    // The table of every record after the drawings, so that the first drawing comes early.
+    EXPECT_LT(html.find("<h2>Block Z39</h2>"), html.find("<h2>All records</h2>"));
     // Few blocks need no index: up to BOOK_INDEX_FROM of them, one more has one.
     EXPECT_EQ(layout_book("small.dat", 0, load_bytes(&pool, layout), {}).find("Index of names"),
               std::string::npos);
