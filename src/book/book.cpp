@@ -87,7 +87,7 @@ static const char* const style =
     ".key{font-size:9pt;margin:.2em 0 .6em}"
     ".contents ol{columns:3;font-size:10pt;margin:.2em 0}.index ul{columns:4;font-size:10pt;list-style:none;"
     "padding:0}"
-    "a{color:#000}"
+    "a{color:#000}.page{padding-left:.6em}"
     "svg{display:block;max-width:100%;height:auto;margin:.4em 0}"
     "section.block{break-inside:avoid;page-break-inside:avoid;margin-top:1.2em}"
     "section.first{break-before:page;page-break-before:always}"
@@ -212,19 +212,32 @@ static std::vector<std::size_t> blocks_of(const std::vector<record_role>& roles,
     return blocks;
 }
 
+// The entry of the block at `place`: a link to its section, and the page
+// it begins on where `pages` knows it.
+static std::string entry_of(const std::vector<record_role>& roles, std::size_t place, const book_pages* pages)
+{
+    std::string anchor = anchor_of(place);
+    std::string page;
+    if (pages != nullptr && pages->count(anchor) != 0) {
+        page = "<span class=\"page\">" + std::to_string(pages->at(anchor)) + "</span>";
+    }
+    return "<li><a href=\"#" + anchor + "\">" + markup_of_record_text(roles[place].record->name) + "</a>" +
+           page + "</li>\n";
+}
+
 // The blocks in the order of their sections, each a link to its section.
-static std::string contents_of(const std::vector<record_role>& roles, const std::vector<std::size_t>& order)
+static std::string contents_of(const std::vector<record_role>& roles, const std::vector<std::size_t>& order,
+                               const book_pages* pages)
 {
     std::string out = "<nav class=\"contents\">\n<h2>Contents</h2>\n<ol>\n";
     for (std::size_t i : order) {
-        out += "<li><a href=\"#" + anchor_of(i) + "\">" + markup_of_record_text(roles[i].record->name) +
-               "</a></li>\n";
+        out += entry_of(roles, i, pages);
     }
     return out + "</ol>\n</nav>\n";
 }
 
 // The blocks by name, for a layout too large to search by eye.
-static std::string index_of(const std::vector<record_role>& roles)
+static std::string index_of(const std::vector<record_role>& roles, const book_pages* pages)
 {
     std::vector<std::size_t> blocks = blocks_of(roles, true);
     if (static_cast<long>(blocks.size()) <= BOOK_INDEX_FROM) {
@@ -232,8 +245,7 @@ static std::string index_of(const std::vector<record_role>& roles)
     }
     std::string out = "<section class=\"index\">\n<h2>Index of names</h2>\n<ul>\n";
     for (std::size_t i : blocks) {
-        out += "<li><a href=\"#" + anchor_of(i) + "\">" + markup_of_record_text(roles[i].record->name) +
-               "</a></li>\n";
+        out += entry_of(roles, i, pages);
     }
     return out + "</ul>\n</section>\n";
 }
@@ -339,14 +351,15 @@ bool write_layout_book(const book_sink& sink, const std::string& name, std::time
              html_of(name) + "</title>\n<style>" + style + page_style(shown(name.c_str()), when, options) +
              "</style>\n</head>\n<body>\n") &&
         sink(head_of(name, when, figures_of(first))) && sink(legend_of()) &&
-        sink(contents_of(roles, order)) && sink(problems_of(problems));
+        sink(contents_of(roles, order, options.pages)) && sink(problems_of(problems));
     bool first_block = true;
     for (std::size_t k = 0; k < order.size() && written; ++k) {
         written = sink(block_section(order[k], roles, first_block));
         first_block = false;
     }
     // The table of every record after the drawings, so that the first drawing comes early in the book.
-    return written && sink(table_of(roles)) && sink(index_of(roles)) && sink("</body>\n</html>\n");
+    return written && sink(table_of(roles)) && sink(index_of(roles, options.pages)) &&
+           sink("</body>\n</html>\n");
 }
 
 std::string layout_book(const std::string& name, std::time_t modified, const block* first,

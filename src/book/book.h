@@ -12,6 +12,7 @@
 
 #include <ctime>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,14 @@ struct book_figures {
 };
 
 // How the book is laid out for print.
+// The page each section of a printed book begins on, by its anchor
+// ("block-3"), as a first print laid it out.
+using book_pages = std::map<std::string, int>;
+
 struct book_options {
-    const char* paper;  // "a4", "letter", or null for the browser's own choice
-    bool in_file_order; // the blocks in the data file's order; else by name, for looking them up
+    const char* paper;       // "a4", "letter", or null for the browser's own choice
+    bool in_file_order;      // the blocks in the data file's order; else by name, for looking them up
+    const book_pages* pages; // when not null, the contents and the index give each block's page
 };
 
 // The figures of the list that starts at `first`.  This function can't

@@ -3,8 +3,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -103,20 +105,30 @@ static bool copy_into(const std::filesystem::path& from, std::FILE* out)
     return copied;
 }
 
-static std::string print_in(const std::filesystem::path& folder, const std::string& chromium,
-                            const std::function<bool(std::FILE*)>& write, std::FILE* out, int* ending)
+using page_map = std::map<std::string, int>;
+
+// Writes the page the HTML at `html` gives into the new file `html`.
+static std::string write_page(const std::filesystem::path& html,
+                              const std::function<bool(std::FILE*, const page_map*)>& write,
+                              const page_map* pages)
 {
-    std::filesystem::path html = folder / "book.html";
-    std::filesystem::path pdf = folder / "book.pdf";
     std::FILE* page = std::fopen(html.string().c_str(), "wbx");
     if (page == nullptr) {
         return std::string("the book could not be written for the browser: ") + std::strerror(errno);
     }
-    bool written = write(page);
+    bool written = write(page, pages);
     written = std::fclose(page) == 0 && written;
     if (!written) {
         return "the book could not be written for the browser: " + std::string(std::strerror(errno));
     }
+    return "";
+}
+
+// Prints the page `html` into `pdf` with the browser `chromium`.
+static std::string print_page(const std::filesystem::path& folder, const std::string& chromium,
+                              const std::filesystem::path& html, const std::filesystem::path& pdf,
+                              int* ending)
+{
     std::vector<std::string> arguments = {chromium,
                                           "--headless",
                                           "--disable-gpu",
@@ -130,6 +142,7 @@ static std::string print_in(const std::filesystem::path& folder, const std::stri
                                           "--host-resolver-rules=MAP * ~NOTFOUND",
                                           "--user-data-dir=" + (folder / "profile").string(),
                                           "--no-pdf-header-footer",
+                                          "--generate-pdf-document-outline",
                                           "--print-to-pdf=" + pdf.string()};
 #if !defined(_WIN32)
     if (geteuid() == 0) {
@@ -154,7 +167,7 @@ static std::string print_in(const std::filesystem::path& folder, const std::stri
     if ((folder / "t").string().size() <= socket_name_room) {
         give("TMPDIR", "t");
     }
-    std::filesystem::path errors = folder / "browser.log";
+    std::filesystem::path errors = folder / (pdf.stem().string() + "-browser.log");
     int status = process_run(arguments, errors.string(), settings, ending);
     if (*ending != 0) {
         return "the print was ended by a signal";
@@ -169,14 +182,67 @@ static std::string print_in(const std::filesystem::path& folder, const std::stri
                (status != 0 ? " (exit status " + std::to_string(status) + ")" : std::string()) +
                (message.empty() ? "" : ": " + message);
     }
+    return "";
+}
+
+// The page each named destination of `pdf` is on, as poppler's pdfinfo
+// lists them ("   2 [ XYZ 0 779 null ] \"block-1\""); empty where pdfinfo
+// is missing or says nothing.
+static page_map pages_of(const std::filesystem::path& folder, const std::filesystem::path& pdf, int* ending)
+{
+    page_map pages;
+    if (!process_on_path("pdfinfo")) {
+        return pages;
+    }
+    std::filesystem::path listed = folder / "dests.txt";
+    std::filesystem::path errors = folder / "pdfinfo.log";
+    if (process_run({"pdfinfo", "-dests", pdf.string()}, errors.string(), {}, ending, listed.string()) != 0) {
+        return pages;
+    }
+    std::ifstream lines(listed);
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t open = line.find('"');
+        std::size_t close = line.rfind('"');
+        int page = std::atoi(line.c_str());
+        if (page > 0 && open != std::string::npos && close > open) {
+            pages[line.substr(open + 1, close - open - 1)] = page;
+        }
+    }
+    return pages;
+}
+
+static std::string print_in(const std::filesystem::path& folder, const std::string& chromium,
+                            const std::function<bool(std::FILE*, const page_map*)>& write, std::FILE* out,
+                            int* ending)
+{
+    std::filesystem::path pdf = folder / "book.pdf";
+    std::string why = write_page(folder / "book.html", write, nullptr);
+    why = why.empty() ? print_page(folder, chromium, folder / "book.html", pdf, ending) : why;
+    if (!why.empty()) {
+        return why;
+    }
+    // The same book again with the pages the first print laid its sections on.
+    page_map pages = pages_of(folder, pdf, ending);
+    if (*ending != 0) {
+        return "the print was ended by a signal";
+    }
+    if (!pages.empty()) {
+        pdf = folder / "numbered.pdf";
+        why = write_page(folder / "numbered.html", write, &pages);
+        why = why.empty() ? print_page(folder, chromium, folder / "numbered.html", pdf, ending) : why;
+        if (!why.empty()) {
+            return why;
+        }
+    }
     if (!copy_into(pdf, out)) {
         return std::string("the PDF could not be copied: ") + std::strerror(errno);
     }
     return "";
 }
 
-std::string print_to_pdf(const std::string& chromium, const std::function<bool(std::FILE*)>& write,
-                         std::FILE* out, int* ending)
+std::string print_to_pdf(const std::string& chromium,
+                         const std::function<bool(std::FILE*, const page_map*)>& write, std::FILE* out,
+                         int* ending)
 {
     *ending = 0;
     std::string why;

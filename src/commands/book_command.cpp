@@ -39,8 +39,10 @@ static bool print_book(const std::string& chromium, const std::string& name, std
     int ending = 0;
     *why = print_to_pdf(
         chromium,
-        [&](std::FILE* page) {
-            return write_layout_book(stream_sink(page), name, modified, file->list, problems, options);
+        [&](std::FILE* page, const book_pages* pages) {
+            book_options numbered = options;
+            numbered.pages = pages;
+            return write_layout_book(stream_sink(page), name, modified, file->list, problems, numbered);
         },
         *printed, &ending);
     if (ending != 0) {

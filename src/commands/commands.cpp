@@ -570,7 +570,7 @@ static int run_book(const char* command, int argc, char** argv)
         return usage_error(command, "-o needs a file name ('-' for standard output)");
     }
     const char* path = file_path(command, file, true);
-    book_options options{paper.empty() ? nullptr : paper.c_str(), order == "file"};
+    book_options options{paper.empty() ? nullptr : paper.c_str(), order == "file", nullptr};
     return path == nullptr ? 2 : book_command(path, output_given ? out.c_str() : nullptr, options);
 }
 

@@ -47,8 +47,10 @@ std::string process_find_browser();
 const char* process_browser_hint();
 
 // Runs the program `arguments[0]`, found on PATH, with the other
-// arguments, its standard input and output the null device and its
-// standard error written to the file `errors`, and waits for it to end.
+// arguments, its standard input the null device, its standard output the
+// null device or (`output` not empty) the file `output`, and its standard
+// error written to the file `errors` (each file made new, owner-only), and
+// waits for it to end.
 // Its environment is this program's with each of `settings` ("NAME=value")
 // put in, in place of any of the same name.  Returns its exit status (128
 // + the signal's number when a signal ended it), or -1 with errno set when
@@ -58,7 +60,8 @@ const char* process_browser_hint();
 // signal (0 when none came), for the caller to tidy up and then end by it
 // (`process_end_by`).
 int process_run(const std::vector<std::string>& arguments, const std::string& errors,
-                const std::vector<std::string>& settings = {}, int* ending = nullptr);
+                const std::vector<std::string>& settings = {}, int* ending = nullptr,
+                const std::string& output = "");
 
 // Ends this run as the signal `signal` ends a program, its own handling
 // of it set aside; returns only where the system has no such signals.

@@ -151,7 +151,7 @@ static int wait_for(pid_t child, const sigset_t* waited, int* ending)
 }
 
 int process_run(const std::vector<std::string>& arguments, const std::string& errors,
-                const std::vector<std::string>& settings, int* ending)
+                const std::vector<std::string>& settings, int* ending, const std::string& output)
 {
     std::vector<std::string> environment = process_environment_with(environ, settings);
     std::vector<char*> envp;
@@ -169,7 +169,12 @@ int process_run(const std::vector<std::string>& arguments, const std::string& er
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (output.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(),
+                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
                                      0600);
     // The program runs with the usual handling of SIGPIPE, which this one ignores.

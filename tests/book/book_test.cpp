@@ -121,7 +121,7 @@ TEST(Book, ContentsIndexLegendAndPagesLeadTheReader)
         many += std::string(name) + "   150.00 FEET 1 30 0" + zeros20;
     }
     block* list = load_bytes(&pool, many);
-    std::string html = layout_book("big\"</style>.dat", 0, list, {}, {"a4", false});
+    std::string html = layout_book("big\"</style>.dat", 0, list, {}, {"a4", false, nullptr});
     for (int place = 1; place <= 40; ++place) {
         std::string anchor = "block-" + std::to_string(place);
         EXPECT_EQ(count_of(html, "id=\"" + anchor + "\""), 1U) << anchor;
@@ -134,7 +134,7 @@ TEST(Book, ContentsIndexLegendAndPagesLeadTheReader)
     std::size_t contents = html.find("<h2>Contents</h2>");
     EXPECT_LT(html.find(">Z00</a>", contents), html.find(">Z39</a>", contents));
     EXPECT_LT(html.find("<h2>Block Z00</h2>"), html.find("<h2>Block Z39</h2>"));
-    std::string in_file_order = layout_book("big.dat", 0, list, {}, {nullptr, true});
+    std::string in_file_order = layout_book("big.dat", 0, list, {}, {nullptr, true, nullptr});
     contents = in_file_order.find("<h2>Contents</h2>");
     EXPECT_LT(in_file_order.find(">Z39</a>", contents), in_file_order.find(">Z00</a>", contents));
     EXPECT_LT(in_file_order.find("<h2>Block Z39</h2>"), in_file_order.find("<h2>Block Z00</h2>"));
@@ -191,7 +191,7 @@ TEST_F(PrintToPdf, CopiesWhatTheBrowserPrintedOrSaysWhyNotAndLeavesNothingOpen)
     const std::string printed_to =
         "for a; do case $a in --print-to-pdf=*) out=${a#--print-to-pdf=};; esac; done\n";
     const std::string browser = (folder / "browser").string();
-    auto write_page = [](std::FILE* page) { return std::fputs("<p>", page) >= 0; };
+    auto write_page = [](std::FILE* page, const book_pages*) { return std::fputs("<p>", page) >= 0; };
     const struct {
         const char* name;
         std::string script;

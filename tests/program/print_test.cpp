@@ -4,11 +4,13 @@
 // word under 8 pt nor near a paper edge, every page numbered in its foot,
 // the legend, a link to every block's section; `book -o x.pdf` makes the
 // same pages.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -119,18 +121,50 @@ void expect_a_readable_book(const std::string& pdf, const std::vector<std::strin
     for (const std::string& anchor : anchors) {
         EXPECT_NE(destinations.find("\"" + anchor + "\""), std::string::npos) << "no link to " << anchor;
     }
+    // Every entry of the contents gives the page its section begins on, as the PDF's own links have it.
+    std::map<std::string, int> page_of;
+    std::istringstream listed(destinations);
+    for (std::string line; std::getline(listed, line);) {
+        std::size_t open = line.find('"');
+        if (open != std::string::npos && std::atoi(line.c_str()) > 0) {
+            page_of[line.substr(open + 1, line.rfind('"') - open - 1)] = std::atoi(line.c_str());
+        }
+    }
+    // The contents as laid out ("1. MAIN   14   32. MAIN   29"), up to the first section.
+    std::string laid = run("pdftotext -layout '" + pdf + "' -");
+    std::size_t from = laid.find("Contents");
+    std::size_t to = std::min(laid.find("Problems check finds", from), laid.find("\nBlock ", from));
+    ASSERT_NE(from, std::string::npos) << pdf;
+    std::string contents = laid.substr(from, to - from);
+    std::regex entry("([0-9]+)\\.\\s+(\\S+)\\s+([0-9]+)(?![0-9.])"); // a number, not the next entry's
+    std::map<std::size_t, int> given; // the entry's number, from 1, and the page it gives
+    for (std::sregex_iterator m(contents.begin(), contents.end(), entry), end; m != end; ++m) {
+        given[std::stoul((*m)[1])] = std::stoi((*m)[3]);
+    }
+    ASSERT_EQ(given.size(), anchors.size()) << pdf;
+    for (std::size_t k = 0; k < anchors.size(); ++k) {
+        EXPECT_EQ(given[k + 1], page_of[anchors[k]]) << "entry " << k + 1 << " of " << pdf;
+    }
+    EXPECT_NE(read_whole_file(pdf).find("/Outlines"), std::string::npos) << "the PDF has bookmarks";
 }
 
-// The anchors of the blocks' sections of the layout `bytes`.
+// The anchors of the blocks' sections of the layout `bytes`, in the book's
+// order: by name, blocks of one name in the file's order.
 std::vector<std::string> anchors_of(const std::string& bytes)
 {
     test_pool pool;
-    std::vector<std::string> anchors;
+    std::vector<std::pair<std::string, std::string>> named;
     std::vector<record_role> roles = roles_of(load_bytes(&pool, bytes));
     for (std::size_t i = 0; i < roles.size(); ++i) {
         if (roles[i].side < 0) {
-            anchors.push_back("block-" + std::to_string(i + 1));
+            named.emplace_back(roles[i].record->name, "block-" + std::to_string(i + 1));
         }
+    }
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> anchors;
+    for (const auto& [name, anchor] : named) {
+        anchors.push_back(anchor);
     }
     return anchors;
 }
@@ -185,7 +219,11 @@ TEST(Print, TheBookPrintsOnA4AndLetterNumberedLinkedAndLegible)
             std::string by_hand = folder + "/by-hand-" + paper + ".pdf";
             run(chromium_in(folder) + " --no-pdf-header-footer --print-to-pdf='" + by_hand + "' 'file://" +
                 html + "'");
-            EXPECT_EQ(run("pdftotext -layout '" + by_hand + "' -"), run("pdftotext -layout '" + pdf + "' -"));
+            // (but for the contents' page numbers, which only a PDF has)
+            EXPECT_EQ(run("pdftotext -f 2 -layout '" + by_hand + "' -"),
+                      run("pdftotext -f 2 -layout '" + pdf + "' -"));
+            EXPECT_EQ(run("pdfinfo '" + by_hand + "' | grep Pages"),
+                      run("pdfinfo '" + pdf + "' | grep Pages"));
         }
     }
     std::filesystem::remove_all(folder);

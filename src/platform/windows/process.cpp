@@ -118,7 +118,7 @@ static std::string command_line_word(const std::string& argument)
 }
 
 int process_run(const std::vector<std::string>& arguments, const std::string& errors,
-                const std::vector<std::string>& settings, int* ending)
+                const std::vector<std::string>& settings, int* ending, const std::string& output)
 {
     if (ending != nullptr) {
         *ending = 0; // a console's Ctrl-C reaches the program too, which ends by it
@@ -147,12 +147,24 @@ int process_run(const std::vector<std::string>& arguments, const std::string& er
     if (sink == nullptr) {
         return -1;
     }
+    // Its standard output goes to `output`, or to the null device, likewise.
+    std::FILE* said = std::fopen(output.empty() ? "NUL" : output.c_str(), output.empty() ? "wb" : "wbx");
+    if (said == nullptr) {
+        std::fclose(sink);
+        return -1;
+    }
+    std::fflush(stdout);
     int saved = _dup(2);
+    int saved_output = _dup(1);
     _dup2(_fileno(sink), 2);
+    _dup2(_fileno(said), 1);
     intptr_t status = _spawnvpe(_P_WAIT, arguments[0].c_str(), argv.data(), envp.data());
     _dup2(saved, 2);
+    _dup2(saved_output, 1);
     _close(saved);
+    _close(saved_output);
     std::fclose(sink);
+    std::fclose(said);
     return status < 0 ? -1 : static_cast<int>(status);
 }
 
