@@ -52,8 +52,7 @@ static void export_cells(std::vector<std::string>* cells, const block* r, const 
     cells->resize(IMPORT_COLUMN_COUNT);
     std::vector<std::string>& cell = *cells;
     cell[NAME_FIELD] = latin1_to_utf8(r->name);
-    char text[64];
-    cell[LENGTH_FIELD].assign(text, format_length(r->length, text));
+    cell[LENGTH_FIELD] = length_text(r->length);
     std::size_t point = cell[LENGTH_FIELD].find('.');
     if (point != std::string::npos) {
         cell[LENGTH_FIELD][point] = decimal;

@@ -141,12 +141,28 @@ bool session_make(edit_session* session, const edit_plan& plan, const edit_lines
     if (static_cast<long>(session->undo.size()) < session->saved_depth) {
         session->saved_depth = -1; // the records as saved stood among the edits a new one drops
     }
-    session->undo.push_back(plan.change);
-    session->undo_lines.push_back(lines);
+    session->undo.push_back({plan.change, lines});
     session->redo.clear();
-    session->redo_lines.clear();
     note_depth(session);
     log_edit_lines(session, lines.made, describe_edit(plan.change));
+    return true;
+}
+
+// Makes the last edit of `*from` again (`undoing`: its inverse), says so
+// and logs it with `word` ("undone", "redone"), and moves it to `*to`.
+static bool step_history(edit_session* session, std::vector<made_edit>* from, std::vector<made_edit>* to,
+                         bool undoing, const char* word)
+{
+    const made_edit& last = from->back();
+    if (!make(session, undoing ? inverse_of(last.change) : last.change)) {
+        return false;
+    }
+    std::string said = std::string(word) + ": " + describe_edit(last.change);
+    session->message = said;
+    log_edit_lines(session, undoing ? last.lines.undone : last.lines.made, said);
+    to->push_back(last);
+    from->pop_back();
+    note_depth(session);
     return true;
 }
 
@@ -156,18 +172,7 @@ bool session_undo(edit_session* session)
         session->message = "nothing to undo";
         return false;
     }
-    if (!make(session, inverse_of(session->undo.back()))) {
-        return false;
-    }
-    session->message = "undone: " + describe_edit(session->undo.back());
-    log_edit_lines(session, session->undo_lines.back().undone,
-                   "undone: " + describe_edit(session->undo.back()));
-    session->redo.push_back(session->undo.back());
-    session->undo.pop_back();
-    session->redo_lines.push_back(session->undo_lines.back());
-    session->undo_lines.pop_back();
-    note_depth(session);
-    return true;
+    return step_history(session, &session->undo, &session->redo, true, "undone");
 }
 
 bool session_redo(edit_session* session)
@@ -176,18 +181,23 @@ bool session_redo(edit_session* session)
         session->message = "nothing to redo";
         return false;
     }
-    if (!make(session, session->redo.back())) {
-        return false;
+    return step_history(session, &session->redo, &session->undo, false, "redone");
+}
+
+// The records are the saved file's now: nothing unsaved, a recovery taken
+// gone (its blocks are saved), and, `held` the file, where unsaved work of
+// this version would go.
+static void note_saved(edit_session* session, bool held)
+{
+    session->modified = false;
+    session->saved_depth = static_cast<long>(session->undo.size());
+    if (!session->taken_recovery.empty()) {
+        remove_recovery(session->taken_recovery.c_str());
+        session->taken_recovery.clear();
     }
-    session->message = "redone: " + describe_edit(session->redo.back());
-    log_edit_lines(session, session->redo_lines.back().made,
-                   "redone: " + describe_edit(session->redo.back()));
-    session->undo.push_back(session->redo.back());
-    session->redo.pop_back();
-    session->undo_lines.push_back(session->redo_lines.back());
-    session->redo_lines.pop_back();
-    note_depth(session);
-    return true;
+    if (held && session->keeps_unsaved_work) {
+        place_recovery(session);
+    }
 }
 
 // "saved X", then how the save went, in one line.
@@ -212,21 +222,14 @@ bool session_save(edit_session* session, save_outcome* outcome)
         session->message = describe_save(path, 0, &saved)[0];
         return false;
     }
-    session->modified = false;
-    session->saved_depth = static_cast<long>(session->undo.size());
     session->message = said_of_save(path, saved);
-    if (!session->taken_recovery.empty()) {
-        remove_recovery(session->taken_recovery.c_str());
-        session->taken_recovery.clear();
-    }
     if (session->file.file.stream == nullptr) {
+        note_saved(session, false);
         session->message += "; but it could not be locked again";
         session->file.file.loaded.complete = 0; // no save over a file another run may hold
         return true;
     }
-    if (session->keeps_unsaved_work) {
-        place_recovery(session);
-    }
+    note_saved(session, true);
     return true;
 }
 
@@ -279,15 +282,7 @@ copy_outcome session_save_as(edit_session* session, const char* name, bool over)
     session->file.file = taken;
     session->path = name;
     session->file.path = session->path.c_str();
-    session->modified = false;
-    session->saved_depth = static_cast<long>(session->undo.size());
-    if (!session->taken_recovery.empty()) {
-        remove_recovery(session->taken_recovery.c_str()); // its blocks are saved
-        session->taken_recovery.clear();
-    }
-    if (session->keeps_unsaved_work) {
-        place_recovery(session);
-    }
+    note_saved(session, true);
     session->message = "saved as " + shown(name) + ", which is edited now; " + shown(old_path.c_str()) +
                        " is left as it was saved last";
     return copy_outcome::WRITTEN;
@@ -351,8 +346,6 @@ void session_take_records(edit_session* session, block_pool pool, block* records
     session->taken_recovery_whole = whole;
     session->undo.clear();
     session->redo.clear();
-    session->undo_lines.clear();
-    session->redo_lines.clear();
     session->modified = true;
     session->saved_depth = -1; // no undo leads back to the file's records
     session->cursor = 0;

@@ -16,6 +16,12 @@
 #include "services/common.h"
 #include "session/edit_lines.h"
 
+// An edit of the history, with the command lines that make and undo it.
+struct made_edit {
+    edit change;
+    edit_lines lines;
+};
+
 // What a front end opens a session for.
 // An edit made and saved at once (a command) needs neither a place for
 // unsaved work nor an index of the records' roles.
@@ -26,21 +32,19 @@ struct open_options {
 };
 
 struct edit_session {
-    std::string path;                   // the data file as given
-    command_file file;                  // loaded and locked from start to end
-    bool indexed;                       // as the session was opened
-    list_index index;                   // every record's role, and the names in use; empty unless `indexed`
-    std::vector<edit> undo;             // made edits, the last last
-    std::vector<edit> redo;             // undone edits, the last undone last
-    std::vector<edit_lines> undo_lines; // the command lines of `undo`'s edits, one each
-    std::vector<edit_lines> redo_lines; // and of `redo`'s
-    std::FILE* log;                     // where each edit's command line is appended, or null
-    std::string log_name;               // its name, for a message
-    bool log_made;                      // the session made the log (it did not exist before)
-    long cursor;                        // the record under the cursor, from 0
-    long top;                           // the first record shown
-    int first_column;                   // the first of the table's scrolling columns shown, from 1
-    bool modified;                      // the records differ from the file's as loaded or saved last
+    std::string path;              // the data file as given
+    command_file file;             // loaded and locked from start to end
+    bool indexed;                  // as the session was opened
+    list_index index;              // every record's role, and the names in use; empty unless `indexed`
+    std::vector<made_edit> undo;   // made edits, the last last
+    std::vector<made_edit> redo;   // undone edits, the last undone last
+    std::FILE* log;                // where each edit's command line is appended, or null
+    std::string log_name;          // its name, for a message
+    bool log_made;                 // the session made the log (it did not exist before)
+    long cursor;                   // the record under the cursor, from 0
+    long top;                      // the first record shown
+    int first_column;              // the first of the table's scrolling columns shown, from 1
+    bool modified;                 // the records differ from the file's as loaded or saved last
     long saved_depth;              // the count of `undo` at which they were the file's; -1 once out of reach
     std::string message;           // one line for the user, shown until the next key
     std::string search;            // the last name searched for
