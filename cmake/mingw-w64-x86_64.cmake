@@ -16,5 +16,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Debian puts the Wine loader off PATH.
 find_program(RAILBLOCKS_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(RAILBLOCKS_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${RAILBLOCKS_WINE})
+  # Through a launcher that starts again a program Wine ended before it ran.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/windows/launch ${RAILBLOCKS_WINE})
 endif()

@@ -48,6 +48,10 @@ inline std::FILE* scratch_stream()
 template <class Write> std::string bytes_written(Write&& write)
 {
     std::FILE* stream = scratch_stream();
+    if (stream == nullptr) {
+        std::perror("no scratch file for the bytes written");
+        std::abort();
+    }
     write(stream);
     std::string text;
     std::rewind(stream);
