@@ -9,6 +9,7 @@
 #include "editor/terminal_io.h"
 #include "platform/console.h"
 #include "services/list.h"
+#include "session/row_edits.h"
 #include "text/convert.h"
 #include "text/latin1.h"
 
@@ -117,18 +118,6 @@ answer_kind find_again(edit_session* session, int key, bool /*colour*/)
     return ANSWER_TAKEN;
 }
 
-// Makes the planned edit, whose command lines `lines_of` gives, or gives
-// its refusal back for the form to show.
-template <class Lines>
-static bool take_plan(edit_session* session, const edit_plan& plan, Lines lines_of, std::string* refusal)
-{
-    if (!plan.done) {
-        *refusal = plan.refusal;
-        return false;
-    }
-    return session_make(session, plan, lines_of(plan.change));
-}
-
 // A form's answer as a key's: only the end of the run is passed on.
 static answer_kind went_on(answer_kind answer)
 {
@@ -147,15 +136,10 @@ answer_kind edit_record(edit_session* session, int /*key*/, bool colour)
         side < 0 ? "Block " + shown_latin1(name.c_str())
                  : std::string("The ") + side_name(side) + " structure part of " + shown_latin1(name.c_str());
     block record = *at.record;
-    return went_on(run_form(
-        session, form_of(&record, title), &record, colour,
-        [&](const std::vector<field_value>& changed, std::string* why) {
-            return changed.empty() ||
-                   take_plan(
-                       session,
-                       plan_set(session->file.list, name.c_str(), side, changed, &session->index, at.place),
-                       [&](const edit& change) { return set_lines(name, side, changed, change); }, why);
-        }));
+    return went_on(run_form(session, form_of(&record, title), &record, colour,
+                            [&](const std::vector<field_value>& changed, std::string* why) {
+                                return set_at(session, session->cursor, changed, why);
+                            }));
 }
 
 answer_kind add_block(edit_session* session, int /*key*/, bool colour)
@@ -171,13 +155,10 @@ answer_kind add_block(edit_session* session, int /*key*/, bool colour)
         session->message = refusal;
         return ANSWER_TAKEN;
     }
-    return went_on(
-        run_form(session, form_of(nullptr, "New block " + shown_latin1(name.c_str())), nullptr, colour,
-                 [&](const std::vector<field_value>& given, std::string* why) {
-                     return take_plan(
-                         session, plan_add_block(session->file.list, name.c_str(), given, &session->index),
-                         [&](const edit&) { return add_lines(wanted_name(name.c_str()), -1, given); }, why);
-                 }));
+    return went_on(run_form(session, form_of(nullptr, "New block " + shown_latin1(name.c_str())), nullptr,
+                            colour, [&](const std::vector<field_value>& given, std::string* why) {
+                                return add_block_of(session, name, given, why);
+                            }));
 }
 
 answer_kind add_part(edit_session* session, int /*key*/, bool colour)
@@ -215,11 +196,7 @@ answer_kind add_part(edit_session* session, int /*key*/, bool colour)
                             form_of(nullptr, std::string("New ") + side_name(side) + " structure part of " +
                                                  shown_latin1(name.c_str())),
                             nullptr, colour, [&](const std::vector<field_value>& given, std::string* why) {
-                                return take_plan(
-                                    session,
-                                    plan_add_part(session->file.list, name.c_str(), side, given,
-                                                  &session->index, at.place),
-                                    [&](const edit&) { return add_lines(name, side, given); }, why);
+                                return add_part_at(session, session->cursor, side, given, why);
                             }));
 }
 
@@ -238,13 +215,9 @@ answer_kind remove_record(edit_session* session, int /*key*/, bool colour)
     if (key != 'y') {
         return key < 0 ? ANSWER_ENDED : ANSWER_TAKEN;
     }
-    if (side < 0) {
-        edit_plan plan = plan_delete(session->file.list, name.c_str(), &session->index, at.place);
-        session_make(session, plan, plan.done ? delete_lines(name, plan.change) : edit_lines{});
-    } else {
-        session_make(session,
-                     plan_remove_part(session->file.list, name.c_str(), side, &session->index, at.place),
-                     remove_lines(name, side, at.record));
+    std::string refusal;
+    if (!remove_at(session, session->cursor, &refusal)) {
+        session->message = refusal;
     }
     return ANSWER_TAKEN;
 }
@@ -259,11 +232,9 @@ answer_kind rename_block(edit_session* session, int /*key*/, bool colour)
     std::string new_name;
     answer_kind asked =
         read_text(session, "New name for " + shown_latin1(name.c_str()) + ": ", &new_name, colour);
-    if (asked == ANSWER_TAKEN) {
-        session_make(
-            session,
-            plan_rename(session->file.list, name.c_str(), new_name.c_str(), &session->index, at.place),
-            rename_lines(name, wanted_name(new_name.c_str())));
+    std::string refusal;
+    if (asked == ANSWER_TAKEN && !rename_at(session, session->cursor, new_name, &refusal)) {
+        session->message = refusal;
     }
     return went_on(asked);
 }

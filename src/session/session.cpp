@@ -309,13 +309,17 @@ void session_move_to(edit_session* session, long row)
 
 bool session_target(const edit_session* session, cursor_target* target)
 {
-    if (session_records(session) == 0) {
+    return session_target_at(session, session->cursor, target);
+}
+
+bool session_target_at(const edit_session* session, long row, cursor_target* target)
+{
+    if (row < 0 || row >= session_records(session)) {
         return false;
     }
-    record_role role = index_role(session->index, session->cursor);
+    record_role role = index_role(session->index, row);
     const block* owner = role.owner != nullptr ? role.owner : role.record;
-    *target = {role.record, owner, owner->name, role.side < 0 ? session->cursor : role.owner_index,
-               role.side};
+    *target = {role.record, owner, owner->name, role.side < 0 ? row : role.owner_index, role.side};
     return true;
 }
 

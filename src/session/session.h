@@ -149,6 +149,10 @@ struct cursor_target {
 // for memory.
 bool session_target(const edit_session* session, cursor_target* target);
 
+// The same for the record at `row` (from 0).  Returns false, `*target`
+// untouched, when there is no such row.
+bool session_target_at(const edit_session* session, long row, cursor_target* target);
+
 // Moves the cursor to the next block after it (with `backwards`, before
 // it) whose name holds `text` (in any case), wrapping round; never to a
 // structure part, which carries its block's name; in an indexed session.
