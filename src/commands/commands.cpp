@@ -15,6 +15,7 @@
 #include "commands/edit_commands.h"
 #include "commands/file_commands.h"
 #include "commands/recover_commands.h"
+#include "commands/serve_command.h"
 #include "dialogue/prompt.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -240,6 +241,21 @@ static const char edit_help[] =
     "Examples:\n"
     "  railblocks edit layout.dat\n"
     "  railblocks edit --log session.sh layout.dat\n";
+
+static const char serve_help[] = "Usage: railblocks serve [--port PORT] [--listen ADDRESS] [FILE]\n"
+                                 "The layout in a browser: starts a web server on this machine and prints\n"
+                                 "the address to open, which carries a key that every request must have.\n"
+                                 "The page shows the table of all records (sorted and filtered by name), a\n"
+                                 "block's drawing and values, and makes the edits the editor makes, with\n"
+                                 "undo, redo, save, check, the book and the exports of the records as they\n"
+                                 "stand.  The server holds FILE's lock as the editor does.  It listens on\n"
+                                 "127.0.0.1, on a free port unless --port is given; --listen ADDRESS serves\n"
+                                 "anyone who reaches that address and has the key.  Ctrl-C ends it (asking\n"
+                                 "whether to save unsaved changes); SIGTERM or a closed terminal keeps them\n"
+                                 "as unsaved work, which the next serve or edit of FILE offers.\n"
+                                 "\n"
+                                 "Example:\n"
+                                 "  railblocks serve layout.dat\n";
 
 #if defined(RAILBLOCKS_EDITOR)
 // The editor's keys, from its key table.
@@ -594,8 +610,7 @@ static bool typed_word(const std::string& what, std::string* text)
 {
     std::string bytes;
     if (!typed_to_latin1(*text, console_takes_utf8(), &bytes)) {
-        tell(what + ": " + quoted_input(*text) +
-             " holds a character beyond Latin-1, which a data file cannot hold");
+        tell(beyond_latin1_refusal(what, *text));
         return false;
     }
     *text = bytes;
@@ -759,6 +774,23 @@ static int run_edit(const char* command, int argc, char** argv)
 #endif
 }
 
+static int run_serve(const char* command, int argc, char** argv)
+{
+    CLI::App app;
+    new_app(&app, command);
+    serve_options options;
+    file_argument file;
+    app.add_option("--port", options.port, "the port to listen on")->check(CLI::Range(1, 65535));
+    app.add_option("--listen", options.address, "the address to listen on");
+    add_file(&app, &file);
+    const char* path = nullptr;
+    int failed = parse_with_file(&app, argc, argv, file, false, &path);
+    if (failed >= 0) {
+        return failed;
+    }
+    return serve_command(path, options);
+}
+
 // The commands: each its arguments and summary as the usage lists them,
 // its help, and what runs it, in the order the usage lists them.
 static const command_entry commands[] = {
@@ -786,6 +818,8 @@ static const command_entry commands[] = {
 #else
     {"edit", "[--log LOG] [FILE]", "the full-screen editor", edit_help, run_edit, nullptr},
 #endif
+    {"serve", "[--port PORT] [--listen ADDRESS] [FILE]", "the layout in a browser", serve_help, run_serve,
+     nullptr},
     {"recover", "--list | RECOVERY [FILE]", "unsaved work kept aside: name it, or take it into FILE",
      recover_help, run_recover, nullptr},
     {"help", "[COMMAND]", "explain a command", help_help, run_help, nullptr},

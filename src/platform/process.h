@@ -29,6 +29,12 @@ int process_processors();
 // This function can't fail.
 std::uint32_t process_random();
 
+// Fills `bytes` with `count` bytes of the system's random source, good
+// for a secret that no other program may guess.  Returns false, the bytes
+// unspecified, when the system could not give them (never the clock in
+// their place).
+bool process_secret(unsigned char* bytes, std::size_t count);
+
 // Whether a program named `name` is on PATH (an executable file in one of
 // its folders).  This function can't fail.
 bool process_on_path(const char* name);

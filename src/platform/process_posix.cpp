@@ -73,6 +73,19 @@ std::uint32_t process_random()
     return static_cast<std::uint32_t>(now.tv_nsec) ^ (static_cast<std::uint32_t>(getpid()) << 16);
 }
 
+bool process_secret(unsigned char* bytes, std::size_t count)
+{
+    while (count > 0) {
+        std::size_t piece = count < 256 ? count : 256; // as much as getentropy gives at once
+        if (getentropy(bytes, piece) != 0) {
+            return false;
+        }
+        bytes += piece;
+        count -= piece;
+    }
+    return true;
+}
+
 bool process_on_path(const char* name)
 {
     const char* path = std::getenv("PATH");

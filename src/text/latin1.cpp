@@ -148,3 +148,9 @@ std::string utf8_prefix(const std::string& text, std::size_t characters)
     }
     return text;
 }
+
+std::string beyond_latin1_refusal(const std::string& what, const std::string& typed)
+{
+    return what + ": " + quoted_input(typed) +
+           " holds a character beyond Latin-1, which a data file cannot hold";
+}

@@ -62,3 +62,8 @@ std::string quoted_value(const std::string& bytes);
 // Returns false, `*bytes` unspecified, for a character beyond Latin-1,
 // which no data file can hold.
 bool typed_to_latin1(const std::string& typed, bool utf8, std::string* bytes);
+
+// Why `typed`, given as `what` ("name", a field), was refused by
+// `typed_to_latin1`: "name: 'Ω' holds a character beyond Latin-1, which a
+// data file cannot hold".  This function can't fail, but for memory.
+std::string beyond_latin1_refusal(const std::string& what, const std::string& typed);

@@ -1,3 +1,5 @@
+// rand_s, the system's random source, is declared only on request.
+#define _CRT_RAND_S
 #include "platform/process.h"
 #include <csignal>
 
@@ -53,6 +55,18 @@ std::uint32_t process_random()
     }
     return static_cast<std::uint32_t>(GetTickCount()) ^
            (static_cast<std::uint32_t>(GetCurrentProcessId()) << 16);
+}
+
+bool process_secret(unsigned char* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        unsigned int value = 0;
+        if (rand_s(&value) != 0) { // the system's own generator (RtlGenRandom)
+            return false;
+        }
+        bytes[i] = static_cast<unsigned char>(value);
+    }
+    return true;
 }
 
 bool process_on_path(const char* name)

@@ -1,0 +1,459 @@
+#include "web/web_api.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+#include "blocks/fields.h"
+#include "blocks/rules.h"
+#include "blocks/tracks.h"
+#include "book/book.h"
+#include "drawing/labelled_drawing.h"
+#include "edits/field_text.h"
+#include "recovery/recovery.h"
+#include "services/exchange.h"
+#include "services/list.h"
+#include "session/row_edits.h"
+#include "text/latin1.h"
+#include "web/web_assets.h"
+
+using json = nlohmann::json;
+
+namespace {
+
+// The page and its files run only the server's own scripts and styles; the
+// book and a drawing, documents of their own, run none at all.
+const char* const page_policy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; "
+    "connect-src 'self'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'";
+const char* const document_policy =
+    "default-src 'none'; style-src 'unsafe-inline'; img-src data:; frame-ancestors 'none'; base-uri 'none'";
+
+const char* const stale_change = "the layout changed in another window: reload";
+
+} // namespace
+
+static web_response json_response(const json& value, int status = 200)
+{
+    web_response response;
+    response.status = status;
+    response.content_type = "application/json";
+    response.body = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    return response;
+}
+
+static web_response json_error(int status, const std::string& message)
+{
+    return json_response({{"ok", false}, {"message", message}}, status);
+}
+
+// A number of the query, or `fallback` when it is not given; false for one
+// given that is no number.
+static bool query_number(const web_request& request, const char* name, long fallback, long* value)
+{
+    std::string text;
+    if (!query_value(request.target, name, &text)) {
+        *value = fallback;
+        return true;
+    }
+    char* end = nullptr;
+    long number = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0') {
+        return false;
+    }
+    *value = number;
+    return true;
+}
+
+static json state_of(const web_state* state)
+{
+    const edit_session* session = state->session;
+    json undo = session->undo.empty() ? json(nullptr) : json(describe_edit(session->undo.back().change));
+    json redo = session->redo.empty() ? json(nullptr) : json(describe_edit(session->redo.back().change));
+    return {{"file", shown_latin1(session->path.c_str())},
+            {"records", session_records(session)},
+            {"modified", session->modified},
+            {"version", state->version},
+            {"undo", undo},
+            {"redo", redo},
+            {"recovery", !state->offered_recovery.empty()}};
+}
+
+static web_response rows_answer(web_state* state, const web_request& request)
+{
+    long offset = 0;
+    long limit = 0;
+    long column = -1;
+    long descending = 0;
+    if (!query_number(request, "offset", 0, &offset) || !query_number(request, "limit", 100, &limit) ||
+        !query_number(request, "sort", -1, &column) || !query_number(request, "desc", 0, &descending)) {
+        return json_error(400, "offset, limit, sort and desc are numbers");
+    }
+    std::vector<std::string> header = table_header();
+    if (offset < 0 || limit < 0 || limit > WEB_PAGE_LIMIT || column < -1 ||
+        column >= static_cast<long>(header.size())) {
+        return json_error(400, "a page is up to " + std::to_string(WEB_PAGE_LIMIT) +
+                                   " rows from a row there is, sorted by a column there is");
+    }
+    table_view view;
+    view.column = static_cast<int>(column);
+    view.descending = descending != 0;
+    std::string typed;
+    if (query_value(request.target, "filter", &typed) && !typed_to_latin1(typed, true, &view.filter)) {
+        return json_error(400, beyond_latin1_refusal("filter", typed));
+    }
+    update_table_order(state->session, state->version, view, &state->order);
+    long total = table_order_rows(state->session, state->order);
+    json rows = json::array();
+    for (long row = offset; row < total && row < offset + limit; ++row) {
+        long place = table_order_place(state->order, row);
+        record_role role = index_role(state->session->index, place);
+        rows.push_back({{"place", place}, {"part", role.side >= 0}, {"cells", table_row(role)}});
+    }
+    return json_response({{"version", state->version}, {"total", total}, {"header", header}, {"rows", rows}});
+}
+
+// A record's values as its form shows them: each field's text, the words
+// it may be chosen from, and whether its track is there at all.
+static json fields_of(const block* record)
+{
+    json fields = json::array();
+    for (int field : value_fields()) {
+        int track = track_of_field(field);
+        bool absent = track >= 0 && field != track_exists_field(track) && !track_exists(record, track);
+        fields.push_back({{"field", field_name(field)},
+                          {"text", shown_latin1(field_text(record, field).c_str())},
+                          {"choices", field_choices(field)},
+                          {"absent", absent}});
+    }
+    return fields;
+}
+
+// The fields of a new record's form: each blank, with its words.
+static web_response blank_fields_answer()
+{
+    json fields = json::array();
+    for (int field : value_fields()) {
+        fields.push_back({{"field", field_name(field)},
+                          {"text", ""},
+                          {"choices", field_choices(field)},
+                          {"absent", false}});
+    }
+    return json_response({{"fields", fields}});
+}
+
+static web_response record_answer(web_state* state, const web_request& request)
+{
+    long place = 0;
+    cursor_target at{};
+    if (!query_number(request, "place", -1, &place) || !session_target_at(state->session, place, &at)) {
+        return json_error(404, "there is no such record");
+    }
+    json parts = json::array();
+    json free_sides = json::array();
+    record_role owner = index_role(state->session->index, at.place);
+    for (int side = 0; side < SIDE_COUNT; ++side) {
+        if (owner.parts[side] >= 0) {
+            parts.push_back({{"side", side_name(side)}, {"place", owner.parts[side]}});
+        } else if (side_flag(at.owner, side) == 0) {
+            free_sides.push_back(side_name(side));
+        }
+    }
+    return json_response({{"version", state->version},
+                          {"place", place},
+                          {"block_place", at.place},
+                          {"name", shown_latin1(at.name.c_str())},
+                          {"side", at.side < 0 ? json(nullptr) : json(side_name(at.side))},
+                          {"fields", fields_of(at.record)},
+                          {"parts", parts},
+                          {"free_sides", free_sides}});
+}
+
+static web_response drawing_answer(web_state* state, const web_request& request)
+{
+    long place = 0;
+    cursor_target at{};
+    if (!query_number(request, "place", -1, &place) || !session_target_at(state->session, place, &at)) {
+        return plain_response(404, "there is no such record");
+    }
+    web_response response;
+    response.content_type = "image/svg+xml";
+    response.body = labelled_svg(draw_labelled(at.owner));
+    return response;
+}
+
+static web_response check_answer(web_state* state)
+{
+    json problems = json::array();
+    for (const file_problem& problem : session_check(state->session)) {
+        long place = problem.line - 1;
+        cursor_target at{};
+        json block_place = session_target_at(state->session, place, &at) ? json(at.place) : json(nullptr);
+        problems.push_back({{"line", problem.line}, {"message", problem.message}, {"place", block_place}});
+    }
+    return json_response({{"version", state->version}, {"problems", problems}});
+}
+
+static web_response book_answer(web_state* state)
+{
+    web_response response;
+    response.content_type = "text/html; charset=utf-8";
+    const edit_session* session = state->session;
+    write_layout_book(
+        [&](const std::string& piece) {
+            response.body += piece;
+            return true;
+        },
+        session->path, std::time(nullptr), session->file.list, session_check(session));
+    response.headers.emplace_back("Content-Security-Policy", document_policy);
+    return response;
+}
+
+static web_response export_answer(web_state* state, const web_request& request)
+{
+    std::string format;
+    (void)query_value(request.target, "format", &format);
+    const block* first = state->session->file.list;
+    web_response response;
+    if (format == "csv" || format.empty()) {
+        response.content_type = "text/csv; charset=utf-8";
+        response.body = export_csv(first);
+        format = "csv";
+    } else if (format == "tsv") {
+        response.content_type = "text/tab-separated-values; charset=utf-8";
+        response.body = export_tsv(first);
+    } else if (format == "json") {
+        response.content_type = "application/json";
+        response.body = export_json(first);
+    } else {
+        return plain_response(400, "format: csv, tsv or json");
+    }
+    response.headers.emplace_back("Content-Disposition", "attachment; filename=\"layout." + format + "\"");
+    return response;
+}
+
+// The values of an edit's body, as the data file's bytes.  Returns false
+// with the refusal for a value no data file can hold or a body of the
+// wrong shape.
+static bool values_of(const json& body, std::vector<field_value>* values, std::string* refusal)
+{
+    if (!body.contains("values")) {
+        return true;
+    }
+    const json& given = body["values"];
+    if (!given.is_array()) {
+        *refusal = "values: a list of {field, value}";
+        return false;
+    }
+    for (const json& item : given) {
+        if (!item.is_object() || !item.contains("field") || !item.contains("value") ||
+            !item["field"].is_string() || !item["value"].is_string()) {
+            *refusal = "values: a list of {field, value}";
+            return false;
+        }
+        field_value value{item["field"].get<std::string>(), ""};
+        std::string typed = item["value"].get<std::string>();
+        if (!typed_to_latin1(typed, true, &value.value)) {
+            *refusal = beyond_latin1_refusal(value.field, typed);
+            return false;
+        }
+        values->push_back(value);
+    }
+    return true;
+}
+
+static bool text_of(const json& body, const char* key, std::string* bytes, std::string* refusal)
+{
+    if (!body.contains(key) || !body[key].is_string()) {
+        *refusal = std::string(key) + ": a text is needed";
+        return false;
+    }
+    std::string typed = body[key].get<std::string>();
+    if (!typed_to_latin1(typed, true, bytes)) {
+        *refusal = beyond_latin1_refusal(key, typed);
+        return false;
+    }
+    return true;
+}
+
+// The field a refusal names ("through_speed: '70' is outside 5 to 60"), or "".
+static std::string field_refused(const std::string& refusal)
+{
+    std::string field = refusal.substr(0, refusal.find(':'));
+    return field_of_name(field) >= 0 ? field : "";
+}
+
+// Makes the edit `body` asks for.  Returns false with the refusal.
+static bool make_edit(edit_session* session, const json& body, std::string* refusal)
+{
+    std::string op = body.contains("op") && body["op"].is_string() ? body["op"].get<std::string>() : "";
+    long place = body.contains("place") && body["place"].is_number_integer() ? body["place"].get<long>() : -1;
+    std::vector<field_value> values;
+    if (!values_of(body, &values, refusal)) {
+        return false;
+    }
+    std::string text;
+    if (op == "set") {
+        return set_at(session, place, values, refusal);
+    }
+    if (op == "remove") {
+        return remove_at(session, place, refusal);
+    }
+    if (op == "rename") {
+        return text_of(body, "name", &text, refusal) && rename_at(session, place, text, refusal);
+    }
+    if (op == "add_block") {
+        return text_of(body, "name", &text, refusal) && add_block_of(session, text, values, refusal);
+    }
+    if (op == "add_part") {
+        int side = -1;
+        if (text_of(body, "side", &text, refusal) && (side = side_of_name(text.c_str())) < 0) {
+            *refusal = "side: left, right, top or bottom";
+        }
+        return side >= 0 && add_part_at(session, place, side, values, refusal);
+    }
+    *refusal = "op: set, remove, rename, add_block or add_part";
+    return false;
+}
+
+// Takes the unsaved work offered (`take` true) or gives it up.
+static bool answer_recovery(web_state* state, const json& body)
+{
+    edit_session* session = state->session;
+    if (state->offered_recovery.empty()) {
+        session->message = "no unsaved work is offered";
+        return false;
+    }
+    if (!body.contains("take") || !body["take"].is_boolean()) {
+        session->message = "take: true or false";
+        return false;
+    }
+    bool done = true;
+    if (body["take"].get<bool>()) {
+        done = session_take_recovery(session, state->offered_recovery);
+    } else {
+        remove_recovery(state->offered_recovery.c_str());
+        session->message = "the unsaved work of the earlier run is deleted";
+    }
+    state->offered_recovery.clear();
+    return done;
+}
+
+static web_response change_answer(web_state* state, const std::string& path, const web_request& request)
+{
+    json body = json::parse(request.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) {
+        return json_error(400, "the body is no JSON object");
+    }
+    if (!body.contains("version") || !body["version"].is_number_integer() ||
+        body["version"].get<long>() != state->version) {
+        return json_error(409, stale_change);
+    }
+    edit_session* session = state->session;
+    std::string refusal;
+    bool done = false;
+    if (path == "/api/edit") {
+        done = make_edit(session, body, &refusal);
+        session->message = done ? "" : refusal;
+    } else if (path == "/api/recovery") {
+        done = answer_recovery(state, body);
+    } else if (path == "/api/undo") {
+        done = session_undo(session);
+    } else if (path == "/api/redo") {
+        done = session_redo(session);
+    } else {
+        done = session_save(session);
+    }
+    if (done) {
+        ++state->version;
+    }
+    json answer = state_of(state);
+    answer["ok"] = done;
+    answer["message"] = shown_lines(session->message);
+    if (!done) {
+        answer["field"] = field_refused(session->message);
+    }
+    return json_response(answer, done ? 200 : 422);
+}
+
+static web_response asset_answer(const std::string& path)
+{
+    const web_asset* asset = find_web_asset(path == "/" ? "/index.html" : path);
+    if (asset == nullptr) {
+        return plain_response(404, "no such page");
+    }
+    web_response response;
+    response.content_type = asset->content_type;
+    response.body = std::string(asset->bytes);
+    return response;
+}
+
+static web_response route(web_state* state, const web_request& request)
+{
+    std::string path = target_path(request.target);
+    if (request.method == "POST") {
+        bool change = path == "/api/edit" || path == "/api/undo" || path == "/api/redo" ||
+                      path == "/api/save" || path == "/api/recovery";
+        return change ? change_answer(state, path, request) : plain_response(404, "no such page");
+    }
+    if (request.method != "GET" && request.method != "HEAD") {
+        web_response refused = plain_response(405, "GET or POST");
+        refused.headers.emplace_back("Allow", "GET, HEAD, POST");
+        return refused;
+    }
+    if (path == "/api/state") {
+        return json_response(state_of(state));
+    }
+    if (path == "/api/rows") {
+        return rows_answer(state, request);
+    }
+    if (path == "/api/record") {
+        return record_answer(state, request);
+    }
+    if (path == "/api/fields") {
+        return blank_fields_answer();
+    }
+    if (path == "/api/check") {
+        return check_answer(state);
+    }
+    if (path == "/drawing.svg") {
+        web_response drawing = drawing_answer(state, request);
+        drawing.headers.emplace_back("Content-Security-Policy", document_policy);
+        return drawing;
+    }
+    if (path == "/book") {
+        return book_answer(state);
+    }
+    if (path == "/export") {
+        return export_answer(state, request);
+    }
+    return asset_answer(path);
+}
+
+web_state web_state_of(edit_session* session, const web_guard& guard)
+{
+    web_state state{session, guard, 0, {}, ""};
+    if (session->recovery_placed) {
+        state.offered_recovery = find_recoveries(&session->recovery).current;
+    }
+    return state;
+}
+
+web_response web_answer(web_state* state, const web_request& request)
+{
+    guard_verdict verdict = judge_request(state->guard, request);
+    web_response response = verdict == guard_verdict::PASS ? route(state, request)
+                                                           : guard_response(state->guard, request, verdict);
+    bool own_policy = false;
+    for (const auto& header : response.headers) {
+        own_policy = own_policy || header.first == "Content-Security-Policy";
+    }
+    if (!own_policy) {
+        response.headers.emplace_back("Content-Security-Policy", page_policy);
+    }
+    response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    response.headers.emplace_back("X-Frame-Options", "DENY");
+    response.headers.emplace_back("Referrer-Policy", "same-origin");
+    response.headers.emplace_back("Cache-Control", "no-store");
+    return response;
+}

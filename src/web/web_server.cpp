@@ -1,0 +1,244 @@
+#include "web/web_server.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <csignal>
+#include <list>
+#include <memory>
+#include <new>
+#include <optional>
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+struct web_connection;
+using connection_list = std::list<std::shared_ptr<web_connection>>;
+
+// One client's connection: its stream, what it sent so far, and the
+// answer being written.
+struct web_connection {
+    explicit web_connection(tcp::socket socket) : stream(std::move(socket)) {}
+    beast::tcp_stream stream;
+    beast::flat_buffer buffer;
+    std::optional<http::request_parser<http::string_body>> parser;
+    http::response<http::string_body> answer;
+    connection_list::iterator place; // in the server's list, the one idle longest first
+};
+
+struct web_server {
+    asio::io_context io;
+    tcp::acceptor acceptor{io};
+    asio::signal_set endings{io};
+    connection_list open;
+    web_state* state = nullptr;
+    web_server_options options;
+    int caught = 0;
+};
+
+} // namespace
+
+static void read_request(web_server* server, const std::shared_ptr<web_connection>& connection);
+
+static void close_connection(web_server* server, const std::shared_ptr<web_connection>& connection)
+{
+    if (connection->place == server->open.end()) {
+        return;
+    }
+    beast::error_code ignored;
+    connection->stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    connection->stream.socket().close(ignored);
+    server->open.erase(connection->place);
+    connection->place = server->open.end();
+}
+
+static web_request request_of(const http::request<http::string_body>& message)
+{
+    web_request request;
+    request.method = std::string(message.method_string());
+    request.target = std::string(message.target());
+    request.host = std::string(message[http::field::host]);
+    request.origin = std::string(message[http::field::origin]);
+    request.referer = std::string(message[http::field::referer]);
+    request.cookie = std::string(message[http::field::cookie]);
+    request.content_type = std::string(message[http::field::content_type]);
+    request.body = message.body();
+    return request;
+}
+
+static web_response answer_of(web_server* server, const web_request& request)
+{
+    try {
+        return web_answer(server->state, request);
+    } catch (const std::bad_alloc&) {
+        return plain_response(503, "out of memory; nothing was changed");
+    }
+}
+
+static void send(web_server* server, const std::shared_ptr<web_connection>& connection,
+                 const web_response& response, bool keep_alive, bool head)
+{
+    http::response<http::string_body>& answer = connection->answer;
+    answer = {};
+    answer.version(11);
+    answer.result(static_cast<unsigned>(response.status));
+    answer.set(http::field::server, "railblocks");
+    answer.set(http::field::content_type, response.content_type);
+    for (const auto& header : response.headers) {
+        answer.set(header.first, header.second);
+    }
+    answer.body() = response.body;
+    answer.keep_alive(keep_alive);
+    answer.prepare_payload();
+    if (head) {
+        answer.body().clear(); // the length stays that of the body a GET would have
+    }
+    connection->stream.expires_after(std::chrono::seconds(server->options.write_seconds));
+    http::async_write(connection->stream, answer,
+                      [server, connection, keep_alive](beast::error_code error, std::size_t) {
+                          if (error || !keep_alive) {
+                              close_connection(server, connection);
+                              return;
+                          }
+                          read_request(server, connection);
+                      });
+}
+
+// Whether `error` is the client's fault in what it sent (answered 400),
+// rather than the connection ending or timing out (closed without a word).
+static bool is_bad_request(const beast::error_code& error)
+{
+    return &error.category() == &http::make_error_code(http::error::bad_target).category() &&
+           error != http::error::end_of_stream && error != http::error::partial_message;
+}
+
+static void on_request(web_server* server, const std::shared_ptr<web_connection>& connection,
+                       beast::error_code error)
+{
+    if (connection->place == server->open.end()) {
+        return;
+    }
+    if (error) {
+        if (!is_bad_request(error)) {
+            close_connection(server, connection);
+            return;
+        }
+        bool too_large = error == http::error::header_limit || error == http::error::body_limit;
+        send(server, connection,
+             plain_response(too_large ? 413 : 400,
+                            too_large ? "the request is too large" : "that is no HTTP request"),
+             false, false);
+        return;
+    }
+    // The connection busiest last is the last that the limit closes.
+    server->open.splice(server->open.end(), server->open, connection->place);
+    http::request<http::string_body> message = connection->parser->release();
+    web_response response = answer_of(server, request_of(message));
+    send(server, connection, response, message.keep_alive(), message.method() == http::verb::head);
+}
+
+static void read_request(web_server* server, const std::shared_ptr<web_connection>& connection)
+{
+    connection->parser.emplace();
+    connection->parser->header_limit(WEB_HEADER_LIMIT);
+    connection->parser->body_limit(WEB_BODY_LIMIT);
+    connection->stream.expires_after(std::chrono::seconds(server->options.read_seconds));
+    http::async_read(connection->stream, connection->buffer, *connection->parser,
+                     [server, connection](beast::error_code error, std::size_t) {
+                         on_request(server, connection, error);
+                     });
+}
+
+static void accept_next(web_server* server)
+{
+    server->acceptor.async_accept([server](beast::error_code error, tcp::socket socket) {
+        if (error == asio::error::operation_aborted) {
+            return;
+        }
+        if (!error) {
+            if (static_cast<int>(server->open.size()) >= server->options.connections) {
+                close_connection(server, server->open.front());
+            }
+            auto connection = std::make_shared<web_connection>(std::move(socket));
+            connection->place = server->open.insert(server->open.end(), connection);
+            read_request(server, connection);
+        }
+        accept_next(server);
+    });
+}
+
+static void stop_serving(web_server* server, int signal_number)
+{
+    server->caught = signal_number;
+    beast::error_code ignored;
+    server->acceptor.close(ignored);
+    while (!server->open.empty()) {
+        close_connection(server, server->open.front());
+    }
+    server->io.stop();
+}
+
+static bool start_listening(web_server* server, std::string* failure)
+{
+    beast::error_code error;
+    asio::ip::address address = asio::ip::make_address(server->options.address, error);
+    if (error) {
+        *failure = "'" + server->options.address + "' is no IP address";
+        return false;
+    }
+    tcp::endpoint endpoint(address, server->options.port);
+    tcp::acceptor& acceptor = server->acceptor;
+    acceptor.open(endpoint.protocol(), error);
+    if (!error) {
+        acceptor.set_option(asio::socket_base::reuse_address(true), error);
+    }
+    if (!error) {
+        acceptor.bind(endpoint, error);
+    }
+    if (!error) {
+        acceptor.listen(asio::socket_base::max_listen_connections, error);
+    }
+    if (!error) {
+        return true;
+    }
+    *failure = "cannot listen on " + server->options.address + ":" + std::to_string(server->options.port) +
+               ": " + error.message();
+    return false;
+}
+
+int serve_web(web_state* state, const web_server_options& options,
+              const std::function<void(const std::string& host, unsigned short port)>& listening,
+              std::string* failure)
+{
+    web_server server;
+    server.state = state;
+    server.options = options;
+    if (!start_listening(&server, failure)) {
+        return -1;
+    }
+    server.endings.add(SIGINT);
+    server.endings.add(SIGTERM);
+#if defined(SIGHUP)
+    server.endings.add(SIGHUP);
+#endif
+#if defined(SIGBREAK)
+    server.endings.add(SIGBREAK);
+#endif
+    server.endings.async_wait([&server](beast::error_code error, int signal_number) {
+        if (!error) {
+            stop_serving(&server, signal_number);
+        }
+    });
+    tcp::endpoint bound = server.acceptor.local_endpoint();
+    std::string host =
+        bound.address().is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();
+    listening(host, bound.port());
+    accept_next(&server);
+    server.io.run();
+    return server.caught;
+}
