@@ -52,9 +52,10 @@ static web_response json_error(int status, const std::string& message)
 static bool query_number(const web_request& request, const char* name, long fallback, long* value)
 {
     std::string text;
-    if (!query_value(request.target, name, &text)) {
+    query_found found = query_value(request.target, name, &text);
+    if (found != query_found::FOUND) {
         *value = fallback;
-        return true;
+        return found == query_found::ABSENT;
     }
     char* end = nullptr;
     long number = std::strtol(text.c_str(), &end, 10);
@@ -99,7 +100,11 @@ static web_response rows_answer(web_state* state, const web_request& request)
     view.column = static_cast<int>(column);
     view.descending = descending != 0;
     std::string typed;
-    if (query_value(request.target, "filter", &typed) && !typed_to_latin1(typed, true, &view.filter)) {
+    query_found filter = query_value(request.target, "filter", &typed);
+    if (filter == query_found::MALFORMED) {
+        return json_error(400, "filter: badly escaped");
+    }
+    if (filter == query_found::FOUND && !typed_to_latin1(typed, true, &view.filter)) {
         return json_error(400, beyond_latin1_refusal("filter", typed));
     }
     update_table_order(state->session, state->version, view, &state->order);
@@ -212,7 +217,9 @@ static web_response book_answer(web_state* state)
 static web_response export_answer(web_state* state, const web_request& request)
 {
     std::string format;
-    (void)query_value(request.target, "format", &format);
+    if (query_value(request.target, "format", &format) == query_found::MALFORMED) {
+        return plain_response(400, "format: csv, tsv or json");
+    }
     const block* first = state->session->file.list;
     web_response response;
     if (format == "csv" || format.empty()) {

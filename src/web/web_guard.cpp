@@ -89,7 +89,7 @@ guard_verdict judge_request(const web_guard& guard, const web_request& request)
     bool reading = request.method == "GET" || request.method == "HEAD";
     if (!same_secret(cookie_value(request.cookie, guard.cookie_name), guard.key)) {
         std::string given;
-        bool offered = reading && query_value(request.target, "key", &given);
+        bool offered = reading && query_value(request.target, "key", &given) == query_found::FOUND;
         return offered && same_secret(given, guard.key) ? guard_verdict::TAKE_KEY : guard_verdict::NO_KEY;
     }
     if (reading) {

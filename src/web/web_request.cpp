@@ -45,11 +45,11 @@ bool percent_decoded(std::string_view text, std::string* out)
     return true;
 }
 
-bool query_value(std::string_view target, std::string_view name, std::string* value)
+query_found query_value(std::string_view target, std::string_view name, std::string* value)
 {
     std::size_t mark = target.find('?');
     if (mark == std::string_view::npos) {
-        return false;
+        return query_found::ABSENT;
     }
     std::string_view query = target.substr(mark + 1);
     while (!query.empty()) {
@@ -57,12 +57,13 @@ bool query_value(std::string_view target, std::string_view name, std::string* va
         std::string_view pair = query.substr(0, end);
         std::size_t equals = pair.find('=');
         if (pair.substr(0, equals) == name) {
-            return percent_decoded(
-                equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1), value);
+            std::string_view escaped =
+                equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
+            return percent_decoded(escaped, value) ? query_found::FOUND : query_found::MALFORMED;
         }
         query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
     }
-    return false;
+    return query_found::ABSENT;
 }
 
 web_response plain_response(int status, const std::string& text)

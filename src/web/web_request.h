@@ -36,11 +36,17 @@ struct web_response {
 // but for memory.
 std::string target_path(std::string_view target);
 
+// What a query holds of a parameter.
+enum class query_found {
+    ABSENT,    // no such parameter
+    FOUND,     // its value decoded
+    MALFORMED, // there, but badly escaped
+};
+
 // The value of the query parameter `name` of `target`, its '+' and
-// percent escapes decoded, in `*value`.  Returns false when the target
-// has no such parameter, or when its value is badly escaped.  This
-// function can't fail otherwise, but for memory.
-bool query_value(std::string_view target, std::string_view name, std::string* value);
+// percent escapes decoded, in `*value` when FOUND (the first of that
+// name).  This function can't fail, but for memory.
+query_found query_value(std::string_view target, std::string_view name, std::string* value);
 
 // `text` with its percent escapes decoded (and '+' as a blank, as a form
 // sends one).  Returns false, `*out` unspecified, for a '%' not followed

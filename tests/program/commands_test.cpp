@@ -1462,7 +1462,7 @@ TEST(Commands, TheReadmeAndTheManualListEveryCommandOfTheUsage)
         ++listed;
         at = end + 1;
     }
-    EXPECT_EQ(listed, 14);
+    EXPECT_EQ(listed, 15);
 }
 
 TEST(Commands, TheManualListsTheEditorsKeysFromItsKeyTable)
