@@ -45,7 +45,8 @@ struct web_server {
 
 static void read_request(web_server* server, const std::shared_ptr<web_connection>& connection);
 
-static void close_connection(web_server* server, const std::shared_ptr<web_connection>& connection)
+// Takes its own hold of the connection: the list's, which it drops, may be the one passed.
+static void close_connection(web_server* server, std::shared_ptr<web_connection> connection)
 {
     if (connection->place == server->open.end()) {
         return;
