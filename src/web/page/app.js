@@ -7,6 +7,7 @@ const view = { offset: 0, sort: -1, desc: false, filter: "" };
 let state = { version: -1, modified: false };
 let chosen = null; // the place of the record shown, or null
 let adding = null; // { side } for a new part of the block shown, or { name } for a new block
+let ownVersion = -1; // the version this page's own last change made
 
 const $ = (id) => document.getElementById(id);
 
@@ -22,14 +23,17 @@ async function getJson(path) {
   return answer.json();
 }
 
-async function post(path, body) {
+// Sends a change made on `version` of the records: the server refuses it
+// when they have changed since.
+async function post(path, body, version = state.version) {
   const answer = await fetch(path, {
     method: "POST",
     credentials: "same-origin",
     headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ version: state.version, ...body }),
+    body: JSON.stringify({ ...body, version }),
   });
   const result = await answer.json();
+  if (result.ok) ownVersion = result.version;
   say(result.message || "");
   if (result.version !== undefined) await refresh(result);
   return result;
@@ -107,8 +111,16 @@ function fieldRow(field, refusals) {
   return label;
 }
 
+// Whether the form holds something typed that is not yet applied.
+function formTouched() {
+  return [...$("form").querySelectorAll("input, select")].some((input) => input.value !== input.dataset.was);
+}
+
+// Shows `fields` in the form; Apply hands the changed values to `apply`
+// with the version of the records the form was made from.
 function showForm(fields, refusals, apply) {
   const form = $("form");
+  const version = state.version;
   form.replaceChildren();
   for (const field of fields) form.append(fieldRow(field, refusals));
   const button = element("button", "Apply", { type: "submit" });
@@ -119,7 +131,7 @@ function showForm(fields, refusals, apply) {
     for (const input of form.querySelectorAll("input, select")) {
       if (!input.disabled && input.value !== input.dataset.was) values.push({ field: input.name, value: input.value });
     }
-    const result = await apply(values);
+    const result = await apply(values, version);
     if (!result.ok && result.field) {
       const shown = Object.fromEntries(fields.map((f) => [f.field, ""]));
       shown[result.field] = result.message;
@@ -148,7 +160,7 @@ async function openRecord(place) {
   $("record").hidden = false;
   $("title").textContent = record.side === null ? `Block ${record.name}` : `The ${record.side} structure part of ${record.name}`;
   $("drawing").src = `/drawing.svg?place=${record.block_place}&version=${state.version}`;
-  showForm(record.fields, {}, (values) => post("/api/edit", { op: "set", place, values }));
+  showForm(record.fields, {}, (values, version) => post("/api/edit", { op: "set", place, values }, version));
   $("actions").replaceChildren();
   if (record.side === null) {
     for (const part of record.parts) actionButton(`${part.side} part`, () => openRecord(part.place));
@@ -185,8 +197,8 @@ async function blankFields() {
 async function newPart(record, side) {
   adding = { side };
   $("title").textContent = `New ${side} structure part of ${record.name}`;
-  showForm(await blankFields(), {}, async (values) => {
-    const result = await post("/api/edit", { op: "add_part", place: record.block_place, side, values });
+  showForm(await blankFields(), {}, async (values, version) => {
+    const result = await post("/api/edit", { op: "add_part", place: record.block_place, side, values }, version);
     if (result.ok) openRecord(record.block_place);
     return result;
   });
@@ -206,7 +218,7 @@ async function newBlock() {
   $("record").hidden = false;
   $("title").textContent = `New block ${name}`;
   $("drawing").removeAttribute("src");
-  showForm(await blankFields(), {}, (values) => post("/api/edit", { op: "add_block", name, values }));
+  showForm(await blankFields(), {}, (values, version) => post("/api/edit", { op: "add_block", name, values }, version));
   $("actions").replaceChildren();
 }
 
@@ -234,6 +246,11 @@ async function refresh(next) {
   showState(next);
   if (!changed) return;
   await showRows();
+  // What is typed stays, and is refused if applied: the records changed under it.
+  if (formTouched() && next.version !== ownVersion) {
+    say("the layout changed in another window");
+    return;
+  }
   if (chosen !== null && adding === null) {
     const record = await getJson(`/api/record?place=${chosen}`);
     if (record.fields === undefined) closeRecord();
