@@ -87,14 +87,16 @@ format:
 	@clang-format -i $(SOURCES)
 
 # The data file's reader (its parallel path too, whose threshold the fuzz
-# build lowers), then import's CSV and JSON readers, FUZZ_SECONDS each.
+# build lowers), then import's CSV and JSON readers, then the web server's
+# requests, FUZZ_SECONDS each.
 fuzz:
 	@scripts/need fuzz
 	cmake --preset fuzz
-	cmake --build --preset fuzz --target fuzz_datafile fuzz_import -j $(JOBS)
-	mkdir -p build/fuzz/corpus build/fuzz/import-corpus
+	cmake --build --preset fuzz --target fuzz_datafile fuzz_import fuzz_web -j $(JOBS)
+	mkdir -p build/fuzz/corpus build/fuzz/import-corpus build/fuzz/web-corpus
 	./build/fuzz/fuzz_datafile -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 build/fuzz/corpus fuzz/corpus
 	./build/fuzz/fuzz_import -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 build/fuzz/import-corpus fuzz/import-corpus
+	./build/fuzz/fuzz_web -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 build/fuzz/web-corpus fuzz/web-corpus
 
 # The loader's threads under ThreadSanitizer: its tests, and those of memory running out.
 tsan:
@@ -110,6 +112,7 @@ bench: all
 	python3 bench/editor.py build/release/railblocks
 	python3 bench/book.py build/release/railblocks
 	python3 bench/scale.py build/release/railblocks
+	python3 bench/serve.py build/release/railblocks
 
 # Faults planted at random in src/ and the share the suite catches (not in
 # CI: it builds and runs the suite once a fault).  N faults, SEED to repeat.
