@@ -45,8 +45,8 @@ struct web_server {
 
 static void read_request(web_server* server, const std::shared_ptr<web_connection>& connection);
 
-// Takes its own hold of the connection: the list's, which it drops, may be the one passed.
-static void close_connection(web_server* server, std::shared_ptr<web_connection> connection)
+// `connection` must not be the list's own hold, which this drops: callers pass a copy.
+static void close_connection(web_server* server, const std::shared_ptr<web_connection>& connection)
 {
     if (connection->place == server->open.end()) {
         return;
@@ -163,7 +163,8 @@ static void accept_next(web_server* server)
         }
         if (!error) {
             if (static_cast<int>(server->open.size()) >= server->options.connections) {
-                close_connection(server, server->open.front());
+                std::shared_ptr<web_connection> idle_longest = server->open.front();
+                close_connection(server, idle_longest);
             }
             auto connection = std::make_shared<web_connection>(std::move(socket));
             connection->place = server->open.insert(server->open.end(), connection);
@@ -179,7 +180,8 @@ static void stop_serving(web_server* server, int signal_number)
     beast::error_code ignored;
     server->acceptor.close(ignored);
     while (!server->open.empty()) {
-        close_connection(server, server->open.front());
+        std::shared_ptr<web_connection> next = server->open.front();
+        close_connection(server, next);
     }
     server->io.stop();
 }
