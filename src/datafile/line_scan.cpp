@@ -106,20 +106,6 @@ static bool scan_real(cursor* c, float* dest, int field, line_report* report)
     return true;
 }
 
-static int digit_value(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return 99;
-}
-
 // "%i": optional sign, then hexadecimal after 0x, octal after 0, else
 // decimal; the value wraps as a 32-bit integer and its low 16 bits are
 // stored.

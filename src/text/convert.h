@@ -24,6 +24,11 @@ inline bool is_white_space(char c)
 // change an answer.  This function can't fail.
 char ascii_upper(char c);
 
+// The value of `c` as a digit of base 16 at most: 0 to 9, then a to f in
+// either case; 99, beyond every such base, for any other character.  This
+// function can't fail.
+int digit_value(char c);
+
 // `text` with a to z upper-cased, by code alone.  This function can't fail,
 // but for memory.
 std::string ascii_upper_text(const std::string& text);

@@ -1,22 +1,10 @@
 #include "web/web_request.h"
 
+#include "text/convert.h"
+
 std::string target_path(std::string_view target)
 {
     return std::string(target.substr(0, target.find('?')));
-}
-
-static int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 bool percent_decoded(std::string_view text, std::string* out)
@@ -34,9 +22,9 @@ bool percent_decoded(std::string_view text, std::string* out)
         if (i + 2 >= text.size()) {
             return false;
         }
-        int high = hex_digit(text[i + 1]);
-        int low = hex_digit(text[i + 2]);
-        if (high < 0 || low < 0) {
+        int high = digit_value(text[i + 1]);
+        int low = digit_value(text[i + 2]);
+        if (high >= 16 || low >= 16) {
             return false;
         }
         out->push_back(static_cast<char>(high * 16 + low));
