@@ -35,6 +35,11 @@ std::uint32_t process_random();
 // their place).
 bool process_secret(unsigned char* bytes, std::size_t count);
 
+// How many files (descriptors, sockets among them) this process may have
+// open at once; a large number where the system sets no such bound.  This
+// function can't fail.
+long process_open_files_limit();
+
 // Whether a program named `name` is on PATH (an executable file in one of
 // its folders).  This function can't fail.
 bool process_on_path(const char* name);

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -84,6 +85,16 @@ bool process_secret(unsigned char* bytes, std::size_t count)
         count -= piece;
     }
     return true;
+}
+
+long process_open_files_limit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur > 1000000) {
+        return 1000000;
+    }
+    return static_cast<long>(limit.rlim_cur);
 }
 
 bool process_on_path(const char* name)

@@ -1,5 +1,8 @@
 #include "web/web_server.h"
 
+#include "platform/process.h"
+
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -35,6 +38,7 @@ struct web_server {
     asio::io_context io;
     tcp::acceptor acceptor{io};
     asio::signal_set endings{io};
+    asio::steady_timer pause{io}; // before accepting again, when no connection could be closed to make room
     connection_list open;
     web_state* state = nullptr;
     web_server_options options;
@@ -44,6 +48,7 @@ struct web_server {
 } // namespace
 
 static void read_request(web_server* server, const std::shared_ptr<web_connection>& connection);
+static void accept_next(web_server* server);
 
 // `connection` must not be the list's own hold, which this drops: callers pass a copy.
 static void close_connection(web_server* server, const std::shared_ptr<web_connection>& connection)
@@ -155,21 +160,42 @@ static void read_request(web_server* server, const std::shared_ptr<web_connectio
                      });
 }
 
+// Accepting failed (out of descriptors, most likely): room is made by
+// closing the connection idle longest, or when there is none the server
+// waits a moment, rather than trying again at once for ever.
+static void accept_after_failure(web_server* server)
+{
+    if (!server->open.empty()) {
+        std::shared_ptr<web_connection> idle_longest = server->open.front();
+        close_connection(server, idle_longest);
+        accept_next(server);
+        return;
+    }
+    server->pause.expires_after(std::chrono::milliseconds(100));
+    server->pause.async_wait([server](beast::error_code error) {
+        if (!error) {
+            accept_next(server);
+        }
+    });
+}
+
 static void accept_next(web_server* server)
 {
     server->acceptor.async_accept([server](beast::error_code error, tcp::socket socket) {
         if (error == asio::error::operation_aborted) {
             return;
         }
-        if (!error) {
-            if (static_cast<int>(server->open.size()) >= server->options.connections) {
-                std::shared_ptr<web_connection> idle_longest = server->open.front();
-                close_connection(server, idle_longest);
-            }
-            auto connection = std::make_shared<web_connection>(std::move(socket));
-            connection->place = server->open.insert(server->open.end(), connection);
-            read_request(server, connection);
+        if (error) {
+            accept_after_failure(server);
+            return;
         }
+        if (static_cast<int>(server->open.size()) >= server->options.connections) {
+            std::shared_ptr<web_connection> idle_longest = server->open.front();
+            close_connection(server, idle_longest);
+        }
+        auto connection = std::make_shared<web_connection>(std::move(socket));
+        connection->place = server->open.insert(server->open.end(), connection);
+        read_request(server, connection);
         accept_next(server);
     });
 }
@@ -179,6 +205,7 @@ static void stop_serving(web_server* server, int signal_number)
     server->caught = signal_number;
     beast::error_code ignored;
     server->acceptor.close(ignored);
+    server->pause.cancel();
     while (!server->open.empty()) {
         std::shared_ptr<web_connection> next = server->open.front();
         close_connection(server, next);
@@ -221,6 +248,9 @@ int serve_web(web_state* state, const web_server_options& options,
     web_server server;
     server.state = state;
     server.options = options;
+    // The connections kept leave room for the files the program opens itself (the data file, a save's).
+    long room = process_open_files_limit() - 32;
+    server.options.connections = static_cast<int>(std::max(1L, std::min<long>(options.connections, room)));
     if (!start_listening(&server, failure)) {
         return -1;
     }

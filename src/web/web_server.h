@@ -15,7 +15,7 @@
 struct web_server_options {
     std::string address = "127.0.0.1"; // where it listens: loopback unless the user says otherwise
     unsigned short port = 0;           // 0: a free port the system picks
-    int connections = 128;             // open at once, at most
+    int connections = 128;             // open at once, at most (fewer where the process may open fewer files)
     int read_seconds = 15;             // for a request to arrive whole
     int write_seconds = 60;            // for an answer to be taken
 };

@@ -65,7 +65,10 @@ std::string read_all_of(int fd)
     return text;
 }
 
-server_run start_server(const std::string& folder, const std::vector<std::string>& arguments)
+// Starts `railblocks serve` with `arguments`; with `open_files` not 0, it
+// may have no more descriptors open than that.
+server_run start_server(const std::string& folder, const std::vector<std::string>& arguments,
+                        rlim_t open_files = 0)
 {
     server_run run;
     run.folder = folder;
@@ -87,6 +90,10 @@ server_run start_server(const std::string& folder, const std::vector<std::string
             _exit(126);
         }
         setenv("XDG_STATE_HOME", (folder + "/.state").c_str(), 1);
+        if (open_files != 0) {
+            rlimit bound{open_files, open_files};
+            setrlimit(RLIMIT_NOFILE, &bound);
+        }
         std::string launcher = session_launcher();
         std::string program = session_program();
         std::vector<std::string> words;
@@ -135,6 +142,9 @@ int stop_server(server_run* run, int signal_number, std::string* errors)
 int connect_to(unsigned short port)
 {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
+    timeval patience{60,
+                     0}; // a safety net: a server that never answers fails the test rather than hanging it
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -299,15 +309,15 @@ TEST_F(Serve, AHostileClientIsRefusedWithItsStatusAndTheServerGoesOn)
     EXPECT_EQ(read_whole_file(std::filesystem::path(folder) / "L.dat"), layout);
 }
 
-TEST_F(Serve, IdleConnectionsAndASlowClientDoNotKeepTheUserOut)
+// A server limited to `open_files` descriptors serves a request among a thousand idle connections.
+static void expect_served_among_idle_connections(const std::string& folder, rlim_t open_files)
 {
-    // A thousand connections that never send a byte, and one that sends half a request.
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     rlimit more = files;
     more.rlim_cur = std::min<rlim_t>(files.rlim_max, 4096);
     setrlimit(RLIMIT_NOFILE, &more);
-    server_run run = start_server(folder, {"L.dat"});
+    server_run run = start_server(folder, {"L.dat"}, open_files);
     ASSERT_NE(run.port, 0) << run.first_line;
     int slow = connect_to(run.port);
     ASSERT_GE(slow, 0);
@@ -329,8 +339,19 @@ TEST_F(Serve, IdleConnectionsAndASlowClientDoNotKeepTheUserOut)
     }
     close(slow);
     std::string errors;
-    EXPECT_EQ(stop_server(&run, SIGTERM, &errors), 128 + SIGTERM) << errors;
+    EXPECT_EQ(stop_server(&run, SIGTERM, &errors), 128 + SIGTERM) << errors.substr(0, 3000);
     setrlimit(RLIMIT_NOFILE, &files);
+}
+
+TEST_F(Serve, IdleConnectionsAndASlowClientDoNotKeepTheUserOut)
+{
+    // A thousand connections that never send a byte, and one that sends half a request, to a
+    // server that may open 200 files (more than the connections it keeps) or only 40 (fewer):
+    // either way it closes the connections idle longest for new ones.
+    for (rlim_t open_files : {200, 40}) {
+        SCOPED_TRACE(open_files);
+        expect_served_among_idle_connections(folder, open_files);
+    }
 }
 
 TEST_F(Serve, HoldsTheFileAsTheOneWriterWhileReadersReadItAsSaved)

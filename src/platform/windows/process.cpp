@@ -69,6 +69,11 @@ bool process_secret(unsigned char* bytes, std::size_t count)
     return true;
 }
 
+long process_open_files_limit()
+{
+    return 1000000; // sockets are bound by memory alone here
+}
+
 bool process_on_path(const char* name)
 {
     char found[MAX_PATH];
