@@ -242,7 +242,7 @@ static const char edit_help[] =
     "  railblocks edit layout.dat\n"
     "  railblocks edit --log session.sh layout.dat\n";
 
-static const char serve_help[] = "Usage: railblocks serve [--port PORT] [--listen ADDRESS] [FILE]\n"
+static const char serve_help[] = "Usage: railblocks serve [--port PORT] [--listen ADDRESS] [--open] [FILE]\n"
                                  "The layout in a browser: starts a web server on this machine and prints\n"
                                  "the address to open, which carries a key that every request must have.\n"
                                  "The page shows the table of all records (sorted and filtered by name), a\n"
@@ -250,7 +250,8 @@ static const char serve_help[] = "Usage: railblocks serve [--port PORT] [--liste
                                  "undo, redo, save, check, the book and the exports of the records as they\n"
                                  "stand.  The server holds FILE's lock as the editor does.  It listens on\n"
                                  "127.0.0.1, on a free port unless --port is given; --listen ADDRESS serves\n"
-                                 "anyone who reaches that address and has the key.  Ctrl-C ends it (asking\n"
+                                 "anyone who reaches that address and has the key.  --open starts the\n"
+                                 "browser on it, with a key good for one use.  Ctrl-C ends it (asking\n"
                                  "whether to save unsaved changes); SIGTERM or a closed terminal keeps them\n"
                                  "as unsaved work, which the next serve or edit of FILE offers.\n"
                                  "\n"
@@ -782,6 +783,7 @@ static int run_serve(const char* command, int argc, char** argv)
     file_argument file;
     app.add_option("--port", options.port, "the port to listen on")->check(CLI::Range(1, 65535));
     app.add_option("--listen", options.address, "the address to listen on");
+    app.add_flag("--open", options.open, "start the browser on it");
     add_file(&app, &file);
     const char* path = nullptr;
     int failed = parse_with_file(&app, argc, argv, file, false, &path);
@@ -818,7 +820,7 @@ static const command_entry commands[] = {
 #else
     {"edit", "[--log LOG] [FILE]", "the full-screen editor", edit_help, run_edit, nullptr},
 #endif
-    {"serve", "[--port PORT] [--listen ADDRESS] [FILE]", "the layout in a browser", serve_help, run_serve,
+    {"serve", "[--port P] [--listen A] [--open] [FILE]", "the layout in a browser", serve_help, run_serve,
      nullptr},
     {"recover", "--list | RECOVERY [FILE]", "unsaved work kept aside: name it, or take it into FILE",
      recover_help, run_recover, nullptr},

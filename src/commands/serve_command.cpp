@@ -5,6 +5,7 @@
 
 #include "dialogue/prompt.h"
 #include "platform/console.h"
+#include "platform/process.h"
 #include "recovery/recovery.h"
 #include "services/common.h"
 #include "session/session.h"
@@ -57,7 +58,8 @@ int serve_command(const char* path, const serve_options& options)
         return 2;
     }
     std::string key = new_web_key();
-    if (key.empty()) {
+    std::string once = options.open ? new_web_key() : "";
+    if (key.empty() || (options.open && once.empty())) {
         tell("serve cannot start: the system gave no random key to guard the server with");
         return 2;
     }
@@ -80,9 +82,14 @@ int serve_command(const char* path, const serve_options& options)
         &state, server,
         [&](const std::string& host, unsigned short port) {
             state.guard = make_web_guard(key, options.address, port);
-            std::printf("serving %s at http://%s:%u/?key=%s\n", shown(session.path.c_str()).c_str(),
-                        host.c_str(), static_cast<unsigned>(port), key.c_str());
+            state.guard.once = once;
+            std::string base = "http://" + host + ":" + std::to_string(port) + "/";
+            std::printf("serving %s at %s?key=%s\n", shown(session.path.c_str()).c_str(), base.c_str(),
+                        key.c_str());
             std::fflush(stdout);
+            if (options.open && !process_open_url(base + "?once=" + once)) {
+                tell("serve: no browser could be started; open the address above");
+            }
             if (!is_loopback_address(options.address)) {
                 tell("anyone who can reach " + host + ":" + std::to_string(port) +
                      " and has the address with its key can edit " + shown(session.path.c_str()));

@@ -74,6 +74,11 @@ int process_run(const std::vector<std::string>& arguments, const std::string& er
                 const std::vector<std::string>& settings = {}, int* ending = nullptr,
                 const std::string& output = "");
 
+// Opens `url` in the user's default browser (xdg-open, or the shell on
+// Windows) and returns at once, never waiting for the browser.  Returns
+// false when the opener could not be started.
+bool process_open_url(const std::string& url);
+
 // Ends this run as the signal `signal` ends a program, its own handling
 // of it set aside; returns only where the system has no such signals.
 void process_end_by(int signal);

@@ -87,6 +87,25 @@ bool process_secret(unsigned char* bytes, std::size_t count)
     return true;
 }
 
+bool process_open_url(const std::string& url)
+{
+    std::string opener = "xdg-open";
+    char* argv[] = {opener.data(), const_cast<char*>(url.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) {
+        errno = started;
+        return false;
+    }
+    return true; // its end is not waited for: the browser may outlive this run
+}
+
 long process_open_files_limit()
 {
     rlimit limit{};

@@ -449,6 +449,9 @@ web_state web_state_of(edit_session* session, const web_guard& guard)
 web_response web_answer(web_state* state, const web_request& request)
 {
     guard_verdict verdict = judge_request(state->guard, request);
+    if (verdict == guard_verdict::TAKE_ONCE) {
+        state->guard.once.clear(); // used up: the address it was in may be seen by others
+    }
     web_response response = verdict == guard_verdict::PASS ? route(state, request)
                                                            : guard_response(state->guard, request, verdict);
     bool own_policy = false;

@@ -26,7 +26,7 @@ web_guard make_web_guard(const std::string& key, const std::string& address, uns
 {
     std::string suffix = ":" + std::to_string(port);
     bool ipv6 = address.find(':') != std::string::npos;
-    web_guard guard{key, "railblocks-" + std::to_string(port), {}};
+    web_guard guard{key, "", "railblocks-" + std::to_string(port), {}};
     guard.hosts.push_back((ipv6 ? "[" + address + "]" : address) + suffix);
     if (is_loopback(address)) {
         guard.hosts.push_back("localhost" + suffix);
@@ -89,8 +89,12 @@ guard_verdict judge_request(const web_guard& guard, const web_request& request)
     bool reading = request.method == "GET" || request.method == "HEAD";
     if (!same_secret(cookie_value(request.cookie, guard.cookie_name), guard.key)) {
         std::string given;
-        bool offered = reading && query_value(request.target, "key", &given) == query_found::FOUND;
-        return offered && same_secret(given, guard.key) ? guard_verdict::TAKE_KEY : guard_verdict::NO_KEY;
+        if (reading && query_value(request.target, "key", &given) == query_found::FOUND &&
+            same_secret(given, guard.key)) {
+            return guard_verdict::TAKE_KEY;
+        }
+        bool once = reading && query_value(request.target, "once", &given) == query_found::FOUND;
+        return once && same_secret(given, guard.once) ? guard_verdict::TAKE_ONCE : guard_verdict::NO_KEY;
     }
     if (reading) {
         return guard_verdict::PASS;
@@ -105,7 +109,8 @@ web_response guard_response(const web_guard& guard, const web_request& request, 
     switch (verdict) {
     case guard_verdict::PASS:
         break;
-    case guard_verdict::TAKE_KEY: {
+    case guard_verdict::TAKE_KEY:
+    case guard_verdict::TAKE_ONCE: {
         web_response response = plain_response(303, "the key is kept in a cookie; on to the layout");
         response.headers.emplace_back("Location", target_path(request.target));
         response.headers.emplace_back("Set-Cookie", guard.cookie_name + "=" + guard.key +

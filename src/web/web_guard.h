@@ -14,8 +14,9 @@
 inline constexpr int WEB_KEY_BYTES = 32;
 
 struct web_guard {
-    std::string key;                // the secret, as hexadecimal digits
-    std::string cookie_name;        // the cookie that carries it, named for the port
+    std::string key;         // the secret, as hexadecimal digits
+    std::string once;        // a second key, good for one request, for an address on a command line; or
+    std::string cookie_name; // the cookie that carries it, named for the port
     std::vector<std::string> hosts; // what a Host header may say, the port included
 };
 
@@ -41,19 +42,21 @@ std::string cookie_value(std::string_view header, std::string_view name);
 enum class guard_verdict {
     PASS,           // the route may answer it
     TAKE_KEY,       // the address's key, right: the answer sets the cookie and drops it from the address
+    TAKE_ONCE,      // the key for one use, right: the same, and the key is used up
     WRONG_HOST,     // a Host the server is not: 421, nothing touched
     NO_KEY,         // no key, or a wrong one: 403
     FOREIGN_ORIGIN, // a change whose Origin (or Referer) is not the server's own: 403
 };
 
 // Judges `request` by `guard`: the Host first, then the key (its cookie,
-// or on a GET the `key` parameter of the address), then for every method
+// or on a GET the `key` parameter of the address, or the `once` one while
+// it is not used up), then for every method
 // but GET and HEAD the Origin, or when it is missing the Referer.  This
 // function can't fail.
 guard_verdict judge_request(const web_guard& guard, const web_request& request);
 
 // The answer the server gives a request the guard refuses (`verdict` not
-// PASS), or for TAKE_KEY the redirect to the address without its key that
+// PASS), or for TAKE_KEY and TAKE_ONCE the redirect to the address without its key that
 // sets the cookie (HttpOnly, SameSite=Strict).  This function can't fail,
 // but for memory.
 web_response guard_response(const web_guard& guard, const web_request& request, guard_verdict verdict);

@@ -66,9 +66,9 @@ std::string read_all_of(int fd)
 }
 
 // Starts `railblocks serve` with `arguments`; with `open_files` not 0, it
-// may have no more descriptors open than that.
+// may have no more descriptors open than that; with `path`, that is its PATH.
 server_run start_server(const std::string& folder, const std::vector<std::string>& arguments,
-                        rlim_t open_files = 0)
+                        rlim_t open_files = 0, const std::string& path = "")
 {
     server_run run;
     run.folder = folder;
@@ -90,6 +90,9 @@ server_run start_server(const std::string& folder, const std::vector<std::string
             _exit(126);
         }
         setenv("XDG_STATE_HOME", (folder + "/.state").c_str(), 1);
+        if (!path.empty()) {
+            setenv("PATH", path.c_str(), 1);
+        }
         if (open_files != 0) {
             rlimit bound{open_files, open_files};
             setrlimit(RLIMIT_NOFILE, &bound);
@@ -447,4 +450,36 @@ TEST_F(Serve, AnAddressItCannotGuardOrAPortInUseEndsItAtOnce)
     EXPECT_EQ(run_session("", options).status, 2); // a usage error
     std::string errors;
     EXPECT_EQ(stop_server(&run, SIGTERM, &errors), 128 + SIGTERM);
+}
+
+TEST_F(Serve, OpenStartsTheBrowserOnAKeyGoodForOneUseOnly)
+{
+    SKIP_UNDER_LAUNCHER("xdg-open");
+    // The browser a user would have: a program named xdg-open that notes the address it was given.
+    std::filesystem::path bin = std::filesystem::path(folder) / "bin";
+    std::filesystem::create_directories(bin);
+    ASSERT_TRUE(write_whole_file(
+        bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.seen\"\n"));
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    server_run run = start_server(folder, {"--open", "L.dat"}, 0, bin.string() + ":" + std::getenv("PATH"));
+    ASSERT_NE(run.port, 0) << run.first_line;
+    std::filesystem::path seen = bin / "xdg-open.seen";
+    for (int i = 0; i < 600 && !std::filesystem::exists(seen); ++i) {
+        usleep(100000); // until the opener has run (a minute at most)
+    }
+    std::string address = read_whole_file(seen);
+    std::string base = "http://" + host_of(run) + "/?once=";
+    ASSERT_EQ(address.rfind(base, 0), 0U) << address;
+    std::string once = address.substr(base.size());
+    EXPECT_EQ(once.size(), 64U);
+    EXPECT_NE(once, run.key); // never the lasting key on a command line
+    std::string opening =
+        "GET /?once=" + once + " HTTP/1.1\r\nHost: " + host_of(run) + "\r\nConnection: close\r\n\r\n";
+    std::string first = http_exchange(run.port, opening);
+    EXPECT_EQ(status_line(first), "HTTP/1.1 303 See Other");
+    EXPECT_NE(first.find("Set-Cookie: " + cookie_of(run) + ";"), std::string::npos) << first;
+    EXPECT_EQ(status_line(http_exchange(run.port, opening)), "HTTP/1.1 403 Forbidden");
+    std::string errors;
+    EXPECT_EQ(stop_server(&run, SIGTERM, &errors), 128 + SIGTERM);
+    EXPECT_EQ(errors, "");
 }

@@ -268,6 +268,23 @@ TEST(WebGuard, TheKeyInTheAddressBecomesACookieNoScriptCanReadAndLeavesTheAddres
     EXPECT_EQ(keys.size(), 20U);
 }
 
+TEST_F(WebApi, TheKeyForOneUseOpensThePageOnceAndNeverAgain)
+{
+    open(main_with_parts);
+    state.guard.once = std::string(64, 'd');
+    web_request opened = request_of("GET", "/?once=" + state.guard.once);
+    opened.cookie = "";
+    web_response first = web_answer(&state, opened);
+    EXPECT_EQ(first.status, 303);
+    EXPECT_EQ(header_of(first, "Set-Cookie"),
+              "railblocks-8123=" + key + "; Path=/; HttpOnly; SameSite=Strict");
+    EXPECT_EQ(web_answer(&state, opened).status, 403); // used up
+    opened.target = "/?once=";
+    EXPECT_EQ(web_answer(&state, opened).status, 403); // an empty key opens nothing
+    opened.target = "/?key=" + key;
+    EXPECT_EQ(web_answer(&state, opened).status, 303); // the printed key stays good
+}
+
 TEST(WebRequest, ReadsTheQueryAsAFormSendsItAndRefusesABadEscape)
 {
     struct {

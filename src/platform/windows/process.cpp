@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <random>
+#include <shellapi.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -67,6 +68,13 @@ bool process_secret(unsigned char* bytes, std::size_t count)
         bytes[i] = static_cast<unsigned char>(value);
     }
     return true;
+}
+
+bool process_open_url(const std::string& url)
+{
+    std::wstring wide(url.begin(), url.end()); // an address of ASCII alone
+    HINSTANCE done = ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(done) > 32;
 }
 
 long process_open_files_limit()
