@@ -133,34 +133,12 @@ static bool read_input(const char* input, std::string* text)
     return read;
 }
 
-// The row a fault of `input` is about ("INPUT:ROW: ..."), or 0.
-static long fault_row(const std::string& fault, const std::string& input)
-{
-    std::string prefix = shown(input.c_str()) + ":";
-    return fault.rfind(prefix, 0) == 0 ? std::strtol(fault.c_str() + prefix.size(), nullptr, 10) : 0;
-}
-
-// Writes the faults of a refused import: the first IMPORT_FAULTS_SHOWN one
-// a line, then how many more there are in how many rows.
+// Writes the faults of a refused import as `import_fault_lines` gives them.
 static void tell_faults(const std::vector<std::string>& faults, const char* input)
 {
-    for (std::size_t i = 0; i < faults.size() && i < IMPORT_FAULTS_SHOWN; ++i) {
-        std::fprintf(stderr, "%s\n", faults[i].c_str());
+    for (const std::string& line : import_fault_lines(faults, input)) {
+        std::fprintf(stderr, "%s\n", line.c_str());
     }
-    if (faults.size() <= IMPORT_FAULTS_SHOWN) {
-        return;
-    }
-    std::vector<long> rows;
-    for (std::size_t i = IMPORT_FAULTS_SHOWN; i < faults.size(); ++i) {
-        long row = fault_row(faults[i], input);
-        if (rows.empty() || rows.back() != row) {
-            rows.push_back(row);
-        }
-    }
-    auto more = static_cast<long>(faults.size() - IMPORT_FAULTS_SHOWN);
-    std::string said = "... and " + counted(more, "more fault") + " in " +
-                       counted(static_cast<long>(rows.size()), "row") + " (nothing was changed)\n";
-    std::fputs(said.c_str(), stderr);
 }
 
 // Merges the imported `records` (from `pool`, which this frees) into the
@@ -236,7 +214,7 @@ int import_command(const import_request& request)
     long held = count_records(file.list);
     long taken = count_records(records);
     // A table filtered before its export would take most of a layout with it unseen.
-    if (held > 0 && (held - taken) * 2 > held && !request.replace) {
+    if (import_removes_most(held, taken) && !request.replace) {
         free_pool(&pool);
         close_command_file(&file);
         tell(shown(path) + " holds " + counted(held, "record") + " and " + shown(input_name) + " " +

@@ -32,10 +32,6 @@ struct import_request {
     bool update;
 };
 
-// The most faults of a refused import written out one a line; the rest are
-// counted.
-inline constexpr std::size_t IMPORT_FAULTS_SHOWN = 20;
-
 // `format` is "csv", "tsv" or "json", `separator` the CSV's ',' or ';' (with
 // decimal commas), `words` the coded values of a CSV or TSV as words.  An import says how many records
 // replaced how many, and refuses one that would remove more than half of a file's records without `replace`.

@@ -78,6 +78,24 @@ bool import_records(const std::string& text, import_format format, field_reading
                     std::vector<std::uint32_t>* given = nullptr,
                     std::vector<std::string>* warnings = nullptr);
 
+// The most faults of a refused import written out one a line; the rest are
+// counted.
+inline constexpr std::size_t IMPORT_FAULTS_SHOWN = 20;
+
+// The faults of a refused import of `input` as they are told: the first
+// IMPORT_FAULTS_SHOWN one a line, then "... and N more faults in M rows
+// (nothing was changed)".  This function can't fail, but for memory.
+std::vector<std::string> import_fault_lines(const std::vector<std::string>& faults, const char* input);
+
+// Whether an import of `taken` records over `held` would remove more than
+// half of them, which a table filtered before its export does unseen: such
+// an import replaces the records only when the user says so again.  This
+// function can't fail.
+inline bool import_removes_most(long held, long taken)
+{
+    return held > 0 && (held - taken) * 2 > held;
+}
+
 // The form `import` reads `text`, from `input`, in: by `format` when it is
 // given ("csv", "tsv" or "json"), else by the input's extension (.json,
 // .tsv, .csv, in any case), else JSON when its first byte but white space

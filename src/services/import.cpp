@@ -1,5 +1,6 @@
 #include "services/exchange.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -79,4 +80,33 @@ import_format import_format_of(const std::string& format, const char* input, con
         return import_format::JSON;
     }
     return tabs ? import_format::TSV : import_format::CSV;
+}
+
+// The row a fault of `input` is about ("INPUT:ROW: ..."), or 0.
+static long fault_row(const std::string& fault, const std::string& input)
+{
+    std::string prefix = shown(input.c_str()) + ":";
+    return fault.rfind(prefix, 0) == 0 ? std::strtol(fault.c_str() + prefix.size(), nullptr, 10) : 0;
+}
+
+std::vector<std::string> import_fault_lines(const std::vector<std::string>& faults, const char* input)
+{
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < faults.size() && i < IMPORT_FAULTS_SHOWN; ++i) {
+        lines.push_back(faults[i]);
+    }
+    if (faults.size() <= IMPORT_FAULTS_SHOWN) {
+        return lines;
+    }
+    std::vector<long> rows;
+    for (std::size_t i = IMPORT_FAULTS_SHOWN; i < faults.size(); ++i) {
+        long row = fault_row(faults[i], input);
+        if (rows.empty() || rows.back() != row) {
+            rows.push_back(row);
+        }
+    }
+    auto more = static_cast<long>(faults.size() - IMPORT_FAULTS_SHOWN);
+    lines.push_back("... and " + counted(more, "more fault") + " in " +
+                    counted(static_cast<long>(rows.size()), "row") + " (nothing was changed)");
+    return lines;
 }

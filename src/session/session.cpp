@@ -129,7 +129,13 @@ static void note_depth(edit_session* session)
     session->modified = static_cast<long>(session->undo.size()) != session->saved_depth;
 }
 
-bool session_make(edit_session* session, const edit_plan& plan, const edit_lines& lines)
+std::string made_edit_words(const made_edit& made)
+{
+    return made.described.empty() ? describe_edit(made.change) : made.described;
+}
+
+bool session_make(edit_session* session, const edit_plan& plan, const edit_lines& lines,
+                  const std::string& described)
 {
     if (!plan.done) {
         session->message = plan.refusal;
@@ -141,10 +147,10 @@ bool session_make(edit_session* session, const edit_plan& plan, const edit_lines
     if (static_cast<long>(session->undo.size()) < session->saved_depth) {
         session->saved_depth = -1; // the records as saved stood among the edits a new one drops
     }
-    session->undo.push_back({plan.change, lines});
+    session->undo.push_back({plan.change, lines, described});
     session->redo.clear();
     note_depth(session);
-    log_edit_lines(session, lines.made, describe_edit(plan.change));
+    log_edit_lines(session, lines.made, made_edit_words(session->undo.back()));
     return true;
 }
 
@@ -157,7 +163,7 @@ static bool step_history(edit_session* session, std::vector<made_edit>* from, st
     if (!make(session, undoing ? inverse_of(last.change) : last.change)) {
         return false;
     }
-    std::string said = std::string(word) + ": " + describe_edit(last.change);
+    std::string said = std::string(word) + ": " + made_edit_words(last);
     session->message = said;
     log_edit_lines(session, undoing ? last.lines.undone : last.lines.made, said);
     to->push_back(last);

@@ -20,7 +20,13 @@
 struct made_edit {
     edit change;
     edit_lines lines;
+    std::string
+        described; // what it is in a few words, where `describe_edit` cannot tell ("the import of t.csv")
 };
+
+// What `made` is in a few words: "the change to MAIN" (describe_edit's),
+// or what it was made as.  This function can't fail, but for memory.
+std::string made_edit_words(const made_edit& made);
 
 // What a front end opens a session for.
 // An edit made and saved at once (a command) needs neither a place for
@@ -82,7 +88,9 @@ long session_records(const edit_session* session);
 // Makes the planned edit: returns true, the edit kept for undo and the
 // redo history cleared, and `lines.made` appended to the log; or false
 // with `session->message` saying why (the plan's refusal, or memory).
-bool session_make(edit_session* session, const edit_plan& plan, const edit_lines& lines = {});
+// `described`, when not empty, is what undo and redo call it.
+bool session_make(edit_session* session, const edit_plan& plan, const edit_lines& lines = {},
+                  const std::string& described = "");
 
 // Undoes the last edit, or redoes the last undone one, saying which in
 // `session->message` ("undone: the change to MAIN"), and appends the

@@ -14,6 +14,7 @@
 #include "services/exchange.h"
 #include "services/list.h"
 #include "session/row_edits.h"
+#include "text/convert.h"
 #include "text/latin1.h"
 #include "web/web_assets.h"
 
@@ -69,8 +70,8 @@ static bool query_number(const web_request& request, const char* name, long fall
 static json state_of(const web_state* state)
 {
     const edit_session* session = state->session;
-    json undo = session->undo.empty() ? json(nullptr) : json(describe_edit(session->undo.back().change));
-    json redo = session->redo.empty() ? json(nullptr) : json(describe_edit(session->redo.back().change));
+    json undo = session->undo.empty() ? json(nullptr) : json(made_edit_words(session->undo.back()));
+    json redo = session->redo.empty() ? json(nullptr) : json(made_edit_words(session->redo.back()));
     return {{"file", shown_latin1(session->path.c_str())},
             {"records", session_records(session)},
             {"modified", session->modified},
@@ -383,6 +384,70 @@ static web_response change_answer(web_state* state, const std::string& path, con
     return json_response(answer, done ? 200 : 422);
 }
 
+// The records of the list that starts at `first`, as an edit's values.
+static std::vector<block> values_of_list(const block* first)
+{
+    std::vector<block> values;
+    for (const block* record = first; record != nullptr; record = record->next) {
+        values.push_back(*record);
+    }
+    return values;
+}
+
+// Takes the table of the body in place of every record, as one edit that
+// undo gives back: read and refused as `import` reads and refuses it.
+static web_response import_answer(web_state* state, const web_request& request)
+{
+    long version = -1;
+    long replace = 0;
+    std::string format;
+    if (!query_number(request, "version", -1, &version) || !query_number(request, "replace", 0, &replace) ||
+        query_value(request.target, "format", &format) == query_found::MALFORMED) {
+        return json_error(400, "version and replace are numbers, format csv, tsv or json");
+    }
+    if (version != state->version) {
+        return json_error(409, stale_change);
+    }
+    const char* input = "the table";
+    block_pool pool{};
+    block* records = nullptr;
+    std::vector<std::string> faults;
+    std::vector<std::string> warnings;
+    if (!import_records(request.body, import_format_of(format, input, request.body), field_reading::TYPED,
+                        input, &pool, &records, &faults, import_encoding::GUESSED, nullptr, &warnings)) {
+        free_pool(&pool);
+        return json_response({{"ok", false},
+                              {"message", "the table is refused; nothing was changed"},
+                              {"faults", import_fault_lines(faults, input)}},
+                             422);
+    }
+    edit_session* session = state->session;
+    long held = session_records(session);
+    long taken = count_records(records);
+    if (import_removes_most(held, taken) && replace == 0) {
+        free_pool(&pool);
+        return json_response(
+            {{"ok", false},
+             {"replace", true},
+             {"message", "the layout holds " + counted(held, "record") + " and the table " +
+                             std::to_string(taken) + ": the import would remove " +
+                             std::to_string(held - taken) +
+                             " of them; import it with Replace to replace them all the same"}},
+            422);
+    }
+    edit change{0, values_of_list(session->file.list), values_of_list(records)};
+    free_pool(&pool);
+    if (!session_make(session, edit_plan{true, "", change}, {}, "the import of the table")) {
+        return json_error(422, session->message);
+    }
+    ++state->version;
+    json answer = state_of(state);
+    answer["ok"] = true;
+    answer["message"] = counted(held, "record") + " replaced by " + std::to_string(taken);
+    answer["warnings"] = warnings;
+    return json_response(answer);
+}
+
 static web_response asset_answer(const std::string& path)
 {
     const web_asset* asset = find_web_asset(path == "/" ? "/index.html" : path);
@@ -401,6 +466,9 @@ static web_response route(web_state* state, const web_request& request)
     if (request.method == "POST") {
         bool change = path == "/api/edit" || path == "/api/undo" || path == "/api/redo" ||
                       path == "/api/save" || path == "/api/recovery";
+        if (path == "/api/import") {
+            return import_answer(state, request);
+        }
         return change ? change_answer(state, path, request) : plain_response(404, "no such page");
     }
     if (request.method != "GET" && request.method != "HEAD") {
@@ -435,6 +503,11 @@ static web_response route(web_state* state, const web_request& request)
         return export_answer(state, request);
     }
     return asset_answer(path);
+}
+
+bool takes_import_body(const std::string& target)
+{
+    return target_path(target) == "/api/import";
 }
 
 web_state web_state_of(edit_session* session, const web_guard& guard)

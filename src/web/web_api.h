@@ -14,8 +14,15 @@
 #include "web/web_request.h"
 #include "web/web_table.h"
 
-// The largest body a request may have: an edit is a few hundred bytes.
+// The largest body a request may have: an edit is a few hundred bytes;
+// a table to import (POST /api/import), as large as a layout of a million
+// records exports to and more.
 inline constexpr std::size_t WEB_BODY_LIMIT = 1u << 20;
+inline constexpr std::size_t WEB_IMPORT_LIMIT = 256u << 20;
+
+// Whether a request for `target` may carry a table to import.  This
+// function can't fail.
+bool takes_import_body(const std::string& target);
 
 // The rows a page of the table may ask for at once.
 inline constexpr long WEB_PAGE_LIMIT = 1000;
@@ -42,7 +49,10 @@ web_state web_state_of(edit_session* session, const web_guard& guard);
 // change is made only by a POST the guard passed, whose body names the
 // version it was made on: an older one is refused (409) with "the layout
 // changed in another window: reload" and nothing changed.  The routes of
-// changes: /api/edit, /api/undo, /api/redo, /api/save, and /api/recovery,
-// which takes the unsaved work offered or gives it up.  This function
+// changes: /api/edit, /api/undo, /api/redo, /api/save, /api/recovery,
+// which takes the unsaved work offered or gives it up, and /api/import,
+// whose body is a table that takes the place of every record, as `import`
+// reads and refuses it (more than half of the records removed only with
+// `replace=1`), as one edit undo gives back.  This function
 // can't fail, but for memory (std::bad_alloc, with nothing changed).
 web_response web_answer(web_state* state, const web_request& request);

@@ -123,6 +123,23 @@ static bool is_bad_request(const beast::error_code& error)
            error != http::error::end_of_stream && error != http::error::partial_message;
 }
 
+// Answers a request that could not be read: 400 for one that is no HTTP,
+// 413 for one beyond its bounds; a connection that ended or timed out is
+// closed without a word.
+static void on_read_failure(web_server* server, const std::shared_ptr<web_connection>& connection,
+                            beast::error_code error)
+{
+    if (!is_bad_request(error)) {
+        close_connection(server, connection);
+        return;
+    }
+    bool too_large = error == http::error::header_limit || error == http::error::body_limit;
+    send(server, connection,
+         plain_response(too_large ? 413 : 400,
+                        too_large ? "the request is too large" : "that is no HTTP request"),
+         false, false);
+}
+
 static void on_request(web_server* server, const std::shared_ptr<web_connection>& connection,
                        beast::error_code error)
 {
@@ -130,15 +147,7 @@ static void on_request(web_server* server, const std::shared_ptr<web_connection>
         return;
     }
     if (error) {
-        if (!is_bad_request(error)) {
-            close_connection(server, connection);
-            return;
-        }
-        bool too_large = error == http::error::header_limit || error == http::error::body_limit;
-        send(server, connection,
-             plain_response(too_large ? 413 : 400,
-                            too_large ? "the request is too large" : "that is no HTTP request"),
-             false, false);
+        on_read_failure(server, connection, error);
         return;
     }
     // The connection busiest last is the last that the limit closes.
@@ -148,21 +157,52 @@ static void on_request(web_server* server, const std::shared_ptr<web_connection>
     send(server, connection, response, message.keep_alive(), message.method() == http::verb::head);
 }
 
+// The head of a request has come: one the guard refuses is answered at
+// once, its body never read, so that only the key's holder can make the
+// server take a large one.
+static void on_header(web_server* server, const std::shared_ptr<web_connection>& connection,
+                      beast::error_code error)
+{
+    if (connection->place == server->open.end()) {
+        return;
+    }
+    if (error) {
+        on_read_failure(server, connection, error);
+        return;
+    }
+    web_request head = request_of(connection->parser->get());
+    guard_verdict verdict = judge_request(server->state->guard, head);
+    if (verdict == guard_verdict::WRONG_HOST || verdict == guard_verdict::NO_KEY ||
+        verdict == guard_verdict::FOREIGN_ORIGIN) {
+        send(server, connection, answer_of(server, head), false, false);
+        return;
+    }
+    // Only a table to import may be large: the header said how large it is, or a chunked body is held to it.
+    if (!takes_import_body(head.target)) {
+        auto length = connection->parser->content_length();
+        if (length && *length > WEB_BODY_LIMIT) {
+            send(server, connection, plain_response(413, "the request is too large"), false, false);
+            return;
+        }
+        connection->parser->body_limit(WEB_BODY_LIMIT);
+    }
+    http::async_read(connection->stream, connection->buffer, *connection->parser,
+                     [server, connection](beast::error_code failed, std::size_t) {
+                         on_request(server, connection, failed);
+                     });
+}
+
 static void read_request(web_server* server, const std::shared_ptr<web_connection>& connection)
 {
     connection->parser.emplace();
     connection->parser->header_limit(WEB_HEADER_LIMIT);
-    connection->parser->body_limit(WEB_BODY_LIMIT);
+    connection->parser->body_limit(WEB_IMPORT_LIMIT); // the largest; lowered once the target is known
     connection->stream.expires_after(std::chrono::seconds(server->options.read_seconds));
-    http::async_read(connection->stream, connection->buffer, *connection->parser,
-                     [server, connection](beast::error_code error, std::size_t) {
-                         on_request(server, connection, error);
-                     });
+    http::async_read_header(
+        connection->stream, connection->buffer, *connection->parser,
+        [server, connection](beast::error_code error, std::size_t) { on_header(server, connection, error); });
 }
 
-// Accepting failed (out of descriptors, most likely): room is made by
-// closing the connection idle longest, or when there is none the server
-// waits a moment, rather than trying again at once for ever.
 static void accept_after_failure(web_server* server)
 {
     if (!server->open.empty()) {

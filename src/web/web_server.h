@@ -1,10 +1,12 @@
 // The layout's web server: HTTP/1.1 over TCP by Boost.Beast, one thread,
 // every request handed to `web_answer` (web_api.h), with everything a
-// client can make it hold bounded: the request line and headers, the
-// body, the time a request may take to arrive, and the connections open
-// at once (at the limit the one idle longest is closed for the new one),
-// so that a slow or hostile client cannot wear the server out.  A
-// request that is no HTTP gets 400 and the server goes on.
+// client can make it hold bounded: the request line and headers, the body
+// (a request the guard refuses is answered on its head, its body never
+// read), the time a request may take to arrive, and the connections open
+// at once (at the limit, or when the system has no descriptor left for a
+// new one, the one idle longest is closed for it), so that a slow or
+// hostile client cannot wear the server out.  A request that is no HTTP
+// gets 400 and the server goes on.
 #pragma once
 
 #include <functional>

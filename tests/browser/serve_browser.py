@@ -138,6 +138,14 @@ def refusal_of(driver, field):
     return driver.find_element(By.NAME, field).find_element(By.XPATH, "..").find_element(By.CLASS_NAME, "refusal").text
 
 
+def alert_shown(driver):
+    try:
+        driver.switch_to.alert
+        return True
+    except Exception:
+        return False
+
+
 def apply(driver):
     driver.find_element(By.CSS_SELECTOR, "#form button[type=submit]").click()
 
@@ -228,6 +236,19 @@ def main():
     wait_for(second, lambda d: text(d, "message") == "the layout changed in another window: reload",
              "the stale change refused")
     wait_for(first, lambda d: any(r.startswith("YARD 150.00 FEET ABS 30 mph") for r in rows(d)), "YARD still at 30")
+
+    # A table imported in place of the layout: most of it would go, so the page asks first; undo gives it back.
+    table = os.path.join(WORK, "two.csv")
+    run_export = run("export", "R.dat")
+    lines = run_export.stdout.decode().split("\r\n")
+    open(table, "w", newline="").write(lines[0] + "\r\nWEST,150.00,FEET,1,20" + ",0" * 25 + ",\r\n")  # one block
+    first.find_element(By.ID, "import").send_keys(table)
+    wait_for(first, lambda d: alert_shown(d), "the question before most of the layout goes")
+    first.switch_to.alert.accept()
+    wait_for(first, lambda d: text(d, "rows") == "rows 1 to 1 of 1", "the imported table")
+    check(text(first, "message") == "8 records replaced by 1", "the import says what it replaced: " + text(first, "message"))
+    first.find_element(By.ID, "undo").click()
+    wait_for(first, lambda d: text(d, "rows") == "rows 1 to 8 of 8", "the import undone")
 
     # The browser gone with unsaved changes: the server keeps them when it ends, and the next start offers them.
     first.quit()

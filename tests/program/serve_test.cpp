@@ -2,6 +2,7 @@
 // talked to over 127.0.0.1 by a client that sends raw bytes (a hostile
 // one too), and ended by a signal, then the data file, the unsaved work
 // and standard error read back.
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -267,6 +268,8 @@ TEST_F(Serve, AHostileClientIsRefusedWithItsStatusAndTheServerGoesOn)
     server_run run = start_server(folder, {"L.dat"});
     ASSERT_NE(run.port, 0) << run.first_line;
     std::string host = "Host: " + host_of(run) + "\r\n";
+    std::string keyed = "POST /api/edit HTTP/1.1\r\n" + host + "Cookie: " + cookie_of(run) +
+                        "\r\nOrigin: http://" + host_of(run) + "\r\n";
     struct {
         const char* what;
         std::string bytes;
@@ -279,12 +282,14 @@ TEST_F(Serve, AHostileClientIsRefusedWithItsStatusAndTheServerGoesOn)
         {"headers beyond their bound",
          "GET / HTTP/1.1\r\n" + host + "X: " + std::string(100000, 'b') + "\r\n\r\n", false,
          "HTTP/1.1 413 Payload Too Large"},
-        {"a body beyond its bound",
-         "POST /api/edit HTTP/1.1\r\n" + host + "Content-Length: 2000000\r\n\r\n" + std::string(2000000, '{'),
+        {"a body beyond its bound", keyed + "Content-Length: 2000000\r\n\r\n" + std::string(2000000, '{'),
          false, "HTTP/1.1 413 Payload Too Large"},
+        {"a large body without the key, never read",
+         "POST /api/import HTTP/1.1\r\n" + host + "Content-Length: 200000000\r\n\r\n" +
+             std::string(100000, 'x'),
+         false, "HTTP/1.1 403 Forbidden"},
         {"no HTTP at all", "HELLO THERE\r\n\r\n", false, "HTTP/1.1 400 Bad Request"},
-        {"a body that stops halfway",
-         "POST /api/edit HTTP/1.1\r\n" + host + "Content-Length: 100\r\n\r\n{\"ver", true, ""},
+        {"a body that stops halfway", keyed + "Content-Length: 100\r\n\r\n{\"ver", true, ""},
         {"a request that stops in its headers", "GET / HTTP/1.1\r\nHo", true, ""},
         {"another name for the server",
          "GET / HTTP/1.1\r\nHost: attacker.example\r\nConnection: close\r\n\r\n", false,
@@ -482,4 +487,23 @@ TEST_F(Serve, OpenStartsTheBrowserOnAKeyGoodForOneUseOnly)
     std::string errors;
     EXPECT_EQ(stop_server(&run, SIGTERM, &errors), 128 + SIGTERM);
     EXPECT_EQ(errors, "");
+}
+
+TEST_F(Serve, ATableLargerThanAnyEditIsImportedByTheKeysHolder)
+{
+    server_run run = start_server(folder, {"L.dat"});
+    ASSERT_NE(run.port, 0) << run.first_line;
+    std::string table = "name,length,unit,through_signal,through_speed\r\n";
+    for (int row = 0; table.size() < (3u << 20) / 2; ++row) {
+        table += "B" + std::to_string(row) + ",150.00,FEET,CTC,20\r\n"; // 1.5 MB: beyond an edit's bound
+    }
+    long rows = static_cast<long>(std::count(table.begin(), table.end(), '\n')) - 1;
+    std::string answer = http_exchange(run.port, request(run, "POST", "/api/import?version=0", table));
+    EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK") << answer.substr(0, 400);
+    EXPECT_NE(body_of(answer).find("\"records\":" + std::to_string(rows) + ","), std::string::npos)
+        << body_of(answer).substr(0, 400);
+    std::string too_large = http_exchange(run.port, request(run, "POST", "/api/edit", table));
+    EXPECT_EQ(status_line(too_large), "HTTP/1.1 413 Payload Too Large");
+    std::string errors;
+    EXPECT_EQ(stop_server(&run, SIGTERM, &errors), 128 + SIGTERM);
 }

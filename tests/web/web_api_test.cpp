@@ -613,3 +613,58 @@ TEST_F(WebApi, UnsavedWorkOfAnEarlierRunIsOfferedAndTakenAsOneChange)
     EXPECT_NE(file("L.dat").find("DEPOT"), std::string::npos);
 }
 #endif
+
+TEST_F(WebApi, AnImportedTableTakesThePlaceOfTheRecordsAsOneEditThatUndoGivesBack)
+{
+    open(main_with_parts + yard);
+    std::string before = records();
+    std::string table = export_csv(session.file.list);
+    table.replace(table.find("YARD"), 4, "DEPO"); // the same layout with YARD renamed, and a block more
+    table += "SPUR,150.00,FEET,0,15,3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\r\n";
+    auto import = [&](const std::string& query, const std::string& body) {
+        return web_answer(
+            &state, request_of("POST", "/api/import?version=" + std::to_string(state.version) + query, body));
+    };
+    web_response taken = import("", table);
+    ASSERT_EQ(taken.status, 200) << taken.body;
+    EXPECT_EQ(json::parse(taken.body)["message"], "4 records replaced by 5");
+    std::vector<std::string> shown = names_shown("");
+    EXPECT_EQ(shown, (std::vector<std::string>{"MAIN", "  left part*", "  bottom part*", "DEPO", "SPUR"}));
+    EXPECT_EQ(get_json("/api/state")["undo"], "the import of the table");
+    ASSERT_EQ(post("/api/undo", json::object()).status, 200);
+    EXPECT_EQ(records(), before);
+    EXPECT_FALSE(session.modified);
+    EXPECT_EQ(session.message, "undone: the import of the table");
+    ASSERT_EQ(post("/api/redo", json::object()).status, 200);
+    EXPECT_EQ(names_shown("").size(), 5U);
+
+    // Faults are told as import tells them, the first twenty and a count; nothing changes.
+    std::string after = records();
+    std::string faulty = table.substr(0, table.find("\r\n") + 2);
+    for (int row = 0; row < 25; ++row) {
+        faulty += "R" + std::to_string(row) +
+                  ",5.00,FEET,1,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\r\n";
+    }
+    web_response refused = import("", faulty);
+    EXPECT_EQ(refused.status, 422);
+    json faults = json::parse(refused.body)["faults"];
+    ASSERT_EQ(faults.size(), 21U) << refused.body;
+    EXPECT_EQ(faults[0], "the table:2: length: '5.00' is outside 100 to 10000");
+    EXPECT_EQ(faults[20], "... and 5 more faults in 5 rows (nothing was changed)");
+    EXPECT_EQ(records(), after);
+
+    // A table that would take most of the layout away needs the word again.
+    std::string one = table.substr(0, table.find("\r\n") + 2) +
+                      "WEST,150.00,FEET,0,15,3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\r\n";
+    web_response shrinking = import("", one);
+    EXPECT_EQ(shrinking.status, 422);
+    EXPECT_EQ(json::parse(shrinking.body)["replace"], true);
+    EXPECT_EQ(json::parse(shrinking.body)["message"], "the layout holds 5 records and the table 1: the "
+                                                      "import would remove 4 of them; import it with Replace "
+                                                      "to replace them all the same");
+    EXPECT_EQ(records(), after);
+    EXPECT_EQ(import("&replace=1", one).status, 200);
+    EXPECT_EQ(names_shown(""), (std::vector<std::string>{"WEST"}));
+    EXPECT_EQ(web_answer(&state, request_of("POST", "/api/import?version=0", one)).status, 409);
+    EXPECT_EQ(import("&format=%zz", one).status, 400);
+}

@@ -222,6 +222,27 @@ async function newBlock() {
   $("actions").replaceChildren();
 }
 
+// Takes the table of `file` in place of every record, as one edit; a table
+// that would remove most of them is taken only when the user says so again.
+async function importTable(file, replace = false) {
+  const name = file.name.toLowerCase();
+  const format = name.endsWith(".json") ? "json" : name.endsWith(".tsv") ? "tsv" : name.endsWith(".csv") ? "csv" : "";
+  const query = new URLSearchParams({ version: state.version, replace: replace ? 1 : 0, format });
+  const answer = await fetch(`/api/import?${query}`, {
+    method: "POST",
+    credentials: "same-origin",
+    headers: { "Content-Type": "text/plain; charset=utf-8" },
+    body: await file.text(),
+  });
+  const result = await answer.json();
+  if (!result.ok && result.replace && confirm(result.message)) return importTable(file, true);
+  say([result.message, ...(result.faults || []), ...(result.warnings || [])].join("\n"));
+  if (result.ok) {
+    ownVersion = result.version;
+    await refresh(result);
+  }
+}
+
 async function showProblems() {
   const found = await getJson("/api/check");
   const list = $("findings");
@@ -275,6 +296,11 @@ function start() {
   $("take").addEventListener("click", () => post("/api/recovery", { take: true }));
   $("drop").addEventListener("click", () => post("/api/recovery", { take: false }));
   $("new-block").addEventListener("click", newBlock);
+  $("import").addEventListener("change", () => {
+    const file = $("import").files[0];
+    $("import").value = "";
+    if (file) importTable(file);
+  });
   $("previous").addEventListener("click", () => { view.offset = Math.max(0, view.offset - PAGE); showRows(); });
   $("next").addEventListener("click", () => { view.offset += PAGE; showRows(); });
   $("filter").addEventListener("input", () => { view.filter = $("filter").value; view.offset = 0; showRows(); });
