@@ -14,7 +14,10 @@ serve` on it and times, as a browser's requests over 127.0.0.1:
   length and the through track (worked out whole for the new order);
 - the book page of about 10,000 blocks beside `railblocks book -o x.html`
   of the same file;
-- the server's peak memory beside `railblocks list`'s on the same file.
+- the server's peak memory beside `railblocks list`'s on the same file;
+- where Selenium, Chromium and its driver are there (Debian's python3 has
+  python3-selenium), the first paint: from the browser asked for the
+  address to the table's row count shown, beside the editor's first screen.
 Each figure is printed as a ratio to what it is measured beside.  Medians
 of RUNS (default 3) runs.
 
@@ -93,6 +96,40 @@ def one_run(program, folder):
     return first_page, edit, sorts, memory
 
 
+def first_paint(program, folder, records):
+    """Seconds from the browser asked for the page to the row count shown, or None without a browser."""
+    try:
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.support.ui import WebDriverWait
+    except ImportError:
+        return None
+    chromium = shutil.which("chromium")
+    driver_path = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+    if chromium is None or not os.path.exists(driver_path):
+        return None
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium
+    for flag in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--user-data-dir=" + tempfile.mkdtemp(dir=folder)]:
+        options.add_argument(flag)
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    driver = webdriver.Chrome(service=Service(driver_path), options=options)
+    driver.get("about:blank")
+    server, base, cookie, _ = start(program, folder)
+    key = cookie.split("=", 1)[1]
+    started = time.perf_counter()
+    driver.get(base + "/?key=" + key)
+    shown = "of %d" % records
+    WebDriverWait(driver, 120).until(lambda d: shown in d.find_element(By.ID, "rows").text)
+    seconds = time.perf_counter() - started
+    driver.quit()
+    stop(server)
+    return seconds
+
+
 def book_run(program, folder):
     server, base, cookie, _ = start(program, folder)
     page = timed(lambda: get(base, cookie, "/book"))
@@ -132,6 +169,13 @@ def main():
             print("  sorted by %-15s %.3f s" % (name, seconds))
         print("  peak memory               %d MB   %.2fx list's (%d MB)" % (memory // 1024, memory / listed,
                                                                           listed // 1024))
+        shutil.copyfile(source, os.path.join(work, "RAILDATA.DAT"))
+        paints = [first_paint(program, work, records) for _ in range(runs)]
+        if paints[0] is None:
+            print("  first paint in Chromium   not measured: Selenium, Chromium or its driver is missing")
+        else:
+            paint = load_save.median(paints)
+            print("  first paint in Chromium   %.3f s   %.2fx the editor's first screen" % (paint, paint / editor_first))
         load_save.generate(source, 25000)  # about 10,000 blocks with their parts
         shutil.copyfile(source, os.path.join(work, "RAILDATA.DAT"))
         books = [book_run(program, work) for _ in range(runs)]

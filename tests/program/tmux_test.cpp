@@ -2007,3 +2007,64 @@ TEST_F(TmuxCommaEditorTest, NumbersAreWrittenAndReadWithAPointWhateverTheLocale)
     keys("q");
     EXPECT_TRUE(wait_for_exit());
 }
+
+// `railblocks serve` started from a shell on a terminal, an edit made over
+// HTTP (by bash's own /dev/tcp), then Ctrl-C: the server asks whether to
+// save the unsaved change, and does as answered.
+class TmuxServeTest : public TmuxShellTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    // The address's port and key, read off the screen once the server has printed them.
+    bool started_server(std::string* port, std::string* key) const
+    {
+        if (!wait_for("$")) {
+            return false;
+        }
+        keys(std::string("'") + RAILBLOCKS_BINARY + " serve RAILDATA.DAT' Enter");
+        std::smatch found;
+        std::regex address("127\\.0\\.0\\.1:([0-9]+)/\\?key=([0-9a-f]{64})");
+        // The address is wider than the window: its wrapped lines are read joined.
+        auto joined = [&] { return tmux("capture-pane -p -J -t rb"); };
+        bool shown = eventually([&] {
+            std::string text = joined();
+            return std::regex_search(text, found, address);
+        });
+        std::string text = joined();
+        if (!shown || !std::regex_search(text, found, address)) {
+            return false;
+        }
+        *port = found[1];
+        *key = found[2];
+        return true;
+    }
+};
+
+TEST_P(TmuxServeTest, CtrlCAsksWhetherToSaveTheUnsavedChanges)
+{
+    bool saving = GetParam();
+    std::string port;
+    std::string key;
+    ASSERT_TRUE(started_server(&port, &key)) << screen();
+    std::string body = "{\"version\": 0, \"op\": \"rename\", \"place\": 0, \"name\": \"TRUNK\"}";
+    std::string request =
+        "POST /api/edit HTTP/1.1\\r\\nHost: 127.0.0.1:" + port + "\\r\\nCookie: railblocks-" + port + "=" +
+        key + "\\r\\nOrigin: http://127.0.0.1:" + port +
+        "\\r\\nConnection: close\\r\\nContent-Length: " + std::to_string(body.size()) + "\\r\\n\\r\\n" + body;
+    std::string answer =
+        shell_output("bash -c " + shell_quoted("exec 3<>/dev/tcp/127.0.0.1/" + port + "; printf '" + request +
+                                               "' >&3; head -1 <&3"));
+    ASSERT_EQ(answer, "HTTP/1.1 200 OK\r\n");
+    keys("C-c");
+    ASSERT_TRUE(wait_for("Save the changes to RAILDATA.DAT? (y/n)")) << screen();
+    keys(saving ? "y Enter" : "n Enter");
+    ASSERT_TRUE(wait_for(saving ? "saved RAILDATA.DAT" : "the unsaved changes are kept in")) << screen();
+    ASSERT_TRUE(
+        eventually([&] { return screen().rfind("\n$") != std::string::npos || screen().back() == '$'; }));
+    std::string saved = read_whole_file(folder / "RAILDATA.DAT");
+    EXPECT_EQ(saved.rfind("TRUNK", 0) == 0, saving) << saved.substr(0, 80);
+    EXPECT_EQ(files_in(session_state_folder(folder.string())).size(), saving ? 0U : 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, TmuxServeTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& answer) {
+                             return answer.param ? "Yes" : "No";
+                         });

@@ -5,8 +5,9 @@
 
 #include <exception>
 #include <random>
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h> // after windows.h, which it needs
 
 #include <cstdio>
 #include <cstdlib>
