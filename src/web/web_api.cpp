@@ -1,6 +1,10 @@
 #include "web/web_api.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
@@ -8,8 +12,10 @@
 #include "blocks/rules.h"
 #include "blocks/tracks.h"
 #include "book/book.h"
+#include "book/book_pdf.h"
 #include "drawing/labelled_drawing.h"
 #include "edits/field_text.h"
+#include "platform/process.h"
 #include "recovery/recovery.h"
 #include "services/exchange.h"
 #include "services/list.h"
@@ -212,6 +218,63 @@ static web_response book_answer(web_state* state)
         },
         session->path, std::time(nullptr), session->file.list, session_check(session));
     response.headers.emplace_back("Content-Security-Policy", document_policy);
+    return response;
+}
+
+// What is left of `from`, appended to `*text`.  Returns false when a read failed.
+static bool read_rest(std::FILE* from, std::string* text)
+{
+    char chunk[65536];
+    for (std::size_t got = 0; (got = std::fread(chunk, 1, sizeof chunk, from)) > 0;) {
+        text->append(chunk, got);
+    }
+    return std::ferror(from) == 0;
+}
+
+// The book of the records as they stand printed to PDF by the browser that
+// `book -o x.pdf` uses, or why it cannot be.
+static web_response book_pdf_answer(web_state* state)
+{
+    std::string chromium = process_find_browser();
+    if (chromium.empty()) {
+        return plain_response(404, std::string("a PDF is printed by ") + process_browser_hint() +
+                                       "; print the book from the browser instead");
+    }
+    std::FILE* printed = std::tmpfile();
+    if (printed == nullptr) {
+        return plain_response(503, std::string("no temporary file could be made: ") + std::strerror(errno));
+    }
+    const edit_session* session = state->session;
+    std::vector<file_problem> problems = session_check(session);
+    std::time_t now = std::time(nullptr);
+    int ending = 0;
+    std::string why = print_to_pdf(
+        chromium,
+        [&](std::FILE* page, const book_pages* pages) {
+            book_options options{};
+            options.pages = pages;
+            return write_layout_book(
+                [page](const std::string& text) {
+                    return std::fwrite(text.data(), 1, text.size(), page) == text.size();
+                },
+                session->path, now, session->file.list, problems, options);
+        },
+        printed, &ending);
+    web_response response;
+    if (why.empty() && std::fflush(printed) == 0 && std::fseek(printed, 0, SEEK_SET) == 0) {
+        response.content_type = "application/pdf";
+        if (!read_rest(printed, &response.body)) {
+            response = plain_response(503, std::string("the printed book could not be read: ") +
+                                               std::strerror(errno));
+        }
+        response.headers.emplace_back("Content-Disposition", "inline; filename=\"layout.pdf\"");
+    } else {
+        response = plain_response(503, "the book could not be printed: " + why);
+    }
+    std::fclose(printed);
+    if (ending != 0) {
+        std::raise(ending); // the signal the print held off ends the server as it would have
+    }
     return response;
 }
 
@@ -498,6 +561,9 @@ static web_response route(web_state* state, const web_request& request)
     }
     if (path == "/book") {
         return book_answer(state);
+    }
+    if (path == "/book.pdf") {
+        return book_pdf_answer(state);
     }
     if (path == "/export") {
         return export_answer(state, request);

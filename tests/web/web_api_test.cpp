@@ -2,12 +2,14 @@
 // meet them, request by request, without a socket: what each answers, and
 // that every change goes through the session exactly as the commands make
 // it, or changes nothing.
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "services/exchange.h"
 #include "session/session.h"
 #include "support/environment.h"
@@ -668,3 +670,24 @@ TEST_F(WebApi, AnImportedTableTakesThePlaceOfTheRecordsAsOneEditThatUndoGivesBac
     EXPECT_EQ(web_answer(&state, request_of("POST", "/api/import?version=0", one)).status, 409);
     EXPECT_EQ(import("&format=%zz", one).status, 400);
 }
+
+#if !defined(_WIN32)
+TEST_F(WebApi, TheBookOfTheRecordsAsTheyStandIsPrintedToPdfWhereTheBrowserIs)
+{
+    if (process_find_browser().empty()) {
+        if (std::getenv("RAILBLOCKS_REQUIRE_CHROMIUM") != nullptr) {
+            FAIL() << "chromium is needed, and RAILBLOCKS_REQUIRE_CHROMIUM is set";
+        }
+        GTEST_SKIP() << "chromium is not installed";
+    }
+    open(main_with_parts + yard);
+    ASSERT_EQ(post("/api/edit", {{"op", "rename"}, {"place", 3}, {"name", "DEPOT"}}).status, 200);
+    web_response book = get("/book.pdf");
+    ASSERT_EQ(book.status, 200) << book.body.substr(0, 300);
+    EXPECT_EQ(book.content_type, "application/pdf");
+    EXPECT_EQ(book.body.rfind("%PDF-", 0), 0U);
+    EXPECT_EQ(file("L.dat"), main_with_parts + yard); // printed from memory, the file untouched
+    // The HTML book is of the records as they stand too.
+    EXPECT_NE(get("/book").body.find("DEPOT"), std::string::npos);
+}
+#endif
