@@ -377,11 +377,15 @@ static bool make_edit(edit_session* session, const json& body, std::string* refu
         return text_of(body, "name", &text, refusal) && add_block_of(session, text, values, refusal);
     }
     if (op == "add_part") {
-        int side = -1;
-        if (text_of(body, "side", &text, refusal) && (side = side_of_name(text.c_str())) < 0) {
-            *refusal = "side: left, right, top or bottom";
+        if (!text_of(body, "side", &text, refusal)) {
+            return false;
         }
-        return side >= 0 && add_part_at(session, place, side, values, refusal);
+        int side = side_of_name(text.c_str());
+        if (side < 0) {
+            *refusal = "side: left, right, top or bottom";
+            return false;
+        }
+        return add_part_at(session, place, side, values, refusal);
     }
     *refusal = "op: set, remove, rename, add_block or add_part";
     return false;

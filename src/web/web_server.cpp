@@ -11,7 +11,6 @@
 #include <list>
 #include <memory>
 #include <new>
-#include <optional>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -29,7 +28,7 @@ struct web_connection {
     explicit web_connection(tcp::socket socket) : stream(std::move(socket)) {}
     beast::tcp_stream stream;
     beast::flat_buffer buffer;
-    std::optional<http::request_parser<http::string_body>> parser;
+    std::unique_ptr<http::request_parser<http::string_body>> parser; // a new one for each request
     http::response<http::string_body> answer;
     connection_list::iterator place; // in the server's list, the one idle longest first
 };
@@ -194,7 +193,7 @@ static void on_header(web_server* server, const std::shared_ptr<web_connection>&
 
 static void read_request(web_server* server, const std::shared_ptr<web_connection>& connection)
 {
-    connection->parser.emplace();
+    connection->parser = std::make_unique<http::request_parser<http::string_body>>();
     connection->parser->header_limit(WEB_HEADER_LIMIT);
     connection->parser->body_limit(WEB_IMPORT_LIMIT); // the largest; lowered once the target is known
     connection->stream.expires_after(std::chrono::seconds(server->options.read_seconds));

@@ -126,12 +126,16 @@ def open_row(driver, name):
 
 
 def type_into(driver, field, value):
-    element = driver.find_element(By.NAME, field)
-    if element.tag_name == "select":
-        Select(element).select_by_value(value)
-    else:
-        element.clear()
-        element.send_keys(value)
+    def typed(d):
+        element = d.find_element(By.NAME, field)
+        if element.tag_name == "select":
+            Select(element).select_by_value(value)
+        else:
+            element.clear()
+            element.send_keys(value)
+        return element.get_attribute("value") == value
+
+    wait_for(driver, typed, f"{value} typed into {field}")  # again if the form was drawn anew meanwhile
 
 
 def refusal_of(driver, field):

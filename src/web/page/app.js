@@ -8,6 +8,10 @@ let state = { version: -1, modified: false };
 let chosen = null; // the place of the record shown, or null
 let adding = null; // { side } for a new part of the block shown, or { name } for a new block
 let ownVersion = -1; // the version this page's own last change made
+// Each showing of the rows or of a record counts up, so that an answer that
+// comes after a later one's is dropped rather than drawn over it.
+let rowsShown = 0;
+let recordShown = 0;
 
 const $ = (id) => document.getElementById(id);
 
@@ -59,7 +63,9 @@ async function showRows() {
   const query = new URLSearchParams({
     offset: view.offset, limit: PAGE, sort: view.sort, desc: view.desc ? 1 : 0, filter: view.filter,
   });
+  const mine = ++rowsShown;
   const page = await getJson(`/api/rows?${query}`);
+  if (mine !== rowsShown) return;
   const head = $("table").tHead;
   head.replaceChildren();
   const headRow = head.insertRow();
@@ -151,7 +157,9 @@ function actionButton(text, act) {
 async function openRecord(place) {
   chosen = place;
   adding = null;
+  const mine = ++recordShown;
   const record = await getJson(`/api/record?place=${place}`);
+  if (mine !== recordShown) return;
   if (record.fields === undefined) {
     $("record").hidden = true;
     chosen = null;
@@ -196,8 +204,12 @@ async function blankFields() {
 
 async function newPart(record, side) {
   adding = { side };
+  const mine = ++recordShown;
+  const fields = await blankFields();
+  if (mine !== recordShown) return;
+  // The title changes with the form, so that the two never show different records.
   $("title").textContent = `New ${side} structure part of ${record.name}`;
-  showForm(await blankFields(), {}, async (values, version) => {
+  showForm(fields, {}, async (values, version) => {
     const result = await post("/api/edit", { op: "add_part", place: record.block_place, side, values }, version);
     if (result.ok) openRecord(record.block_place);
     return result;
@@ -216,9 +228,12 @@ async function newBlock() {
   adding = { name };
   chosen = null;
   $("record").hidden = false;
+  const mine = ++recordShown;
+  const fields = await blankFields();
+  if (mine !== recordShown) return;
   $("title").textContent = `New block ${name}`;
   $("drawing").removeAttribute("src");
-  showForm(await blankFields(), {}, (values, version) => post("/api/edit", { op: "add_block", name, values }, version));
+  showForm(fields, {}, (values, version) => post("/api/edit", { op: "add_block", name, values }, version));
   $("actions").replaceChildren();
 }
 
@@ -272,11 +287,7 @@ async function refresh(next) {
     say("the layout changed in another window");
     return;
   }
-  if (chosen !== null && adding === null) {
-    const record = await getJson(`/api/record?place=${chosen}`);
-    if (record.fields === undefined) closeRecord();
-    else openRecord(chosen);
-  }
+  if (chosen !== null && adding === null) await openRecord(chosen);
   if (!$("problems").hidden) showProblems();
 }
 
