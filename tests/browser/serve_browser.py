@@ -49,6 +49,7 @@ PROGRAM, LAYOUT, SCREENSHOT = sys.argv[1], sys.argv[2], sys.argv[3]
 WORK = tempfile.mkdtemp(prefix="railblocks-browser-")
 ENVIRONMENT = dict(os.environ, XDG_STATE_HOME=os.path.join(WORK, ".state"), LANG="C.UTF-8")
 failures = []
+servers = []  # every server started, ended however the test ends
 
 
 def check(condition, what):
@@ -64,6 +65,7 @@ def run(*arguments):
 def start_server():
     server = subprocess.Popen([PROGRAM, "serve", "L.dat"], cwd=WORK, env=ENVIRONMENT, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    servers.append(server)
     line = server.stdout.readline().decode()
     if " at http://" not in line:
         print("serve printed:", line, server.stderr.read().decode())
@@ -276,6 +278,10 @@ def main():
 try:
     main()
 finally:
+    for started in servers:
+        if started.poll() is None:
+            started.kill()
+            started.wait()
     shutil.rmtree(WORK, ignore_errors=True)
 if failures:
     sys.exit(1)
