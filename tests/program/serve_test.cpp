@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -463,16 +464,17 @@ TEST_F(Serve, OpenStartsTheBrowserOnAKeyGoodForOneUseOnly)
     // The browser a user would have: a program named xdg-open that notes the address it was given.
     std::filesystem::path bin = std::filesystem::path(folder) / "bin";
     std::filesystem::create_directories(bin);
-    ASSERT_TRUE(write_whole_file(
-        bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.seen\"\n"));
+    ASSERT_TRUE(write_whole_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.seen\"\n"));
     std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    // The address reaches the test through a named pipe: reading it waits for the opener itself.
+    std::filesystem::path seen = bin / "xdg-open.seen";
+    ASSERT_EQ(mkfifo(seen.c_str(), 0600), 0);
+    int from_opener = open(seen.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(from_opener, 0);
     server_run run = start_server(folder, {"--open", "L.dat"}, 0, bin.string() + ":" + std::getenv("PATH"));
     ASSERT_NE(run.port, 0) << run.first_line;
-    std::filesystem::path seen = bin / "xdg-open.seen";
-    for (int i = 0; i < 600 && !std::filesystem::exists(seen); ++i) {
-        usleep(100000); // until the opener has run (a minute at most)
-    }
-    std::string address = read_whole_file(seen);
+    std::string address = read_line_of(from_opener); // the whole address, to the opener's end
+    close(from_opener);
     std::string base = "http://" + host_of(run) + "/?once=";
     ASSERT_EQ(address.rfind(base, 0), 0U) << address;
     std::string once = address.substr(base.size());
