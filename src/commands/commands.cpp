@@ -85,8 +85,8 @@ static const char check_help[] =
 static const char export_help[] =
     "Usage: railblocks export [--format csv|tsv|json] [--separator ';'] [--words] [FILE]\n"
     "Writes the records of FILE on standard output, one row per record in file\n"
-    "order, with the 30 columns of the data file and the role of each record\n"
-    "(empty for a block, else the side of its block's structure part it is):\n"
+    "order: its name, its role (empty for a block, else the side of its\n"
+    "block's structure part it is) and the other 29 columns of the data file,\n"
     "as CSV (RFC 4180, the default), as tab-separated values (tsv, which\n"
     "VisiData and import read) or as a JSON array of objects.  With\n"
     "--separator ';' the CSV's fields are parted by semicolons and its lengths\n"

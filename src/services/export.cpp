@@ -34,15 +34,7 @@ static std::vector<const char*> role_names(const block* first)
     return names;
 }
 
-// The header of a table: the 30 fields and the role.
-static std::vector<std::string> export_header()
-{
-    std::vector<std::string> fields = field_names();
-    fields.emplace_back(ROLE_COLUMN);
-    return fields;
-}
-
-// The cells of record `r`, whose role is `role`, in the header's columns,
+// The cells of record `r`, whose role is `role`, indexed by column,
 // into `*cells` (reused from row to row): the name and unit as UTF-8, the
 // length with `decimal` as its mark, the integers as numbers or with
 // `words` as a form shows them.
@@ -89,7 +81,7 @@ static bool hand_on(std::string* piece, const text_sink& sink, bool last = false
 bool export_csv(const block* first, const text_sink& sink, char separator, bool words)
 {
     std::string out;
-    csv_put_record(&out, export_header(), separator);
+    csv_put_record(&out, export_column_names(), separator);
     std::vector<const char*> roles = role_names(first);
     std::size_t k = 0;
     // Where the semicolon parts the fields, the comma is the decimal mark.
@@ -97,15 +89,16 @@ bool export_csv(const block* first, const text_sink& sink, char separator, bool 
     std::vector<std::string> cells;
     for (const block* r = first; r != nullptr; r = r->next, ++k) {
         export_cells(&cells, r, roles[k], words, decimal);
-        for (std::size_t column = 0; column < cells.size(); ++column) {
-            if (column > 0) {
+        for (int column : EXPORT_COLUMNS) {
+            if (column != EXPORT_COLUMNS[0]) {
                 out += separator;
             }
+            const std::string& cell = cells[static_cast<std::size_t>(column)];
             // Names and units always quoted, so that a spreadsheet can keep them as text.
-            if (is_text_column(static_cast<int>(column))) {
-                csv_put_text(&out, cells[column]);
+            if (is_text_column(column)) {
+                csv_put_text(&out, cell);
             } else {
-                out += cells[column];
+                out += cell;
             }
         }
         out += "\r\n";
@@ -119,7 +112,7 @@ bool export_csv(const block* first, const text_sink& sink, char separator, bool 
 bool export_tsv(const block* first, const text_sink& sink, bool words)
 {
     std::string out;
-    std::vector<std::string> header = export_header();
+    std::vector<std::string> header = export_column_names();
     for (std::size_t i = 0; i < header.size(); ++i) {
         out += (i > 0 ? "\t" : "") + header[i];
     }
@@ -129,12 +122,12 @@ bool export_tsv(const block* first, const text_sink& sink, bool words)
     std::vector<std::string> cells;
     for (const block* r = first; r != nullptr; r = r->next, ++k) {
         export_cells(&cells, r, roles[k], words, '.');
-        for (std::size_t column = 0; column < cells.size(); ++column) {
-            if (column > 0) {
+        for (int column : EXPORT_COLUMNS) {
+            if (column != EXPORT_COLUMNS[0]) {
                 out += '\t';
             }
-            out +=
-                is_text_column(static_cast<int>(column)) ? spreadsheet_guard(cells[column]) : cells[column];
+            const std::string& cell = cells[static_cast<std::size_t>(column)];
+            out += is_text_column(column) ? spreadsheet_guard(cell) : cell;
         }
         out += '\n';
         if (!hand_on(&out, sink)) {
@@ -178,43 +171,44 @@ static void put_json_text(std::string* out, const std::string& text)
     *out += '"';
 }
 
-// The keys of a record's object, each as it stands before its value:
-// `"name":`, then `,"length":` and so on, made once.
+// The keys of a record's object, indexed by column, each as it stands
+// before its value: `"name":`, then `,"role":` and so on, made once.
 static const std::vector<std::string>& json_keys()
 {
     static const std::vector<std::string> keys = [] {
-        std::vector<std::string> made;
-        for (const std::string& name : export_header()) {
-            made.push_back((made.empty() ? "\"" : ",\"") + name + "\":");
+        std::vector<std::string> made(IMPORT_COLUMN_COUNT);
+        for (int column : EXPORT_COLUMNS) {
+            made[static_cast<std::size_t>(column)] = (column == EXPORT_COLUMNS[0] ? "\"" : ",\"") +
+                                                     std::string(import_column_name(column)) + "\":";
         }
         return made;
     }();
     return keys;
 }
 
-// Record `r`, whose role is `role`, as one JSON object with the header's
-// keys in its order, written as the library writes it (no blanks).
+// Record `r`, whose role is `role`, as one JSON object with its keys in
+// EXPORT_COLUMNS' order, written as the library writes it (no blanks).
 static void put_json_record(std::string* out, const block* r, const char* role)
 {
     const std::vector<std::string>& keys = json_keys();
     *out += '{';
-    *out += keys[NAME_FIELD];
-    put_json_text(out, latin1_to_utf8(r->name));
-    // The number the file's two decimals stand for, so that it reads as the file does.
-    double length = 0.0;
-    (void)read_double(length_text(r->length), &length); // the file's own text always reads
-    *out += keys[LENGTH_FIELD];
-    *out += ordered_json(length).dump();
-    *out += keys[UNIT_FIELD];
-    put_json_text(out, latin1_to_utf8(r->unit));
-    for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
-        *out += keys[static_cast<std::size_t>(field)];
-        char digits[8];
-        char* end = std::to_chars(digits, digits + sizeof digits, record_integer(r, field)).ptr;
-        out->append(digits, end);
+    for (int column : EXPORT_COLUMNS) {
+        *out += keys[static_cast<std::size_t>(column)];
+        if (column == NAME_FIELD || column == UNIT_FIELD) {
+            put_json_text(out, latin1_to_utf8(column == NAME_FIELD ? r->name : r->unit));
+        } else if (column == ROLE_FIELD) {
+            put_json_text(out, role);
+        } else if (column == LENGTH_FIELD) {
+            // The number the file's two decimals stand for, so that it reads as the file does.
+            double length = 0.0;
+            (void)read_double(length_text(r->length), &length); // the file's own text always reads
+            *out += ordered_json(length).dump();
+        } else {
+            char digits[8];
+            char* end = std::to_chars(digits, digits + sizeof digits, record_integer(r, column)).ptr;
+            out->append(digits, end);
+        }
     }
-    *out += keys[FIELD_COUNT];
-    put_json_text(out, role);
     *out += '}';
 }
 

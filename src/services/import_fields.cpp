@@ -29,11 +29,18 @@ void import_fault(import_faults* faults, long row, const std::string& column, co
                            shown(column.substr(0, QUOTED_INPUT_MAX).c_str()) + ": " + message);
 }
 
+std::vector<std::string> export_column_names()
+{
+    std::vector<std::string> names;
+    for (int column : EXPORT_COLUMNS) {
+        names.emplace_back(import_column_name(column));
+    }
+    return names;
+}
+
 std::string unknown_column(const std::string& name)
 {
-    std::vector<std::string> names = field_names();
-    names.emplace_back(ROLE_COLUMN);
-    return "is no column of a data file" + did_you_mean(name, names);
+    return "is no column of a data file" + did_you_mean(name, export_column_names());
 }
 
 bool check_header(import_rows* rows, const std::vector<std::string>& names, std::vector<int>* columns)

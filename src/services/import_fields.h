@@ -3,11 +3,13 @@
 // own reading of each field.  For the import commands only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "blocks/block.h"
+#include "blocks/fields.h"
 #include "blocks/rules.h"
 #include "services/exchange.h"
 
@@ -19,6 +21,21 @@ inline constexpr const char* ROLE_COLUMN = "role";
 // role after them.
 inline constexpr int ROLE_FIELD = 30;
 inline constexpr int IMPORT_COLUMN_COUNT = 31;
+
+// The columns in the order an export writes them: the name, the role, then
+// the other fields in the data file's order, so that whoever reads a table
+// sees at once which rows are blocks and which are parts of the block above.
+inline constexpr std::array<int, IMPORT_COLUMN_COUNT> EXPORT_COLUMNS = [] {
+    std::array<int, IMPORT_COLUMN_COUNT> order{NAME_FIELD, ROLE_FIELD};
+    for (int field = NAME_FIELD + 1; field < FIELD_COUNT; ++field) {
+        order[static_cast<std::size_t>(field) + 1] = field;
+    }
+    return order;
+}();
+
+// The names of the columns in EXPORT_COLUMNS' order.  This function can't
+// fail, but for memory.
+std::vector<std::string> export_column_names();
 
 // True for the columns that hold text (the name, the unit and the role),
 // which CSV and JSON carry as UTF-8.  This function can't fail.

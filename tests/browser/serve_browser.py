@@ -247,7 +247,7 @@ def main():
     table = os.path.join(WORK, "two.csv")
     run_export = run("export", "R.dat")
     lines = run_export.stdout.decode().split("\r\n")
-    open(table, "w", newline="").write(lines[0] + "\r\nWEST,150.00,FEET,1,20" + ",0" * 25 + ",\r\n")  # one block
+    open(table, "w", newline="").write(lines[0] + "\r\nWEST,,150.00,FEET,1,20" + ",0" * 25 + "\r\n")  # one block
     first.find_element(By.ID, "import").send_keys(table)
     wait_for(first, lambda d: alert_shown(d), "the question before most of the layout goes")
     first.switch_to.alert.accept()

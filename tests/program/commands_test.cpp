@@ -32,16 +32,16 @@ const std::string csv =
 // What export writes of the layout: each row with its record's role.
 const std::string exported =
     export_header +
-    "\"MAIN\",1234.50,\"FEET\",1,40,0,1,0,0,0,1,1,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"\"\r\n" +
-    "\"MAIN\",500.00,\"METER\",0,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"left\"\r\n";
+    "\"MAIN\",\"\",1234.50,\"FEET\",1,40,0,1,0,0,0,1,1,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n" +
+    "\"MAIN\",\"left\",500.00,\"METER\",0,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
 // The same with the coded values in words, as the editor's forms show them.
-const std::string in_words = export_header +
-                             "\"MAIN\",1234.50,\"FEET\",CTC,40,0,yes,no,no,no,yes,CTC,40,0,no,ABS,0,0,no,ABS,"
-                             "0,0,no,ABS,0,0,no,ABS,0,0,"
-                             "\"\"\r\n" +
-                             "\"MAIN\",500.00,\"METER\",ABS,25,both "
-                             "directions,no,yes,no,no,no,ABS,0,0,no,ABS,0,0,no,ABS,0,0,no,ABS,0,0,"
-                             "no,ABS,0,0,\"left\"\r\n";
+const std::string in_words =
+    export_header +
+    "\"MAIN\",\"\",1234.50,\"FEET\",CTC,40,0,yes,no,no,no,yes,CTC,40,0,no,ABS,0,0,no,"
+    "ABS,0,0,no,ABS,0,0,no,ABS,0,0\r\n" +
+    "\"MAIN\",\"left\",500.00,\"METER\",ABS,25,both "
+    "directions,no,yes,no,no,no,ABS,0,0,no,ABS,0,0,no,ABS,0,0,no,ABS,0,0,"
+    "no,ABS,0,0\r\n";
 // The same as tab-separated values: no quotes, LF line ends.
 const std::string tab_separated = [] {
     std::string text = exported;
@@ -1132,7 +1132,7 @@ TEST(Commands, NamesTypedInUtf8AreKeptAsTheDataFilesLatin1)
     EXPECT_EQ(list.output, "NAME    LENGTH  UNIT  THROUGH TRACK  ADJOINS  SIDE TRACKS\n"
                            "Z\xc3\xbcRICH  150.00  FEET  CTC 30 mph     -        -\n");
     session_result csv = run({"export"}, {{"RAILDATA.DAT", zurich}}, "C.UTF-8");
-    EXPECT_NE(csv.output.find("\"Z\xc3\xbcRICH\",150.00"), std::string::npos) << csv.output;
+    EXPECT_NE(csv.output.find("\"Z\xc3\xbcRICH\",\"\",150.00"), std::string::npos) << csv.output;
     // Beyond Latin-1: refused, quoted as typed, nothing made.
     session_result lodz = run(add("\xc5\x81\xc3\xb3"
                                   "d\xc5\xba"),

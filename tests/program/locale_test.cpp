@@ -42,8 +42,8 @@ TEST(CommaLocale, CommandsReadAndWriteNumbersWithAPoint)
     EXPECT_NE(list.output.find("-1.50"), std::string::npos) << list.output;
 
     session_result csv = run_comma("", {"export"});
-    EXPECT_NE(csv.output.find("\"MAIN\",1234.50,"), std::string::npos) << csv.output;
-    EXPECT_NE(csv.output.find("\"YARD\",-1.50,"), std::string::npos) << csv.output;
+    EXPECT_NE(csv.output.find("\"MAIN\",\"\",1234.50,"), std::string::npos) << csv.output;
+    EXPECT_NE(csv.output.find("\"YARD\",\"\",-1.50,"), std::string::npos) << csv.output;
     session_result json = run_comma("", {"export", "--format", "json"});
     EXPECT_NE(json.output.find("\"length\":1234.5,"), std::string::npos) << json.output;
     EXPECT_NE(json.output.find("\"length\":-1.5,"), std::string::npos) << json.output;

@@ -73,7 +73,7 @@ TEST(Spreadsheet, ARoundTripThroughLibreOfficeGivesTheSameDataFile)
 namespace {
 
 // A LibreOffice Basic macro that opens SHEET_IN (CSV, quoted fields as
-// text), sorts its rows below the header by the second column (the
+// text), sorts its rows below the header by the third column (the
 // length), and saves the sheet as CSV to SHEET_OUT, as a user sorts and
 // saves in Calc.
 const char* const sort_macro =
@@ -95,7 +95,7 @@ const char* const sort_macro =
     "    rows = sheet.getCellRangeByPosition(0, 1, cursor.RangeAddress.EndColumn, "
     "cursor.RangeAddress.EndRow)\n"
     "    Dim fields(0) As New com.sun.star.table.TableSortField\n"
-    "    fields(0).Field = 1\n"
+    "    fields(0).Field = 2\n"
     "    fields(0).IsAscending = True\n"
     "    Dim sorting(0) As New com.sun.star.beans.PropertyValue\n"
     "    sorting(0).Name = &quot;SortFields&quot; : sorting(0).Value = fields()\n"

@@ -74,16 +74,17 @@ TEST(Export, WritesCsvByteForByte)
     EXPECT_EQ(
         csv,
         export_header +
-            "\"MAIN\",1234.50,\"FEET\",1,40,0,1,1,1,1,1,1,40,0,1,0,25,3,1,1,60,0,1,0,5,1,1,0,10,2,\"\"\r\n"
-            "\"MAIN\",500.00,\"METER\",0,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"left\"\r\n"
-            "\"MAIN\",10000.00,\"FEET\",0,5,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"right\"\r\n"
-            "\"MAIN\",100.00,\"METER\",0,60,2,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"top\"\r\n"
-            "\"MAIN\",100.12,\"METER\",1,30,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\"bottom\"\r\n"
-            "\"A,B\"\"C\",0.00,\"'-\",32767,-32768,-1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
-            "\"\"\r\n"
-            "\"\xc3\x89T\xc3\x89\",339999995214436424907732413799364296704.00,\"FEET\",1,30,0,0,0,0,0,0,0,0,"
-            "0,0,0,0,0,0,0,"
-            "0,0,0,0,0,0,0,0,0,0,\"\"\r\n");
+            "\"MAIN\",\"\",1234.50,\"FEET\",1,40,0,1,1,1,1,1,1,40,0,1,0,25,3,1,1,60,0,1,0,5,1,1,0,10,2\r\n"
+            "\"MAIN\",\"left\",500.00,\"METER\",0,25,3,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
+            "\"MAIN\",\"right\",10000.00,\"FEET\",0,5,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
+            "\"MAIN\",\"top\",100.00,\"METER\",0,60,2,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
+            "\"MAIN\",\"bottom\",100.12,\"METER\",1,30,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
+            "\"A,B\"\"C\",\"\",0.00,\"'-\",32767,-32768,-1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"
+            "\r\n"
+            "\"\xc3\x89T\xc3\x89\",\"\",339999995214436424907732413799364296704.00,\"FEET\",1,30,0,0,0,0,0,0,"
+            "0,"
+            "0,0,0,0,0,0,0,0,"
+            "0,0,0,0,0,0,0,0,0,0\r\n");
 }
 
 TEST(Export, WritesJsonWithNumbersAsNumbers)
@@ -92,13 +93,18 @@ TEST(Export, WritesJsonWithNumbersAsNumbers)
     block* list = load_bytes(&pool, every_kind);
     std::string json = export_json(list);
     EXPECT_EQ(
-        json.rfind("[\n  {\"name\":\"MAIN\",\"length\":1234.5,\"unit\":\"FEET\",\"through_signal\":1,", 0),
+        json.rfind(
+            "[\n  {\"name\":\"MAIN\",\"role\":\"\",\"length\":1234.5,\"unit\":\"FEET\",\"through_signal\":1,",
+            0),
         0U)
         << json;
-    EXPECT_NE(json.find("{\"name\":\"A,B\\\"C\",\"length\":0.0,\"unit\":\"-\",\"through_signal\":32767,"
-                        "\"through_speed\":-32768,"),
-              std::string::npos)
+    EXPECT_NE(
+        json.find(
+            "{\"name\":\"A,B\\\"C\",\"role\":\"\",\"length\":0.0,\"unit\":\"-\",\"through_signal\":32767,"
+            "\"through_speed\":-32768,"),
+        std::string::npos)
         << json;
+    EXPECT_NE(json.find("{\"name\":\"MAIN\",\"role\":\"left\",\"length\":500.0,"), std::string::npos);
     EXPECT_NE(json.find("\"length\":100.12,"), std::string::npos);
     EXPECT_NE(json.find("{\"name\":\"\xc3\x89T\xc3\x89\""), std::string::npos); // Latin-1 as UTF-8
     EXPECT_EQ(json.substr(json.size() - 4), "}\n]\n"s);
@@ -158,12 +164,12 @@ TEST(Import, GivesBackTheSameDataFileByteForByte)
     // Parted by semicolons, with decimal commas, as spreadsheets write CSV where the comma is the decimal
     // mark.
     std::string semicolons = export_csv(list, ';');
-    EXPECT_EQ(semicolons.rfind("name;length;unit;", 0), 0U) << semicolons;
-    EXPECT_NE(semicolons.find("\"MAIN\";1234,50;\"FEET\";"), std::string::npos) << semicolons;
+    EXPECT_EQ(semicolons.rfind("name;role;length;unit;", 0), 0U) << semicolons;
+    EXPECT_NE(semicolons.find("\"MAIN\";\"\";1234,50;\"FEET\";"), std::string::npos) << semicolons;
     EXPECT_EQ(import_held(semicolons, false), every_kind);
     // Tab-separated, as VisiData reads and writes it.
     std::string tabs = export_tsv(list);
-    EXPECT_EQ(tabs.rfind("name\tlength\tunit\t", 0), 0U) << tabs;
+    EXPECT_EQ(tabs.rfind("name\trole\tlength\tunit\t", 0), 0U) << tabs;
     EXPECT_EQ(import_as(tabs, import_format::TSV, field_reading::AS_HELD), every_kind);
     EXPECT_EQ(import_held(header, false), "");
     EXPECT_EQ(import_held("[]", true), "");

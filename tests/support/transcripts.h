@@ -40,5 +40,5 @@ inline const std::string csv_header =
     "left_to_bottom_direction,right_to_bottom_exists,right_to_bottom_signal,right_to_bottom_speed,"
     "right_to_bottom_direction\r\n";
 
-// The header export writes: the 30 columns and each record's role.
-inline const std::string export_header = csv_header.substr(0, csv_header.size() - 2) + ",role\r\n";
+// The header export writes: the name, each record's role, and the other 29 columns.
+inline const std::string export_header = "name,role," + csv_header.substr(std::string("name,").size());

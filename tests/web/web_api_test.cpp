@@ -622,7 +622,7 @@ TEST_F(WebApi, AnImportedTableTakesThePlaceOfTheRecordsAsOneEditThatUndoGivesBac
     std::string before = records();
     std::string table = export_csv(session.file.list);
     table.replace(table.find("YARD"), 4, "DEPO"); // the same layout with YARD renamed, and a block more
-    table += "SPUR,150.00,FEET,0,15,3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\r\n";
+    table += "SPUR,,150.00,FEET,0,15,3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
     auto import = [&](const std::string& query, const std::string& body) {
         return web_answer(
             &state, request_of("POST", "/api/import?version=" + std::to_string(state.version) + query, body));
@@ -645,7 +645,7 @@ TEST_F(WebApi, AnImportedTableTakesThePlaceOfTheRecordsAsOneEditThatUndoGivesBac
     std::string faulty = table.substr(0, table.find("\r\n") + 2);
     for (int row = 0; row < 25; ++row) {
         faulty += "R" + std::to_string(row) +
-                  ",5.00,FEET,1,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\r\n";
+                  ",,5.00,FEET,1,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
     }
     web_response refused = import("", faulty);
     EXPECT_EQ(refused.status, 422);
@@ -657,7 +657,7 @@ TEST_F(WebApi, AnImportedTableTakesThePlaceOfTheRecordsAsOneEditThatUndoGivesBac
 
     // A table that would take most of the layout away needs the word again.
     std::string one = table.substr(0, table.find("\r\n") + 2) +
-                      "WEST,150.00,FEET,0,15,3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,\r\n";
+                      "WEST,,150.00,FEET,0,15,3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
     web_response shrinking = import("", one);
     EXPECT_EQ(shrinking.status, 422);
     EXPECT_EQ(json::parse(shrinking.body)["replace"], true);
