@@ -25,6 +25,12 @@ bool track_exists(const block* record, int track)
     return track_of(record, track).exists != 0;
 }
 
+bool field_of_absent_track(const block* record, int field)
+{
+    int track = track_of_field(field);
+    return track >= 0 && field != track_exists_field(track) && !track_exists(record, track);
+}
+
 std::string track_name(int track)
 {
     std::string signal = field_name(track_signal_field(track));

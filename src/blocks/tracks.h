@@ -56,6 +56,11 @@ side_track track_of(const block* record, int track);
 // side track when its "exists" is set.  This function can't fail.
 bool track_exists(const block* record, int track);
 
+// Whether column `field` holds a value of a side track that `record` does
+// not have (its signal, speed or direction, never its "exists"): a value
+// that means nothing, which forms show as absent.  This function can't fail.
+bool field_of_absent_track(const block* record, int field);
+
 // The track's name as its columns begin: "through", "cross",
 // "left_to_top", ...  This function can't fail, but for memory.
 std::string track_name(int track);

@@ -1,7 +1,10 @@
 #include "editor/editor_form.h"
 
+#include <algorithm>
+
 #include "blocks/fields.h"
 #include "blocks/rules.h"
+#include "blocks/tracks.h"
 #include "datafile/line_format.h"
 #include "editor/line_editing.h"
 #include "editor/terminal_io.h"
@@ -31,6 +34,33 @@ form_view form_of(const block* record, const std::string& title)
     }
     make_current(&form, 0);
     return form;
+}
+
+bool form_field_absent(const form_view* form, int index)
+{
+    int track = track_of_field(field_at(index));
+    if (track <= TRACK_THROUGH) {
+        return false;
+    }
+    // The track as the form's "exists" reads now: a value it cannot read leaves the track out.
+    const std::vector<int>& fields = value_fields();
+    auto exists = std::find(fields.begin(), fields.end(), track_exists_field(track));
+    block scratch{};
+    (void)read_field(track_exists_field(track),
+                     form->values[static_cast<std::size_t>(exists - fields.begin())], field_reading::TYPED,
+                     &scratch);
+    return field_of_absent_track(&scratch, field_at(index));
+}
+
+// The next field from `index` by `by` (1 or -1), round the ends, that is
+// not absent: the length always is there, so one is found.
+static int next_present(const form_view* form, int index, int by)
+{
+    auto count = static_cast<int>(form->labels.size());
+    do {
+        index = ((index + by) % count + count) % count;
+    } while (form_field_absent(form, index));
+    return index;
 }
 
 // Judges the current field's value by its own rule, alone: the rules
@@ -70,7 +100,6 @@ static void step_choice(form_view* form, int by)
 
 form_step form_key(form_view* form, int key)
 {
-    auto last = static_cast<int>(form->labels.size()) - 1;
     bool coded = !form->choices[static_cast<std::size_t>(form->current)].empty();
     if (key == ESCAPE_KEY) {
         return FORM_LEAVE;
@@ -82,8 +111,7 @@ form_step form_key(form_view* form, int key)
     if (key == '\t' || key == KEY_CODE_DOWN || key == KEY_CODE_BACK_TAB || key == KEY_CODE_UP) {
         judge_current(form);
         bool forwards = key == '\t' || key == KEY_CODE_DOWN;
-        make_current(form, forwards ? (form->current == last ? 0 : form->current + 1)
-                                    : (form->current == 0 ? last : form->current - 1));
+        make_current(form, next_present(form, form->current, forwards ? 1 : -1));
         return FORM_GOES_ON;
     }
     if (coded && (key == ' ' || key == KEY_CODE_RIGHT || key == KEY_CODE_LEFT)) {

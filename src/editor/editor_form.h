@@ -20,6 +20,12 @@
 // This function can't fail, but for memory.
 form_view form_of(const block* record, const std::string& title);
 
+// Whether field `index` of `form` belongs to a side track whose "exists"
+// field does not read yes in the form: its values mean nothing until the
+// track is there, so the form shows it as "none" and Tab and Up pass it
+// by.  This function can't fail.
+bool form_field_absent(const form_view* form, int index);
+
 // What a key did to a form.
 enum form_step {
     FORM_GOES_ON, // a key of the form's own: typed, moved, stepped
@@ -29,7 +35,7 @@ enum form_step {
 };
 
 // Carries out `key` on `form`: Tab, Down, Shift-Tab and Up go to the next
-// or the previous field, judging the one left by its rule; Space, Left and
+// or the previous field that is not absent, judging the one left by its rule; Space, Left and
 // Right step through a coded field's words; every other key edits the
 // value as `line_edit_key` does.  This function can't fail, but for memory.
 form_step form_key(form_view* form, int key);

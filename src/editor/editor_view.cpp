@@ -4,6 +4,7 @@
 #include <curses.h>
 
 #include "editor/editor_diagram.h"
+#include "editor/editor_form.h"
 #include "editor/editor_keymap.h"
 #include "picture/picture.h"
 #include "services/list.h"
@@ -197,6 +198,12 @@ static void draw_field(const form_view* form, int field, int row, int width, boo
     std::string label = form->labels[at];
     label.resize(28, ' ');
     put_line(row, 0, (wrong ? "! " : "  ") + label, width);
+    if (form_field_absent(form, field)) {
+        attron(A_DIM);
+        put_line(row, 30, "none", width - 30);
+        attroff(A_DIM);
+        return;
+    }
     if (!here) {
         put_line(row, 30, value, width - 30);
     } else if (form->fresh) {

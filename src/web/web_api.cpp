@@ -131,8 +131,7 @@ static json fields_of(const block* record)
 {
     json fields = json::array();
     for (int field : value_fields()) {
-        int track = track_of_field(field);
-        bool absent = track >= 0 && field != track_exists_field(track) && !track_exists(record, track);
+        bool absent = field_of_absent_track(record, field);
         fields.push_back({{"field", field_name(field)},
                           {"text", shown_latin1(field_text(record, field).c_str())},
                           {"choices", field_choices(field)},

@@ -188,19 +188,34 @@ TEST(EditorForm, AWrongValueIsSaidWhenItsFieldIsLeftAndTheRefusalNamesItsField)
     EXPECT_EQ(form.labels[static_cast<std::size_t>(form.current)], "cross_speed");
     EXPECT_TRUE(form.fresh);
     EXPECT_EQ(form.error_field, form.current);
-    // Tab reaches every field, the last too, and goes round; Shift-Tab goes round back.
-    auto last = static_cast<int>(form.labels.size()) - 1;
+    // Tab reaches every field of a track that is there, and goes round; Shift-Tab goes round back. The
+    // values of a side track that is not there are passed by, until its "exists" says yes.
     while (form.current != 0) {
         form_key(&form, '\t');
     }
-    for (int k = 0; k < last; ++k) {
+    std::vector<std::string> visited;
+    do {
+        visited.push_back(form.labels[static_cast<std::size_t>(form.current)]);
         form_key(&form, '\t');
-    }
-    EXPECT_EQ(form.labels[static_cast<std::size_t>(form.current)], "right_to_bottom_direction");
+    } while (form.current != 0 && visited.size() < form.labels.size());
+    EXPECT_EQ(visited,
+              (std::vector<std::string>{"length", "unit", "through_signal", "through_speed",
+                                        "through_direction", "cross_exists", "cross_signal", "cross_speed",
+                                        "cross_direction", "left_to_top_exists", "right_to_top_exists",
+                                        "left_to_bottom_exists", "right_to_bottom_exists"}));
+    EXPECT_FALSE(form_field_absent(&form, field_index(form, "cross_speed")));
+    EXPECT_TRUE(form_field_absent(&form, field_index(form, "left_to_top_speed")));
+    form_key(&form, KEY_CODE_BACK_TAB);
+    EXPECT_EQ(form.labels[static_cast<std::size_t>(form.current)], "right_to_bottom_exists");
+    form_key(&form, ' '); // no -> yes
+    EXPECT_EQ(form.values[static_cast<std::size_t>(form.current)], "yes");
+    form_key(&form, '\t');
+    EXPECT_EQ(form.labels[static_cast<std::size_t>(form.current)], "right_to_bottom_signal");
+    form_key(&form, KEY_CODE_UP);
+    form_key(&form, ' '); // yes -> no: its values are passed by again
     form_key(&form, '\t');
     EXPECT_EQ(form.current, 0);
-    form_key(&form, KEY_CODE_BACK_TAB);
-    EXPECT_EQ(form.current, last);
+    EXPECT_TRUE(form_field_absent(&form, field_index(form, "right_to_bottom_signal")));
     form_refused(&form, "length: '5.00' is outside 100 to 10000"); // the first field alike
     EXPECT_EQ(form.labels[static_cast<std::size_t>(form.current)], "length");
     EXPECT_EQ(form.error_field, form.current);
