@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <curses.h>
 
+#include "blocks/fields.h"
+#include "blocks/tracks.h"
 #include "editor/editor_diagram.h"
 #include "editor/editor_form.h"
 #include "editor/editor_keymap.h"
@@ -15,6 +17,23 @@
 // first names a part's block too ("MAIN ·bottom").
 static const int column_widths[] = {19, 9, 6, 28, 22};
 static constexpr std::size_t width_count = sizeof column_widths / sizeof column_widths[0];
+
+// How many columns the whole table can take: every column at its widest
+// and the blanks between them, the side tracks last as a record with every
+// side track shows them.
+static int table_full_width()
+{
+    block every{};
+    for (int track = TRACK_CROSS; track < TRACK_COUNT; ++track) {
+        set_record_integer(&every, track_exists_field(track), 1);
+    }
+    record_role role{&every, -1, nullptr, -1, -1, {-1, -1, -1, -1}};
+    int width = 0;
+    for (int column : column_widths) {
+        width += column + 2;
+    }
+    return width + static_cast<int>(utf8_characters(table_row(role)[width_count]));
+}
 
 // One cell padded to its column (the length set to the right), with the
 // blanks that part it from the next.
@@ -50,14 +69,16 @@ editor_layout layout_of(int rows, int columns)
     below.table_width = columns;
     below.pane_row = 2 + below.table_rows;
     below.pane_column = 0;
+    // Beside the table only with every column of the table whole: the table's columns come first.
     editor_layout beside{};
-    beside.table_width = EDITOR_COLUMNS;
-    beside.pane_columns = columns - EDITOR_COLUMNS - 1;
+    int whole = table_full_width();
+    beside.table_width = whole;
+    beside.pane_columns = columns - whole - 1;
     beside.pane_rows = rows - 3;
     beside.table_rows = std::max(1, rows - 4);
     beside.pane_row = 1;
-    beside.pane_column = EDITOR_COLUMNS + 1;
-    // Whichever draws the diagram larger, the table keeping 80 columns.
+    beside.pane_column = whole + 1;
+    // Whichever draws the diagram larger.
     bool wide = beside.pane_columns >= 40 && pane_scale(beside.pane_rows, beside.pane_columns) >
                                                  pane_scale(below.pane_rows, below.pane_columns);
     return wide ? beside : below;

@@ -34,7 +34,8 @@ struct form_view {
 
 // Where the parts of the screen go in a window of `rows` x `columns`: the
 // table (its header at row 1, the records from row 2) and the diagram pane,
-// below the table or, where that draws it larger, beside it.
+// below the table or, where that draws it larger and the window holds the
+// whole table beside it, beside it.
 struct editor_layout {
     int table_rows;  // rows of records
     int table_width; // columns

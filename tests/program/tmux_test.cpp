@@ -1719,7 +1719,8 @@ TEST_F(TmuxShellTest, CtrlZStopsTheEditorAndFgBringsItBack)
     EXPECT_TRUE(wait_for("done 0")) << screen();
 }
 
-// The editor at the width where the diagram moves beside the table, and one less.
+// The editor at the width where the diagram moves beside the table, one less, and wider: the table's
+// columns come first, whole wherever the window holds them.
 class TmuxEditorWidthTest : public TmuxEditorTest, public ::testing::WithParamInterface<int> {
   protected:
     int columns() const override
@@ -1775,14 +1776,20 @@ TEST_P(TmuxEditorWidthTest, TheDiagramTakesWhicheverPlaceDrawsItLarger)
     std::string shown = drawn_screen();
     ASSERT_FALSE(shown.empty()) << screen();
     drawn_extent drawn = extent_of(shown, rows(), columns());
-    // 25 rows leave little room below the table: beside it, the diagram is larger from 121 columns.
-    EXPECT_EQ(drawn.first >= 80, GetParam() >= 121) << screen(); // beside the table's 80 columns
+    // 25 rows leave little room below the table: beside it, the diagram is larger from 184 columns, where
+    // 40 are left beside the whole table's 143.
+    EXPECT_EQ(drawn.first >= 143, GetParam() >= 184) << screen();
     EXPECT_GE(drawn.last - drawn.first + 1, 38U) << screen();
+    // Every column of the table, the side tracks last, stands whole where the window is wide enough.
+    bool whole = GetParam() > 80;
+    EXPECT_EQ(shown.find("more columns") == std::string::npos, whole) << shown;
+    EXPECT_EQ(shown.find("SIDE TRACKS") != std::string::npos, whole) << shown;
+    EXPECT_EQ(shown.find("left-bottom right-bottom") != std::string::npos, GetParam() >= 143) << shown;
     keys("q");
     EXPECT_TRUE(wait_for_exit());
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, TmuxEditorWidthTest, ::testing::Values(80, 120, 121, 160));
+INSTANTIATE_TEST_SUITE_P(Widths, TmuxEditorWidthTest, ::testing::Values(80, 120, 183, 184, 200));
 
 // A window with room below the table: the diagram stands there, large.
 class TmuxEditorRoomyTest : public TmuxEditorTest {
