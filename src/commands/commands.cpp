@@ -225,6 +225,7 @@ static const char recover_help[] =
     "Example:\n"
     "  railblocks recover --list\n";
 
+#if defined(RAILBLOCKS_EDITOR)
 static const char edit_help[] =
     "Usage: railblocks edit [--log LOG] [FILE]\n"
     "The full-screen editor on FILE (a missing FILE stays only once something\n"
@@ -241,6 +242,32 @@ static const char edit_help[] =
     "Examples:\n"
     "  railblocks edit layout.dat\n"
     "  railblocks edit --log session.sh layout.dat\n";
+#else
+// What a build without the full-screen editor says of it, in its help and
+// when asked to edit: where the editing is instead.
+static const char no_editor[] =
+    "this build has no full-screen editor; 'railblocks serve FILE' edits the layout in a browser, and "
+    "set, add, remove, rename and delete change it from the command line";
+
+static const char edit_absent_help[] = "Usage: railblocks edit [--log LOG] [FILE]\n";
+
+// The help of `edit` in such a build: the sentence above, as a sentence
+// in lines of at most 76 characters, as the other helps are.
+static std::string no_editor_help()
+{
+    std::string text = std::string(no_editor) + ".";
+    text[0] = 'T';
+    std::size_t line = 0;
+    for (std::size_t blank = text.find(' '); blank != std::string::npos; blank = text.find(' ', blank + 1)) {
+        std::size_t next = text.find(' ', blank + 1);
+        if ((next == std::string::npos ? text.size() : next) - line > 76) {
+            text[blank] = '\n';
+            line = blank + 1;
+        }
+    }
+    return text + "\n";
+}
+#endif
 
 static const char serve_help[] = "Usage: railblocks serve [--port PORT] [--listen ADDRESS] [--open] [FILE]\n"
                                  "The layout in a browser: starts a web server on this machine and prints\n"
@@ -769,8 +796,7 @@ static int run_edit(const char* command, int argc, char** argv)
 #if defined(RAILBLOCKS_EDITOR)
     return editor_command(path, log.empty() ? nullptr : log.c_str());
 #else
-    tell("this build has no full-screen editor; set, add, remove, rename and delete change a data file "
-         "(try 'railblocks help set')");
+    tell(no_editor);
     return 2;
 #endif
 }
@@ -818,7 +844,8 @@ static const command_entry commands[] = {
 #if defined(RAILBLOCKS_EDITOR)
     {"edit", "[--log LOG] [FILE]", "the full-screen editor", edit_help, run_edit, edit_keys_help},
 #else
-    {"edit", "[--log LOG] [FILE]", "the full-screen editor", edit_help, run_edit, nullptr},
+    {"edit", "[--log LOG] [FILE]", "the full-screen editor: not in this build (see serve)", edit_absent_help,
+     run_edit, no_editor_help},
 #endif
     {"serve", "[--port P] [--listen A] [--open] [FILE]", "the layout in a browser", serve_help, run_serve,
      nullptr},

@@ -39,7 +39,8 @@ int list_command(const char* path)
     }
     int status = 0;
     // The table's names are shown masked already, and its bold header is meant for a terminal.
-    (void)write_block_table(file.list, console_is_terminal(), standard_output(&status, false));
+    (void)write_block_table(file.list, console_is_terminal() && console_takes_sequences(),
+                            standard_output(&status, false));
     close_command_file(&file);
     return status;
 }

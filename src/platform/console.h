@@ -25,6 +25,14 @@ void console_write(const char* bytes, std::size_t length);
 // locale's character set is UTF-8.  This function can't fail.
 bool console_takes_utf8();
 
+// True when escape sequences written to standard output reach a terminal
+// that carries them out itself: every POSIX terminal, and a Windows console
+// that takes virtual-terminal sequences.  Where this is false,
+// `console_write` still carries out the sequences it is given, through the
+// console's own calls, but those written through stdio would be shown as
+// text.  This function can't fail.
+bool console_takes_sequences();
+
 // What the console calls on the terminal's events: `restore` gives the
 // terminal back as the program found it (it must be safe in a signal
 // handler), `redraw` draws what the program shows again.  The video

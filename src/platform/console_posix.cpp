@@ -43,6 +43,11 @@ void console_write(const char* bytes, std::size_t length)
     }
 }
 
+bool console_takes_sequences()
+{
+    return true; // a terminal the program draws on takes them; one that cannot draw is refused before
+}
+
 bool console_takes_utf8()
 {
     if (std::setlocale(LC_CTYPE, "") == nullptr) {

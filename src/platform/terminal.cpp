@@ -95,8 +95,8 @@ void video_finish()
     if (!on_terminal()) {
         return;
     }
-    std::fputs(restore_text, stdout);
     std::fflush(stdout);
+    console_write(restore_text, sizeof restore_text - 1);
     console_finish();
 }
 
@@ -142,7 +142,10 @@ void bios_set_mode(std::uint8_t mode)
         measure_terminal(); // the window may have been resized since the last mode set
     }
     choose_dot_size();
-    std::fputs("\x1b[0m\x1b[2J\x1b[H", stdout);
+    // Through the console, which carries the sequences out where the terminal would show them as text.
+    static const char clear[] = "\x1b[0m\x1b[2J\x1b[H";
+    std::fflush(stdout);
+    console_write(clear, sizeof clear - 1);
 }
 
 void bios_set_palette(std::uint8_t id, std::uint8_t value)

@@ -1457,6 +1457,12 @@ TEST(Commands, TheReadmeAndTheManualListEveryCommandOfTheUsage)
         std::size_t end = usage.find('\n', at);
         std::string line = usage.substr(at + 2, end - at - 2);
         std::string name = line.substr(0, line.find(' '));
+        // The README lists the commands of the build with every part; one without the editor says so.
+        const std::string absent = ": not in this build (see serve)";
+        if (line.size() > absent.size() &&
+            line.compare(line.size() - absent.size(), absent.size(), absent) == 0) {
+            line.erase(line.size() - absent.size());
+        }
         EXPECT_NE(readme.find("\n    railblocks " + line + "\n"), std::string::npos) << line;
         EXPECT_NE(manual.find("\n.B railblocks " + name + "\n"), std::string::npos) << name;
         ++listed;
@@ -1488,6 +1494,34 @@ TEST(Commands, TheManualListsTheEditorsKeysFromItsKeyTable)
     ASSERT_NE(start, std::string::npos);
     EXPECT_EQ(manual.substr(start + 5, end - start - 4), help.substr(from + 7))
         << "regenerate the manual's list from 'railblocks help edit'";
+}
+
+TEST(Commands, TheHelpDescribesTheEditorOnlyWhereTheBuildHasIt)
+{
+    session_options edit;
+    edit.arguments = {"edit"};
+    session_options help;
+    help.arguments = {"help", "edit"};
+    session_options usage;
+    usage.arguments = {"--help"};
+    std::string said = run_session("", edit).errors;
+    std::string edit_help = run_session("", help).output;
+    std::string usage_text = run_session("", usage).output;
+    if (said.find("this build has no full-screen editor") == std::string::npos) {
+        EXPECT_NE(edit_help.find("The full-screen editor on FILE"), std::string::npos) << edit_help;
+        EXPECT_NE(usage_text.find("  the full-screen editor\n"), std::string::npos) << usage_text;
+        return;
+    }
+    // A build without it (Windows) says so wherever it is asked, and names where the editing is.
+    EXPECT_EQ(said,
+              "railblocks: this build has no full-screen editor; 'railblocks serve FILE' edits the layout "
+              "in a browser, and set, add, remove, rename and delete change it from the command line\n");
+    EXPECT_EQ(edit_help, "Usage: railblocks edit [--log LOG] [FILE]\n"
+                         "This build has no full-screen editor; 'railblocks serve FILE' edits the\n"
+                         "layout in a browser, and set, add, remove, rename and delete change it from\n"
+                         "the command line.\n");
+    EXPECT_NE(usage_text.find("  the full-screen editor: not in this build (see serve)\n"), std::string::npos)
+        << usage_text;
 }
 
 TEST(Commands, AnEditKeepsTheModeOfAFileOfAnyName)

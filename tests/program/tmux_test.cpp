@@ -449,6 +449,42 @@ TEST_F(TmuxTest, ItsScreensAreAsReviewed)
     ASSERT_TRUE(wait_for_exit());
 }
 
+// The program as the sessions run it, through their launcher (the Windows
+// build under Wine, whose console carries out no escape sequence itself):
+// the same screens as reviewed, no sequence shown as text, and the picture
+// in its place.
+class TmuxLauncherTest : public TmuxTest {
+  protected:
+    std::string command() const override
+    {
+        return session_launcher() + " " + session_program();
+    }
+    void SetUp() override
+    {
+        if (session_launcher().empty()) {
+            GTEST_SKIP() << "for the program run through a launcher (make windows runs it under Wine)";
+        }
+        TmuxTest::SetUp();
+    }
+};
+
+TEST_F(TmuxLauncherTest, ItsScreensAreThoseReviewed)
+{
+    expect_screens_as_reviewed({
+        {"", "or press Return for default file:", "menu-file.txt"},
+        {"Enter", "Enter the # of your choice", "menu.txt"},
+        {"3 Enter", "Enter a block name:", "menu-display.txt"},
+        {"main Enter", "Please press the Enter key to continue..", "menu-picture.txt"},
+    });
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Enter the # of your choice"));
+    EXPECT_EQ(screen().find("[2J"), std::string::npos) << screen();
+    keys("4 Enter");
+    ASSERT_TRUE(wait_for("('Y' to save, any other key to exit):"));
+    keys("n Enter");
+    ASSERT_TRUE(wait_for_exit());
+}
+
 // Each way a signal can end the program while the diagram is shown: by
 // the Ctrl-C key, or sent to it.  The terminal must be left without the
 // picture and without colour, and the data file as it was.
