@@ -1,6 +1,7 @@
 #include "services/exchange.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -13,9 +14,23 @@
 #include "services/common.h"
 #include "services/csv.h"
 #include "services/import_fields.h"
+#include "services/parallel_format.h"
 #include "text/latin1.h"
 
-using ordered_json = nlohmann::ordered_json;
+// Appends `number` as the JSON library writes a number of its own (the
+// shortest digits that read back to it, ".0" after a whole number, null for
+// one beyond the finite), by the library's own conversion, without a
+// document around it.
+static void append_json_number(std::string* out, double number)
+{
+    if (!std::isfinite(number)) {
+        *out += "null";
+        return;
+    }
+    char digits[64];
+    char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, number);
+    out->append(digits, end);
+}
 
 static std::string length_text(float length)
 {
@@ -23,15 +38,21 @@ static std::string length_text(float length)
     return {text, format_length(length, text)};
 }
 
-// The role of each record, in list order: "" for a block, else the side
-// of its block's structure part it is.
-static std::vector<const char*> role_names(const block* first)
+// Every record in list order, with its role: "" for a block, else the
+// side of its block's structure part it is.
+struct export_rows {
+    std::vector<const block*> records;
+    std::vector<const char*> roles;
+};
+
+static export_rows rows_of(const block* first)
 {
-    std::vector<const char*> names;
+    export_rows rows;
     for (const record_role& role : roles_of(first)) {
-        names.push_back(role.side < 0 ? "" : side_name(role.side));
+        rows.records.push_back(role.record);
+        rows.roles.push_back(role.side < 0 ? "" : side_name(role.side));
     }
-    return names;
+    return rows;
 }
 
 // The cells of record `r`, whose role is `role`, indexed by column,
@@ -63,78 +84,63 @@ static void export_cells(std::vector<std::string>* cells, const block* r, const 
     cell[FIELD_COUNT] = role;
 }
 
-// How many bytes an export gathers before it hands them on.
-static constexpr std::size_t PIECE_SIZE = 1 << 20;
-
-// Hands `*piece` to `sink` once it holds PIECE_SIZE bytes, or at the end
-// (`last`), and empties it.  Returns false when the sink stopped the export.
-static bool hand_on(std::string* piece, const text_sink& sink, bool last = false)
-{
-    if (piece->size() < PIECE_SIZE && !last) {
-        return true;
-    }
-    bool going = piece->empty() || sink(*piece);
-    piece->clear();
-    return going;
-}
-
 bool export_csv(const block* first, const text_sink& sink, char separator, bool words)
 {
-    std::string out;
-    csv_put_record(&out, export_column_names(), separator);
-    std::vector<const char*> roles = role_names(first);
-    std::size_t k = 0;
+    std::string header;
+    csv_put_record(&header, export_column_names(), separator);
+    if (!sink(header)) {
+        return false;
+    }
+    export_rows rows = rows_of(first);
     // Where the semicolon parts the fields, the comma is the decimal mark.
     char decimal = separator == ';' ? ',' : '.';
-    std::vector<std::string> cells;
-    for (const block* r = first; r != nullptr; r = r->next, ++k) {
-        export_cells(&cells, r, roles[k], words, decimal);
-        for (int column : EXPORT_COLUMNS) {
-            if (column != EXPORT_COLUMNS[0]) {
-                out += separator;
+    auto format = [&](std::size_t piece, std::string* out) {
+        std::vector<std::string> cells;
+        for (std::size_t k = piece_begin(piece); k < piece_end(piece, rows.records.size()); ++k) {
+            export_cells(&cells, rows.records[k], rows.roles[k], words, decimal);
+            for (int column : EXPORT_COLUMNS) {
+                if (column != EXPORT_COLUMNS[0]) {
+                    *out += separator;
+                }
+                const std::string& cell = cells[static_cast<std::size_t>(column)];
+                // Names and units always quoted, so that a spreadsheet can keep them as text.
+                if (is_text_column(column)) {
+                    csv_put_text(out, cell);
+                } else {
+                    *out += cell;
+                }
             }
-            const std::string& cell = cells[static_cast<std::size_t>(column)];
-            // Names and units always quoted, so that a spreadsheet can keep them as text.
-            if (is_text_column(column)) {
-                csv_put_text(&out, cell);
-            } else {
-                out += cell;
-            }
+            *out += "\r\n";
         }
-        out += "\r\n";
-        if (!hand_on(&out, sink)) {
-            return false;
-        }
-    }
-    return hand_on(&out, sink, true);
+    };
+    return format_pieces(pieces_of(rows.records.size()), format, sink);
 }
 
 bool export_tsv(const block* first, const text_sink& sink, bool words)
 {
-    std::string out;
-    std::vector<std::string> header = export_column_names();
-    for (std::size_t i = 0; i < header.size(); ++i) {
-        out += (i > 0 ? "\t" : "") + header[i];
+    std::string header;
+    for (const std::string& name : export_column_names()) {
+        header += (header.empty() ? "" : "\t") + name;
     }
-    out += '\n';
-    std::vector<const char*> roles = role_names(first);
-    std::size_t k = 0;
-    std::vector<std::string> cells;
-    for (const block* r = first; r != nullptr; r = r->next, ++k) {
-        export_cells(&cells, r, roles[k], words, '.');
-        for (int column : EXPORT_COLUMNS) {
-            if (column != EXPORT_COLUMNS[0]) {
-                out += '\t';
+    if (!sink(header + "\n")) {
+        return false;
+    }
+    export_rows rows = rows_of(first);
+    auto format = [&](std::size_t piece, std::string* out) {
+        std::vector<std::string> cells;
+        for (std::size_t k = piece_begin(piece); k < piece_end(piece, rows.records.size()); ++k) {
+            export_cells(&cells, rows.records[k], rows.roles[k], words, '.');
+            for (int column : EXPORT_COLUMNS) {
+                if (column != EXPORT_COLUMNS[0]) {
+                    *out += '\t';
+                }
+                const std::string& cell = cells[static_cast<std::size_t>(column)];
+                *out += is_text_column(column) ? spreadsheet_guard(cell) : cell;
             }
-            const std::string& cell = cells[static_cast<std::size_t>(column)];
-            out += is_text_column(column) ? spreadsheet_guard(cell) : cell;
+            *out += '\n';
         }
-        out += '\n';
-        if (!hand_on(&out, sink)) {
-            return false;
-        }
-    }
-    return hand_on(&out, sink, true);
+    };
+    return format_pieces(pieces_of(rows.records.size()), format, sink);
 }
 
 // Appends `text` (UTF-8) as a JSON string, escaped as the JSON library
@@ -202,7 +208,7 @@ static void put_json_record(std::string* out, const block* r, const char* role)
             // The number the file's two decimals stand for, so that it reads as the file does.
             double length = 0.0;
             (void)read_double(length_text(r->length), &length); // the file's own text always reads
-            *out += ordered_json(length).dump();
+            append_json_number(out, length);
         } else {
             char digits[8];
             char* end = std::to_chars(digits, digits + sizeof digits, record_integer(r, column)).ptr;
@@ -214,20 +220,17 @@ static void put_json_record(std::string* out, const block* r, const char* role)
 
 bool export_json(const block* first, const text_sink& sink)
 {
-    std::string out = "[";
-    const char* separator = "\n  ";
-    std::vector<const char*> roles = role_names(first);
-    std::size_t k = 0;
-    for (const block* r = first; r != nullptr; r = r->next, ++k) {
-        out += separator;
-        put_json_record(&out, r, roles[k]);
-        separator = ",\n  ";
-        if (!hand_on(&out, sink)) {
-            return false;
-        }
+    export_rows rows = rows_of(first);
+    if (rows.records.empty()) {
+        return sink("[]\n");
     }
-    out += first != nullptr ? "\n]\n" : "]\n";
-    return hand_on(&out, sink, true);
+    auto format = [&](std::size_t piece, std::string* out) {
+        for (std::size_t k = piece_begin(piece); k < piece_end(piece, rows.records.size()); ++k) {
+            *out += k == 0 ? "[\n  " : ",\n  ";
+            put_json_record(out, rows.records[k], rows.roles[k]);
+        }
+    };
+    return format_pieces(pieces_of(rows.records.size()), format, sink) && sink("\n]\n");
 }
 
 // The whole text of an export whose pieces `write` hands to a sink.

@@ -13,6 +13,7 @@
 #include "datafile/line_scan.h"
 #include "datafile/usual_line.h"
 #include "services/common.h"
+#include "services/parallel_format.h"
 #include "text/latin1.h"
 
 namespace {
@@ -134,24 +135,40 @@ static void put_row(std::string* line, const table_text& table, std::size_t* at)
 bool write_block_table(const block* first, bool bold, const text_sink& sink)
 {
     std::vector<std::string> header = table_header();
-    table_text table{"", std::vector<std::size_t>(header.size(), 0)};
-    add_row(&table, header);
-    for (const record_role& role : roles_of(first)) {
-        add_row(&table, table_row(role));
-    }
-    std::string piece = bold ? "\x1b[1m" : "";
-    std::size_t at = 0;
-    put_row(&piece, table, &at);
-    piece += bold ? "\x1b[0m" : "";
-    // Handed on a megabyte at a time, so that no second copy of the whole table is held.
-    while (at < table.cells.size()) {
-        put_row(&piece, table, &at);
-        if (piece.size() >= (1U << 20)) {
-            if (!sink(piece)) {
-                return false;
-            }
-            piece.clear();
+    std::vector<record_role> roles = roles_of(first);
+    // The cells of each piece of rows on the helpers, then the widest cell of every column.
+    const table_text empty{"", std::vector<std::size_t>(header.size(), 0)};
+    std::size_t pieces = pieces_of(roles.size());
+    std::vector<table_text> parts(pieces, empty);
+    work_pieces(pieces, [&](std::size_t k) {
+        for (std::size_t i = piece_begin(k); i < piece_end(k, roles.size()); ++i) {
+            add_row(&parts[k], table_row(roles[i]));
+        }
+    });
+    table_text head = empty;
+    add_row(&head, header);
+    for (const table_text& part : parts) {
+        for (std::size_t i = 0; i < head.widths.size(); ++i) {
+            head.widths[i] = std::max(head.widths[i], part.widths[i]);
         }
     }
-    return sink(piece);
+    std::string top = bold ? "\x1b[1m" : "";
+    std::size_t at = 0;
+    put_row(&top, head, &at);
+    top += bold ? "\x1b[0m" : "";
+    if (!sink(top)) {
+        return false;
+    }
+    // Each piece's rows formatted as its cells are let go, so that no second copy of the table is held.
+    return format_pieces(
+        pieces,
+        [&](std::size_t k, std::string* text) {
+            table_text& part = parts[k];
+            part.widths = head.widths;
+            for (std::size_t from = 0; from < part.cells.size();) {
+                put_row(text, part, &from);
+            }
+            part.cells = std::string();
+        },
+        sink);
 }

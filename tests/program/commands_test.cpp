@@ -1546,33 +1546,50 @@ TEST(Commands, AnEditKeepsTheModeOfAFileOfAnyName)
     }
 }
 
-TEST(Commands, ALargeFileListsTheSameOnOneTwoOrAllProcessors)
+TEST(Commands, ALargeFileListsExportsAndChecksTheSameOnOneTwoOrAllProcessors)
 {
-    // Far more than the least worth loading in parts, so that the helpers are started where there
-    // are processors for them: none on one, one on two.
+    // Far more than the least worth loading or formatting in parts, so that the helpers are started
+    // where there are processors for them: none on one, one on two. Blocks with parts, side tracks,
+    // names that need quoting and a fault or two, so that every piece holds rows of every kind.
     SKIP_UNDER_LAUNCHER("taskset is a Linux tool");
     if (shell_output("command -v taskset").empty()) {
         GTEST_SKIP() << "taskset is not installed";
     }
     std::string folder = make_session_folder();
     std::string bytes;
-    for (int i = 0; i < 20000; ++i) {
-        bytes += "R" + std::to_string(i) +
-                 "   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    for (int i = 0; i < 7000; ++i) {
+        std::string name = (i % 7 == 3 ? "A,\"" : "R") + std::to_string(i);
+        name.resize(6, ' ');
+        bytes += name + (i % 5 == 0
+                             ? "  1234.50 METER 0 30 2 1 0 0 1 1 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+                             : "   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 1 0 25 3 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
+        if (i % 5 == 0) {
+            bytes += name + "   500.00 METER 0 25 3 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+            bytes += name + "   500.00 METER 0 25 3 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+        }
+        if (i % 1000 == 999) {
+            bytes += name + "    50.00 FEET 1 90 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+        }
     }
     std::ofstream(std::filesystem::path(folder) / "big.dat", std::ios::binary) << bytes;
-    std::string list = "cd " + shell_quoted(folder) + " && ";
-    std::string all = shell_output(list + shell_quoted(RAILBLOCKS_BINARY) + " list big.dat 2>&1");
-    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 20001);
-    EXPECT_NE(all.find("\nR19999 "), std::string::npos);
-    for (const char* processors : {"0", "0,1"}) {
-        std::string pinned = shell_output(list + "taskset -c " + processors + " " +
-                                          shell_quoted(RAILBLOCKS_BINARY) + " list big.dat 2>&1");
-        if (pinned.rfind("taskset:", 0) == 0) {
-            continue; // that processor is not this process's to run on
+    std::string in_folder = "cd " + shell_quoted(folder) + " && ";
+    for (const char* command : {"list", "check", "export", "export --format tsv --words",
+                                "export --format json", "export --separator ';'"}) {
+        std::string all =
+            shell_output(in_folder + shell_quoted(RAILBLOCKS_BINARY) + " " + command + " big.dat 2>&1");
+        EXPECT_GT(all.size(), 100000U) << command;
+        for (const char* processors : {"0", "0,1"}) {
+            std::string pinned =
+                shell_output(in_folder + "taskset -c " + processors + " " + shell_quoted(RAILBLOCKS_BINARY) +
+                             " " + command + " big.dat 2>&1");
+            if (pinned.rfind("taskset:", 0) == 0) {
+                continue; // that processor is not this process's to run on
+            }
+            EXPECT_EQ(pinned, all) << command << " on processors " << processors;
         }
-        EXPECT_EQ(pinned, all) << "on processors " << processors;
     }
+    std::string list = shell_output(in_folder + shell_quoted(RAILBLOCKS_BINARY) + " list big.dat");
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 7000 + 2 * 1400 + 7 + 1);
     std::filesystem::remove_all(folder);
 }
 

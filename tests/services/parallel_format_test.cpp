@@ -1,0 +1,86 @@
+// Long outputs formatted in pieces on helper threads: every piece once, in
+// order, whatever the count; the reader's stop heeded at once; a failure of
+// one piece reaching the caller.
+#include <atomic>
+#include <gtest/gtest.h>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "services/parallel_format.h"
+
+namespace {
+
+// The text of records first..end-1 of piece `piece`: each record's number on a line.
+void numbers(std::size_t count, std::size_t piece, std::string* text)
+{
+    for (std::size_t k = piece_begin(piece); k < piece_end(piece, count); ++k) {
+        *text += std::to_string(k) + "\n";
+    }
+}
+
+std::string numbers_in_order(std::size_t count)
+{
+    std::string text;
+    for (std::size_t k = 0; k < count; ++k) {
+        text += std::to_string(k) + "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(FormatPieces, EveryRecordOnceAndInOrderWhateverTheCount)
+{
+    for (std::size_t count : {std::size_t{0}, std::size_t{1}, RECORDS_A_PIECE - 1, RECORDS_A_PIECE,
+                              RECORDS_A_PIECE + 1, 37 * RECORDS_A_PIECE + 5}) {
+        std::string joined;
+        std::size_t handed = 0;
+        bool whole = format_pieces(
+            pieces_of(count), [&](std::size_t piece, std::string* text) { numbers(count, piece, text); },
+            [&](const std::string& piece) {
+                EXPECT_FALSE(piece.empty());
+                joined += piece;
+                ++handed;
+                return true;
+            });
+        EXPECT_TRUE(whole) << count;
+        EXPECT_EQ(joined, numbers_in_order(count)) << count;
+        EXPECT_EQ(handed, pieces_of(count)) << count;
+    }
+}
+
+TEST(FormatPieces, AReaderThatStopsIsAskedNoMoreAndFewPiecesAreFormatted)
+{
+    std::size_t count = 1000 * RECORDS_A_PIECE;
+    std::atomic<std::size_t> formatted{0};
+    int asked = 0;
+    bool whole = format_pieces(
+        pieces_of(count),
+        [&](std::size_t piece, std::string* text) {
+            ++formatted;
+            numbers(count, piece, text);
+        },
+        [&](const std::string&) { return ++asked < 2; });
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(asked, 2);
+    EXPECT_LT(formatted.load(), pieces_of(count)); // the rest never begun
+}
+
+TEST(WorkPieces, EachPieceOnceAndAFailureReachesTheCaller)
+{
+    std::vector<int> done(1000, 0);
+    work_pieces(done.size(), [&](std::size_t piece) { ++done[piece]; });
+    EXPECT_EQ(std::vector<int>(1000, 1), done);
+    EXPECT_THROW(work_pieces(1000,
+                             [&](std::size_t piece) {
+                                 if (piece == 500) {
+                                     throw std::bad_alloc();
+                                 }
+                             }),
+                 std::bad_alloc);
+    EXPECT_THROW(format_pieces(
+                     3, [](std::size_t piece, std::string*) { piece == 2 ? throw std::bad_alloc() : void(); },
+                     [](const std::string&) { return true; }),
+                 std::bad_alloc);
+}
