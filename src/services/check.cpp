@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 
@@ -10,6 +11,7 @@
 #include "datafile/datafile.h"
 #include "datafile/line_format.h"
 #include "services/common.h"
+#include "services/parallel_format.h"
 #include "text/latin1.h"
 
 namespace {
@@ -140,8 +142,16 @@ static void check_structure(const std::vector<record_role>& roles, const std::ve
 static void check_roles(const std::vector<record_role>& roles, const std::vector<record_line>& where,
                         std::vector<file_problem>* problems)
 {
-    for (std::size_t k = 0; k < roles.size(); ++k) {
-        check_values(problems, where[k].line, where[k].fields, roles[k].record);
+    // The values of each piece of records on the helpers, their problems put together in order.
+    std::vector<std::vector<file_problem>> found(pieces_of(roles.size()));
+    work_pieces(found.size(), [&](std::size_t piece) {
+        for (std::size_t k = piece_begin(piece); k < piece_end(piece, roles.size()); ++k) {
+            check_values(&found[piece], where[k].line, where[k].fields, roles[k].record);
+        }
+    });
+    for (std::vector<file_problem>& piece : found) {
+        problems->insert(problems->end(), std::make_move_iterator(piece.begin()),
+                         std::make_move_iterator(piece.end()));
     }
     check_structure(roles, where, problems);
     std::stable_sort(problems->begin(), problems->end(),
