@@ -17,8 +17,9 @@ system puts it when PIN is not set.
 Then `list` and `check` of the same file; a hand-edited file (the same
 records with tabs, aligned columns and a note after the last field, which
 none of the lines railblocks writes has) loaded on all processors and on
-one; and a table of how the cost grows, for 10,000 to 4,000,000 records
-(SCALING=0 leaves it out).
+one; each command's time as a ratio to its floor on one, two and all
+processors (PROCESSORS=0 leaves it out); and a table of how the cost grows,
+for 10,000 to 4,000,000 records (SCALING=0 leaves it out).
 
 Usage: bench/load_save.py PATH-TO-RAILBLOCKS [RECORDS]
 """
@@ -122,27 +123,72 @@ def median(values):
     return ordered[len(ordered) // 2]
 
 
-def measure(program, source, work, runs):
+def measure(program, source, work, runs, pin=None):
     """Times, alternating, runs of each: cat, the synced copy, the load alone
-    and the load and save.  Returns the medians and the peak memory."""
+    and the load and save, on the processors `pin` names (PIN when None).
+    Returns the medians and the peak memory."""
     data = os.path.join(work, "RAILDATA.DAT")
     times = {"cat": [], "synced": [], "load": [], "save": []}
     peaks = []
     for _ in range(runs):
         with open(os.path.join(work, "copy.dat"), "wb") as copy:
-            times["cat"].append(run(["cat", source], stdout=copy)[0])
+            times["cat"].append(run(["cat", source], stdout=copy, pin=pin)[0])
         # The synced copy replaces an existing file, as the save does.
         shutil.copyfile(source, os.path.join(work, "synced.dat"))
         times["synced"].append(run(["dd", "if=" + source, "of=" + os.path.join(work, "synced.dat"),
-                                    "bs=1M", "conv=fsync", "status=none"])[0])
+                                    "bs=1M", "conv=fsync", "status=none"], pin=pin)[0])
         shutil.copyfile(source, data)
-        times["load"].append(run([program], b"\n4\nn\n", cwd=work)[0])
-        seconds, peak = run([program], b"\n4\ny\n", cwd=work)
+        times["load"].append(run([program], b"\n4\nn\n", cwd=work, pin=pin)[0])
+        seconds, peak = run([program], b"\n4\ny\n", cwd=work, pin=pin)
         times["save"].append(seconds)
         peaks.append(peak)
         if not filecmp.cmp(source, data, shallow=False):
             sys.exit("the saved file differs from the file loaded")
     return {key: median(values) for key, values in times.items()}, min(peaks)
+
+
+def processor_sets():
+    """One processor, two, and all this process may use, as taskset names them."""
+    allowed = sorted(os.sched_getaffinity(0))
+    sets = [("1", str(allowed[0]))]
+    if len(allowed) >= 2:
+        sets.append(("2", "%d,%d" % (allowed[0], allowed[1])))
+    if len(allowed) > 2:
+        sets.append(("all %d" % len(allowed), ",".join(str(p) for p in allowed)))
+    return sets
+
+
+def by_processors(program, source, work, runs):
+    """Each command's time as a ratio to its floor, measured beside it on the
+    same processors: the load to cat of the file, the load and save to the
+    synced copy, check to cat of the file, and list and each export to cat
+    of their own output into a pipe; on one, two and all processors."""
+    data = os.path.join(work, "RAILDATA.DAT")
+    out = os.path.join(work, "output.txt")
+    outputs = [("list", [program, "list"]), ("export csv", [program, "export"]),
+               ("export tsv", [program, "export", "--format", "tsv"]),
+               ("export json", [program, "export", "--format", "json"])]
+    columns = []
+    for label, pin in processor_sets():
+        medians, _ = measure(program, source, work, runs, pin=pin)
+        ratios = {"load / cat of the file": medians["load"] / medians["cat"],
+                  "load and save / synced copy": medians["save"] / medians["synced"]}
+        shutil.copyfile(source, data)
+        checked = median([run([program, "check"], cwd=work, pin=pin, statuses=(0, 1))[0] for _ in range(runs)])
+        ratios["check / cat of the file"] = checked / medians["cat"]
+        for name, command in outputs:
+            timed = []
+            for _ in range(runs):
+                with open(out, "wb") as written:
+                    timed.append(run(command, cwd=work, stdout=written, pin=pin)[0])
+            piped = median([run(["sh", "-c", 'cat "$1" | cat >/dev/null', "sh", out], pin=pin)[0]
+                            for _ in range(runs)])
+            ratios[name + " / its output piped"] = median(timed) / piped
+        columns.append((label, ratios))
+    print("ratios to each floor, by processors (medians of %d):" % runs)
+    print("  %-34s" % "" + "".join("%10s" % label for label, _ in columns))
+    for key in columns[0][1]:
+        print("  %-34s" % key + "".join("%9.1fx" % ratios[key] for _, ratios in columns))
 
 
 def baseline_memory(program, work):
@@ -213,6 +259,9 @@ def main():
         loaded_one = median([run([program], b"\n\n4\nn\n", cwd=work, pin=one)[0] for _ in range(runs)])
         print("hand-edited file:      %d bytes; load on %d processors %.3f s, on one %.3f s (%.2f x)" % (
             os.path.getsize(edited), len(os.sched_getaffinity(0)), loaded_all, loaded_one, loaded_all / loaded_one))
+        if os.environ.get("PROCESSORS", "1") != "0":
+            print()
+            by_processors(program, source, work, runs)
         if os.environ.get("SCALING", "1") != "0":
             print()
             print("scaling (medians of 3): records, MB, load s, load+save s, ns a record load, ns a record load+save")

@@ -145,9 +145,11 @@ static void check_roles(const std::vector<record_role>& roles, const std::vector
     // The values of each piece of records on the helpers, their problems put together in order.
     std::vector<std::vector<file_problem>> found(pieces_of(roles.size()));
     work_pieces(found.size(), [&](std::size_t piece) {
+        std::vector<file_problem> own; // moved in at the end: neighbours in `found` share a cache line
         for (std::size_t k = piece_begin(piece); k < piece_end(piece, roles.size()); ++k) {
-            check_values(&found[piece], where[k].line, where[k].fields, roles[k].record);
+            check_values(&own, where[k].line, where[k].fields, roles[k].record);
         }
+        found[piece] = std::move(own);
     });
     for (std::vector<file_problem>& piece : found) {
         problems->insert(problems->end(), std::make_move_iterator(piece.begin()),

@@ -141,9 +141,12 @@ bool write_block_table(const block* first, bool bold, const text_sink& sink)
     std::size_t pieces = pieces_of(roles.size());
     std::vector<table_text> parts(pieces, empty);
     work_pieces(pieces, [&](std::size_t k) {
+        // Made apart and moved in at the end: neighbours in `parts` share a cache line.
+        table_text part = empty;
         for (std::size_t i = piece_begin(k); i < piece_end(k, roles.size()); ++i) {
-            add_row(&parts[k], table_row(roles[i]));
+            add_row(&part, table_row(roles[i]));
         }
+        parts[k] = std::move(part);
     });
     table_text head = empty;
     add_row(&head, header);
@@ -163,12 +166,11 @@ bool write_block_table(const block* first, bool bold, const text_sink& sink)
     return format_pieces(
         pieces,
         [&](std::size_t k, std::string* text) {
-            table_text& part = parts[k];
+            table_text part = std::move(parts[k]);
             part.widths = head.widths;
             for (std::size_t from = 0; from < part.cells.size();) {
                 put_row(text, part, &from);
             }
-            part.cells = std::string();
         },
         sink);
 }
