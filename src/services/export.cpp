@@ -94,24 +94,25 @@ bool export_csv(const block* first, const text_sink& sink, char separator, bool 
     export_rows rows = rows_of(first);
     // Where the semicolon parts the fields, the comma is the decimal mark.
     char decimal = separator == ';' ? ',' : '.';
-    auto format = [&](std::size_t piece, std::string* out) {
+    auto format = [&](std::size_t piece, std::string out) {
         std::vector<std::string> cells;
         for (std::size_t k = piece_begin(piece); k < piece_end(piece, rows.records.size()); ++k) {
             export_cells(&cells, rows.records[k], rows.roles[k], words, decimal);
             for (int column : EXPORT_COLUMNS) {
                 if (column != EXPORT_COLUMNS[0]) {
-                    *out += separator;
+                    out += separator;
                 }
                 const std::string& cell = cells[static_cast<std::size_t>(column)];
                 // Names and units always quoted, so that a spreadsheet can keep them as text.
                 if (is_text_column(column)) {
-                    csv_put_text(out, cell);
+                    csv_put_text(&out, cell);
                 } else {
-                    *out += cell;
+                    out += cell;
                 }
             }
-            *out += "\r\n";
+            out += "\r\n";
         }
+        return out;
     };
     return format_pieces(pieces_of(rows.records.size()), format, sink);
 }
@@ -126,19 +127,20 @@ bool export_tsv(const block* first, const text_sink& sink, bool words)
         return false;
     }
     export_rows rows = rows_of(first);
-    auto format = [&](std::size_t piece, std::string* out) {
+    auto format = [&](std::size_t piece, std::string out) {
         std::vector<std::string> cells;
         for (std::size_t k = piece_begin(piece); k < piece_end(piece, rows.records.size()); ++k) {
             export_cells(&cells, rows.records[k], rows.roles[k], words, '.');
             for (int column : EXPORT_COLUMNS) {
                 if (column != EXPORT_COLUMNS[0]) {
-                    *out += '\t';
+                    out += '\t';
                 }
                 const std::string& cell = cells[static_cast<std::size_t>(column)];
-                *out += is_text_column(column) ? spreadsheet_guard(cell) : cell;
+                out += is_text_column(column) ? spreadsheet_guard(cell) : cell;
             }
-            *out += '\n';
+            out += '\n';
         }
+        return out;
     };
     return format_pieces(pieces_of(rows.records.size()), format, sink);
 }
@@ -224,11 +226,12 @@ bool export_json(const block* first, const text_sink& sink)
     if (rows.records.empty()) {
         return sink("[]\n");
     }
-    auto format = [&](std::size_t piece, std::string* out) {
+    auto format = [&](std::size_t piece, std::string out) {
         for (std::size_t k = piece_begin(piece); k < piece_end(piece, rows.records.size()); ++k) {
-            *out += k == 0 ? "[\n  " : ",\n  ";
-            put_json_record(out, rows.records[k], rows.roles[k]);
+            out += k == 0 ? "[\n  " : ",\n  ";
+            put_json_record(&out, rows.records[k], rows.roles[k]);
         }
+        return out;
     };
     return format_pieces(pieces_of(rows.records.size()), format, sink) && sink("\n]\n");
 }

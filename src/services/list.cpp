@@ -165,12 +165,13 @@ bool write_block_table(const block* first, bool bold, const text_sink& sink)
     // Each piece's rows formatted as its cells are let go, so that no second copy of the table is held.
     return format_pieces(
         pieces,
-        [&](std::size_t k, std::string* text) {
+        [&](std::size_t k, std::string text) {
             table_text part = std::move(parts[k]);
             part.widths = head.widths;
             for (std::size_t from = 0; from < part.cells.size();) {
-                put_row(text, part, &from);
+                put_row(&text, part, &from);
             }
+            return text;
         },
         sink);
 }

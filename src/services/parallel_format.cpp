@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -9,9 +10,9 @@
 
 #include "platform/process.h"
 
-// How many pieces each thread is given at a time between two hand-ons:
-// enough that one slow piece leaves the others work, few enough that the
-// texts held at once stay a few megabytes.
+// How many pieces the ring holds for each formatting thread: enough that
+// one slow piece leaves the others work, few enough that the texts held at
+// once stay a few megabytes.
 static constexpr std::size_t PIECES_A_THREAD = 2;
 
 // Calls `work(k)` for each k from `first` to before `end`, on this thread
@@ -62,28 +63,124 @@ void work_pieces(std::size_t pieces, const std::function<void(std::size_t piece)
     run_range(0, pieces, helpers_here(), work);
 }
 
-bool format_pieces(std::size_t pieces,
-                   const std::function<void(std::size_t piece, std::string* text)>& format,
-                   const text_sink& sink)
+// The pieces one after the other in this thread, one text reused.
+static bool format_here(std::size_t pieces, const piece_format& format,
+                        const std::function<bool(const std::string&)>& sink)
 {
-    int helpers = helpers_here();
-    std::size_t at_once =
-        static_cast<std::size_t>(std::max(helpers, 0) + 1) * (helpers > 0 ? PIECES_A_THREAD : 1);
-    std::vector<std::string> texts(std::min(at_once, pieces));
-    for (std::size_t first = 0; first < pieces; first += texts.size()) {
-        std::size_t end = std::min(pieces, first + texts.size());
-        run_range(first, end, helpers, [&](std::size_t k) {
-            // Appended to in a string of the thread's own: neighbours in `texts` share a cache line.
-            std::string text = std::move(texts[k - first]);
-            format(k, &text);
-            texts[k - first] = std::move(text);
-        });
-        for (std::size_t k = 0; k < end - first; ++k) {
-            if (!texts[k].empty() && !sink(texts[k])) {
-                return false;
-            }
-            texts[k].clear();
+    std::string text;
+    for (std::size_t k = 0; k < pieces; ++k) {
+        text.clear();
+        text = format(k, std::move(text));
+        if (!text.empty() && !sink(text)) {
+            return false;
         }
     }
     return true;
+}
+
+namespace {
+
+// The pieces under way between the helpers that format them and this
+// thread, which hands them on in order: a ring of texts, each piece's in
+// the slot of its number, taken only once the piece a ring before it was
+// handed on.
+struct piece_ring {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> texts;
+    std::vector<bool> ready;
+    std::size_t pieces = 0;
+    std::size_t next = 0;   // the next piece a helper takes
+    std::size_t handed = 0; // the pieces handed on so far
+    bool stop = false;      // the sink stopped, or a piece failed
+    std::exception_ptr failure;
+};
+
+} // namespace
+
+// A helper's loop: takes the next piece while the ring has room for it,
+// formats it outside the lock, and puts it in its slot.
+static void format_in_ring(piece_ring* ring, const piece_format& format)
+{
+    std::unique_lock<std::mutex> hold(ring->lock);
+    std::size_t window = ring->texts.size();
+    for (;;) {
+        ring->changed.wait(hold, [&] {
+            return ring->stop || ring->next >= ring->pieces || ring->next < ring->handed + window;
+        });
+        if (ring->stop || ring->next >= ring->pieces) {
+            return;
+        }
+        std::size_t k = ring->next++;
+        std::string text = std::move(ring->texts[k % window]);
+        hold.unlock();
+        text.clear();
+        try {
+            text = format(k, std::move(text));
+        } catch (...) {
+            hold.lock();
+            ring->failure = ring->failure ? ring->failure : std::current_exception();
+            ring->stop = true;
+            ring->changed.notify_all();
+            return;
+        }
+        hold.lock();
+        ring->texts[k % window] = std::move(text);
+        ring->ready[k % window] = true;
+        ring->changed.notify_all();
+    }
+}
+
+bool format_pieces(std::size_t pieces, const piece_format& format,
+                   const std::function<bool(const std::string& text)>& sink)
+{
+    // Every processor formats, and this thread hands on what they made as soon as it is there.
+    auto helpers = static_cast<std::size_t>(helpers_here() + 1);
+    if (helpers < 2 || pieces < 2) {
+        return format_here(pieces, format, sink);
+    }
+    piece_ring ring;
+    ring.texts.resize(helpers * PIECES_A_THREAD);
+    ring.ready.resize(ring.texts.size(), false);
+    ring.pieces = pieces;
+    std::vector<std::thread> started;
+    for (std::size_t i = 0; i < helpers && i < pieces; ++i) {
+        try {
+            started.emplace_back(format_in_ring, &ring, std::cref(format));
+        } catch (...) {
+            break; // no thread (or no memory for one): those started do the work
+        }
+    }
+    if (started.empty()) {
+        return format_here(pieces, format, sink);
+    }
+    bool going = true;
+    std::size_t window = ring.texts.size();
+    for (std::size_t k = 0; k < pieces && going; ++k) {
+        std::unique_lock<std::mutex> hold(ring.lock);
+        ring.changed.wait(hold, [&] { return ring.ready[k % window] || ring.stop; });
+        if (!ring.ready[k % window]) {
+            break; // a piece failed
+        }
+        std::string text = std::move(ring.texts[k % window]);
+        ring.ready[k % window] = false;
+        hold.unlock();
+        going = text.empty() || sink(text);
+        hold.lock();
+        ring.texts[k % window] = std::move(text); // its room kept for the piece a ring later
+        ++ring.handed;
+        ring.changed.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> hold(ring.lock);
+        ring.stop = true;
+    }
+    ring.changed.notify_all();
+    for (std::thread& helper : started) {
+        helper.join();
+    }
+    if (ring.failure) {
+        std::rethrow_exception(ring.failure);
+    }
+    return going;
 }

@@ -9,8 +9,6 @@
 #include <functional>
 #include <string>
 
-#include "services/common.h"
-
 // How many records one piece holds.
 inline constexpr std::size_t RECORDS_A_PIECE = 1024;
 
@@ -39,13 +37,18 @@ inline std::size_t piece_end(std::size_t piece, std::size_t count)
 // this thread.
 void work_pieces(std::size_t pieces, const std::function<void(std::size_t piece)>& work);
 
-// Has `format(k, &text)` append the text of each piece k below `pieces`
-// (several at once, as `work_pieces` calls them), and hands the texts to
-// `sink` in the order of the pieces, a few megabytes at a time, so that
-// the whole output is never held.  Returns false when the sink stopped it:
-// it is then asked for nothing more, and no more pieces are formatted.  An
-// exception of `format` is thrown here.  This function can't fail
-// otherwise.
-bool format_pieces(std::size_t pieces,
-                   const std::function<void(std::size_t piece, std::string* text)>& format,
-                   const text_sink& sink);
+// What makes the text of piece `piece`: appended to `room`, an empty text
+// with the room an earlier piece's left, and returned.  A text of the
+// function's own, which no other write can touch, is appended to as fast as
+// one text of the whole output.
+using piece_format = std::function<std::string(std::size_t piece, std::string room)>;
+
+// Has `format` make the text of each piece k below `pieces` (several at
+// once, on a thread a processor), and hands the texts to `sink` in the
+// order of the pieces as soon as each is there, a few megabytes under way
+// at most, so that the whole output is never held.  Returns false when the
+// sink stopped it: it is then asked for nothing more, and no more pieces
+// are begun.  An exception of `format` is thrown here.  This function
+// can't fail otherwise.
+bool format_pieces(std::size_t pieces, const piece_format& format,
+                   const std::function<bool(const std::string& text)>& sink);

@@ -37,7 +37,11 @@ TEST(FormatPieces, EveryRecordOnceAndInOrderWhateverTheCount)
         std::string joined;
         std::size_t handed = 0;
         bool whole = format_pieces(
-            pieces_of(count), [&](std::size_t piece, std::string* text) { numbers(count, piece, text); },
+            pieces_of(count),
+            [&](std::size_t piece, std::string text) {
+                numbers(count, piece, &text);
+                return text;
+            },
             [&](const std::string& piece) {
                 EXPECT_FALSE(piece.empty());
                 joined += piece;
@@ -57,9 +61,10 @@ TEST(FormatPieces, AReaderThatStopsIsAskedNoMoreAndFewPiecesAreFormatted)
     int asked = 0;
     bool whole = format_pieces(
         pieces_of(count),
-        [&](std::size_t piece, std::string* text) {
+        [&](std::size_t piece, std::string text) {
             ++formatted;
-            numbers(count, piece, text);
+            numbers(count, piece, &text);
+            return text;
         },
         [&](const std::string&) { return ++asked < 2; });
     EXPECT_FALSE(whole);
@@ -80,7 +85,13 @@ TEST(WorkPieces, EachPieceOnceAndAFailureReachesTheCaller)
                              }),
                  std::bad_alloc);
     EXPECT_THROW(format_pieces(
-                     3, [](std::size_t piece, std::string*) { piece == 2 ? throw std::bad_alloc() : void(); },
+                     3,
+                     [](std::size_t piece, std::string text) {
+                         if (piece == 2) {
+                             throw std::bad_alloc();
+                         }
+                         return text;
+                     },
                      [](const std::string&) { return true; }),
                  std::bad_alloc);
 }
