@@ -502,7 +502,7 @@ static int run_file_command(const char* command, int argc, char** argv)
 
 static void add_format(CLI::App* app, std::string* format)
 {
-    app->add_option("--format", *format, "csv, tsv or json")->check(CLI::IsMember({"csv", "tsv", "json"}));
+    app->add_option("--format", *format, table_form_choices())->check(CLI::IsMember(table_form_names()));
 }
 
 static int run_export(const char* command, int argc, char** argv)
@@ -523,13 +523,14 @@ static int run_export(const char* command, int argc, char** argv)
     if (failed >= 0) {
         return failed;
     }
-    if (separator != "," && format != "csv") {
+    import_format form = table_form_named(format)->format; // one of them, as the option's check has it
+    if (separator != "," && form != import_format::CSV) {
         return usage_error(command, "--separator goes with --format csv");
     }
-    if (words && format == "json") {
+    if (words && form == import_format::JSON) {
         return usage_error(command, "--words goes with --format csv or tsv: JSON keeps numbers as numbers");
     }
-    return export_command(path, format, separator[0], words);
+    return export_command(path, form, separator[0], words);
 }
 
 static int run_import(const char* command, int argc, char** argv)

@@ -67,7 +67,7 @@ int check_command(const char* path)
     return 1;
 }
 
-int export_command(const char* path, const std::string& format, char separator, bool words)
+int export_command(const char* path, import_format format, char separator, bool words)
 {
     command_file file{};
     if (!open_command_file(path, command_use::READS, false, &file)) {
@@ -75,9 +75,7 @@ int export_command(const char* path, const std::string& format, char separator, 
     }
     int status = 0;
     text_sink sink = standard_output(&status, true);
-    (void)(format == "json"  ? export_json(file.list, sink)
-           : format == "tsv" ? export_tsv(file.list, sink, words)
-                             : export_csv(file.list, sink, separator, words));
+    (void)export_table(format, file.list, sink, separator, words);
     close_command_file(&file);
     return status;
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "services/exchange.h"
+
 // The command: lists the data file `path`.  Returns the exit status: 0, or
 // 2 when the file cannot be read (said on standard error).
 int list_command(const char* path);
@@ -32,10 +34,10 @@ struct import_request {
     bool update;
 };
 
-// `format` is "csv", "tsv" or "json", `separator` the CSV's ',' or ';' (with
+// `format` is the export's form, `separator` the CSV's ',' or ';' (with
 // decimal commas), `words` the coded values of a CSV or TSV as words.  An import says how many records
 // replaced how many, and refuses one that would remove more than half of a file's records without `replace`.
 // Return the exit status: 0 done, 1 `import` refused its input, 2 a file cannot be read or written (all said
 // on standard error).
-int export_command(const char* path, const std::string& format, char separator = ',', bool words = false);
+int export_command(const char* path, import_format format, char separator = ',', bool words = false);
 int import_command(const import_request& request);

@@ -17,6 +17,34 @@
 #include "blocks/rules.h"
 #include "services/common.h"
 
+// The forms of a table that `export` writes and `import` reads.
+enum class import_format { CSV, TSV, JSON };
+
+// A form of table as the commands and the browser name it: its name (as
+// `--format` takes it, and the ending of a file in it) and the type a web
+// server gives it.
+struct table_form {
+    import_format format;
+    const char* name;
+    const char* content_type;
+};
+
+// Every form, in the order they are listed.
+inline constexpr table_form TABLE_FORMS[] = {
+    {import_format::CSV, "csv", "text/csv; charset=utf-8"},
+    {import_format::TSV, "tsv", "text/tab-separated-values; charset=utf-8"},
+    {import_format::JSON, "json", "application/json"},
+};
+
+// The form named `name` ("csv", "tsv" or "json"), or null.  This function
+// can't fail.
+const table_form* table_form_named(const std::string& name);
+
+// The forms' names, as a list, and as a person reads them ("csv, tsv or
+// json").  These functions can't fail, but for memory.
+std::vector<std::string> table_form_names();
+std::string table_form_choices();
+
 // The records of the list that starts at `first` as CSV: a header row and
 // one row per record, CR LF line ends; with `separator` ';' the fields are
 // parted by semicolons and the lengths have a decimal comma, as
@@ -44,8 +72,11 @@ bool export_csv(const block* first, const text_sink& sink, char separator = ',',
 bool export_tsv(const block* first, const text_sink& sink, bool words = false);
 bool export_json(const block* first, const text_sink& sink);
 
-// The forms `import` reads.
-enum class import_format { CSV, TSV, JSON };
+// The export of the records of `first` in `format`, as the three above
+// write it (`separator` for CSV alone, `words` for CSV and TSV).  Returns
+// false when the sink stopped it.  This function can't fail, but for memory.
+bool export_table(import_format format, const block* first, const text_sink& sink, char separator = ',',
+                  bool words = false);
 
 // How the bytes of a CSV or TSV table are read: UTF-8 (a byte that is not
 // is refused), Latin-1 (a byte a character), or GUESSED: UTF-8 when the
@@ -96,9 +127,9 @@ inline bool import_removes_most(long held, long taken)
     return held > 0 && (held - taken) * 2 > held;
 }
 
-// The form `import` reads `text`, from `input`, in: by `format` when it is
-// given ("csv", "tsv" or "json"), else by the input's extension (.json,
-// .tsv, .csv, in any case), else JSON when its first byte but white space
+// The form `import` reads `text`, from `input`, in: by `format` when it
+// names one of TABLE_FORMS, else by the input's extension (.csv, .tsv,
+// .json, in any case), else JSON when its first byte but white space
 // (after a byte-order mark) is '[', TSV when its first line holds a tab,
 // else CSV.  This function can't fail.
 import_format import_format_of(const std::string& format, const char* input, const std::string& text);

@@ -55,24 +55,18 @@ bool import_records(const std::string& text, import_format format, field_reading
 
 import_format import_format_of(const std::string& format, const char* input, const std::string& text)
 {
-    if (!format.empty()) {
-        return format == "json"  ? import_format::JSON
-               : format == "tsv" ? import_format::TSV
-                                 : import_format::CSV;
+    const table_form* named = table_form_named(format);
+    if (named != nullptr) {
+        return named->format;
     }
-    std::string name = input;
-    if (ends_with_any_case(name, ".json")) {
-        return import_format::JSON;
-    }
-    if (ends_with_any_case(name, ".tsv")) {
-        return import_format::TSV;
+    for (const table_form& form : TABLE_FORMS) {
+        if (ends_with_any_case(input, (std::string(".") + form.name).c_str())) {
+            return form.format;
+        }
     }
     std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; // a byte-order mark
     std::size_t line_end = text.find('\n', at);
     bool tabs = text.find('\t', at) < line_end;
-    if (ends_with_any_case(name, ".csv")) {
-        return import_format::CSV;
-    }
     while (at < text.size() && is_white_space(text[at])) {
         ++at;
     }

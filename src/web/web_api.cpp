@@ -279,25 +279,18 @@ static web_response book_pdf_answer(web_state* state)
 
 static web_response export_answer(web_state* state, const web_request& request)
 {
-    std::string format;
-    if (query_value(request.target, "format", &format) == query_found::MALFORMED) {
-        return plain_response(400, "format: csv, tsv or json");
+    std::string format = TABLE_FORMS[0].name;
+    bool malformed = query_value(request.target, "format", &format) == query_found::MALFORMED;
+    const table_form* form = malformed ? nullptr : table_form_named(format);
+    if (form == nullptr) {
+        return plain_response(400, "format: " + table_form_choices());
     }
-    const block* first = state->session->file.list;
     web_response response;
-    if (format == "csv" || format.empty()) {
-        response.content_type = "text/csv; charset=utf-8";
-        response.body = export_csv(first);
-        format = "csv";
-    } else if (format == "tsv") {
-        response.content_type = "text/tab-separated-values; charset=utf-8";
-        response.body = export_tsv(first);
-    } else if (format == "json") {
-        response.content_type = "application/json";
-        response.body = export_json(first);
-    } else {
-        return plain_response(400, "format: csv, tsv or json");
-    }
+    response.content_type = form->content_type;
+    (void)export_table(form->format, state->session->file.list, [&response](const std::string& piece) {
+        response.body += piece;
+        return true;
+    });
     response.headers.emplace_back("Content-Disposition", "attachment; filename=\"layout." + format + "\"");
     return response;
 }
@@ -468,8 +461,9 @@ static web_response import_answer(web_state* state, const web_request& request)
     long replace = 0;
     std::string format;
     if (!query_number(request, "version", -1, &version) || !query_number(request, "replace", 0, &replace) ||
-        query_value(request.target, "format", &format) == query_found::MALFORMED) {
-        return json_error(400, "version and replace are numbers, format csv, tsv or json");
+        query_value(request.target, "format", &format) == query_found::MALFORMED ||
+        (!format.empty() && table_form_named(format) == nullptr)) {
+        return json_error(400, "version and replace are numbers, format " + table_form_choices());
     }
     if (version != state->version) {
         return json_error(409, stale_change);

@@ -292,7 +292,7 @@ TEST_F(AllocationFailureRun, ACommandOnAFileReadOnlyInPartSaysSoAndWritesNothing
     for (const auto& [name, command] : std::vector<std::pair<const char*, std::function<int()>>>{
              {"list", [] { return list_command("RAILDATA.DAT"); }},
              {"check", [] { return check_command("RAILDATA.DAT"); }},
-             {"export", [] { return export_command("RAILDATA.DAT", "csv"); }},
+             {"export", [] { return export_command("RAILDATA.DAT", import_format::CSV); }},
          }) {
         fail_allocation(2, false);
         testing::internal::CaptureStderr();
