@@ -32,6 +32,7 @@ void import_fault(import_faults* faults, long row, const std::string& column, co
 std::vector<std::string> export_column_names()
 {
     std::vector<std::string> names;
+    names.reserve(EXPORT_COLUMNS.size());
     for (int column : EXPORT_COLUMNS) {
         names.emplace_back(import_column_name(column));
     }

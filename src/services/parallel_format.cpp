@@ -135,7 +135,7 @@ bool format_pieces(std::size_t pieces, const piece_format& format,
                    const std::function<bool(const std::string& text)>& sink)
 {
     // Every processor formats, and this thread hands on what they made as soon as it is there.
-    auto helpers = static_cast<std::size_t>(helpers_here() + 1);
+    std::size_t helpers = static_cast<std::size_t>(std::max(helpers_here(), 0)) + 1;
     if (helpers < 2 || pieces < 2) {
         return format_here(pieces, format, sink);
     }

@@ -1,5 +1,7 @@
 #include "services/exchange.h"
 
+#include <iterator>
+
 const table_form* table_form_named(const std::string& name)
 {
     for (const table_form& form : TABLE_FORMS) {
@@ -13,6 +15,7 @@ const table_form* table_form_named(const std::string& name)
 std::vector<std::string> table_form_names()
 {
     std::vector<std::string> names;
+    names.reserve(std::size(TABLE_FORMS));
     for (const table_form& form : TABLE_FORMS) {
         names.emplace_back(form.name);
     }
