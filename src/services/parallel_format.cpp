@@ -131,6 +131,45 @@ static void format_in_ring(piece_ring* ring, const piece_format& format)
     }
 }
 
+// Hands the pieces of `ring` to `sink` in order as each is there.  Returns
+// false when the sink stopped, or when a piece failed (`ring->failure`).
+static bool hand_on_in_order(piece_ring* ring, const std::function<bool(const std::string&)>& sink)
+{
+    std::size_t window = ring->texts.size();
+    for (std::size_t k = 0; k < ring->pieces; ++k) {
+        std::unique_lock<std::mutex> hold(ring->lock);
+        ring->changed.wait(hold, [&] { return ring->ready[k % window] || ring->stop; });
+        if (!ring->ready[k % window]) {
+            return false; // a piece failed
+        }
+        std::string text = std::move(ring->texts[k % window]);
+        ring->ready[k % window] = false;
+        hold.unlock();
+        bool going = text.empty() || sink(text);
+        hold.lock();
+        ring->texts[k % window] = std::move(text); // its room kept for the piece a ring later
+        ++ring->handed;
+        ring->changed.notify_all();
+        if (!going) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Stops the helpers of `ring` (none begins another piece) and waits for them.
+static void end_ring(piece_ring* ring, std::vector<std::thread>* helpers)
+{
+    {
+        std::lock_guard<std::mutex> hold(ring->lock);
+        ring->stop = true;
+    }
+    ring->changed.notify_all();
+    for (std::thread& helper : *helpers) {
+        helper.join();
+    }
+}
+
 bool format_pieces(std::size_t pieces, const piece_format& format,
                    const std::function<bool(const std::string& text)>& sink)
 {
@@ -144,41 +183,25 @@ bool format_pieces(std::size_t pieces, const piece_format& format,
     ring.ready.resize(ring.texts.size(), false);
     ring.pieces = pieces;
     std::vector<std::thread> started;
-    for (std::size_t i = 0; i < helpers && i < pieces; ++i) {
-        try {
+    try {
+        started.reserve(helpers);
+        for (std::size_t i = 0; i < helpers && i < pieces; ++i) {
             started.emplace_back(format_in_ring, &ring, std::cref(format));
-        } catch (...) {
-            break; // no thread (or no memory for one): those started do the work
         }
+    } catch (...) {
+        // No thread (or no memory for one): those started do the work.
     }
     if (started.empty()) {
         return format_here(pieces, format, sink);
     }
-    bool going = true;
-    std::size_t window = ring.texts.size();
-    for (std::size_t k = 0; k < pieces && going; ++k) {
-        std::unique_lock<std::mutex> hold(ring.lock);
-        ring.changed.wait(hold, [&] { return ring.ready[k % window] || ring.stop; });
-        if (!ring.ready[k % window]) {
-            break; // a piece failed
-        }
-        std::string text = std::move(ring.texts[k % window]);
-        ring.ready[k % window] = false;
-        hold.unlock();
-        going = text.empty() || sink(text);
-        hold.lock();
-        ring.texts[k % window] = std::move(text); // its room kept for the piece a ring later
-        ++ring.handed;
-        ring.changed.notify_all();
+    bool going = false;
+    try {
+        going = hand_on_in_order(&ring, sink);
+    } catch (...) {
+        end_ring(&ring, &started); // a sink that throws (memory) leaves no helper running
+        throw;
     }
-    {
-        std::lock_guard<std::mutex> hold(ring.lock);
-        ring.stop = true;
-    }
-    ring.changed.notify_all();
-    for (std::thread& helper : started) {
-        helper.join();
-    }
+    end_ring(&ring, &started);
     if (ring.failure) {
         std::rethrow_exception(ring.failure);
     }

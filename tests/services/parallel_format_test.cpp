@@ -72,7 +72,7 @@ TEST(FormatPieces, AReaderThatStopsIsAskedNoMoreAndFewPiecesAreFormatted)
     EXPECT_LT(formatted.load(), pieces_of(count)); // the rest never begun
 }
 
-TEST(WorkPieces, EachPieceOnceAndAFailureReachesTheCaller)
+TEST(WorkPieces, EachPieceOnceAndAFailureOfAPieceOrOfTheReaderReachesTheCaller)
 {
     std::vector<int> done(1000, 0);
     work_pieces(done.size(), [&](std::size_t piece) { ++done[piece]; });
@@ -94,4 +94,16 @@ TEST(WorkPieces, EachPieceOnceAndAFailureReachesTheCaller)
                      },
                      [](const std::string&) { return true; }),
                  std::bad_alloc);
+    // A reader that fails (no memory for what it keeps) ends the run with every helper stopped.
+    int asked = 0;
+    EXPECT_THROW(format_pieces(
+                     100, [](std::size_t piece, std::string text) { return text + std::to_string(piece); },
+                     [&](const std::string&) -> bool {
+                         if (++asked == 2) {
+                             throw std::bad_alloc();
+                         }
+                         return true;
+                     }),
+                 std::bad_alloc);
+    EXPECT_EQ(asked, 2);
 }
