@@ -192,6 +192,8 @@ def main():
 
     # A part on YARD's free left side, undone and redone.
     open_row(first, "YARD")
+    wait_for(first, lambda d: d.find_element(By.NAME, "cross_speed").get_attribute("value") == "none"
+             and not d.find_element(By.NAME, "cross_speed").is_enabled(), "YARD's cross track shown as none")
     first.find_element(By.XPATH, "//div[@id='actions']/button[text()='Add a left part']").click()
     wait_for(first, lambda d: text(d, "title") == "New left structure part of YARD", "the new part's form")
     for field, value in [("length", "200"), ("unit", "FEET"), ("through_signal", "CTC"), ("through_speed", "20")]:

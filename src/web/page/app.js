@@ -100,7 +100,10 @@ function fieldRow(field, refusals) {
   if (field.absent) label.classList.add("absent");
   label.append(element("span", field.field));
   let input;
-  if (field.choices.length > 0) {
+  if (field.absent) {
+    // A value of a side track that is not there means nothing: it reads "none" until the track is there.
+    input = element("input", null, { type: "text", value: "none" });
+  } else if (field.choices.length > 0) {
     input = element("select");
     const choices = field.choices.includes(field.text) || field.text === "" ? field.choices : [field.text, ...field.choices];
     if (field.text === "") input.append(element("option", "", { value: "" }));
@@ -110,7 +113,7 @@ function fieldRow(field, refusals) {
     input = element("input", null, { type: "text", value: field.text });
   }
   input.name = field.field;
-  input.dataset.was = field.text;
+  input.dataset.was = input.value;
   input.disabled = field.absent;
   label.append(input);
   label.append(element("span", refusals[field.field] || "", { class: "refusal" }));
