@@ -183,13 +183,12 @@ bool format_pieces(std::size_t pieces, const piece_format& format,
     ring.ready.resize(ring.texts.size(), false);
     ring.pieces = pieces;
     std::vector<std::thread> started;
-    try {
-        started.reserve(helpers);
-        for (std::size_t i = 0; i < helpers && i < pieces; ++i) {
+    for (std::size_t i = 0; i < helpers && i < pieces; ++i) {
+        try {
             started.emplace_back(format_in_ring, &ring, std::cref(format));
+        } catch (...) {
+            break; // no thread (or no memory for one): those started do the work
         }
-    } catch (...) {
-        // No thread (or no memory for one): those started do the work.
     }
     if (started.empty()) {
         return format_here(pieces, format, sink);
