@@ -152,6 +152,14 @@ def alert_shown(driver):
         return False
 
 
+def undo(driver, what):
+    """Clicks Undo once the page knows the change it undoes (and so the records' version it was made on), as a
+    person clicks it once its title says what it undoes."""
+    wait_for(driver, lambda d: d.find_element(By.ID, "undo").get_attribute("title") == f"undo {what} (Ctrl-Z)",
+             f"Undo offering {what}")
+    driver.find_element(By.ID, "undo").click()
+
+
 def apply(driver):
     driver.find_element(By.CSS_SELECTOR, "#form button[type=submit]").click()
 
@@ -200,7 +208,7 @@ def main():
         type_into(first, field, value)
     apply(first)
     wait_for(first, lambda d: text(d, "rows") == "rows 1 to 7 of 7", "the new part's row")
-    first.find_element(By.ID, "undo").click()
+    undo(first, "the part added to YARD")
     wait_for(first, lambda d: text(d, "rows") == "rows 1 to 6 of 6", "the part undone")
     check(text(first, "message") == "undone: the part added to YARD", "the undo says what it undid")
     first.find_element(By.TAG_NAME, "body").send_keys(Keys.CONTROL, Keys.SHIFT, "z")
@@ -255,7 +263,7 @@ def main():
     first.switch_to.alert.accept()
     wait_for(first, lambda d: text(d, "rows") == "rows 1 to 1 of 1", "the imported table")
     check(text(first, "message") == "8 records replaced by 1", "the import says what it replaced: " + text(first, "message"))
-    first.find_element(By.ID, "undo").click()
+    undo(first, "the import of the table")
     wait_for(first, lambda d: text(d, "rows") == "rows 1 to 8 of 8", "the import undone")
 
     # The browser gone with unsaved changes: the server keeps them when it ends, and the next start offers them.
