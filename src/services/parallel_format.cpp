@@ -15,28 +15,32 @@
 // once stay a few megabytes.
 static constexpr std::size_t PIECES_A_THREAD = 2;
 
-// Calls `work(k)` for each k from `first` to before `end`, on this thread
-// and up to `helpers` more, each taking the next piece not yet taken; the
-// first exception is thrown once all have ended.
-static void run_range(std::size_t first, std::size_t end, int helpers,
-                      const std::function<void(std::size_t)>& work)
+// The helpers a run may start beside the calling thread.
+static int helpers_here()
 {
-    std::atomic<std::size_t> next{first};
+    return process_processors() - 1;
+}
+
+void work_pieces(std::size_t pieces, const std::function<void(std::size_t piece)>& work)
+{
+    // Each thread, this one too, takes the next piece not yet taken.
+    int helpers = helpers_here();
+    std::atomic<std::size_t> next{0};
     std::exception_ptr failure;
     std::mutex failure_lock;
     auto take = [&] {
-        for (std::size_t k = next++; k < end; k = next++) {
+        for (std::size_t k = next++; k < pieces; k = next++) {
             try {
                 work(k);
             } catch (...) {
                 std::lock_guard<std::mutex> hold(failure_lock);
                 failure = failure ? failure : std::current_exception();
-                next = end; // no more pieces are begun
+                next = pieces; // no more pieces are begun
             }
         }
     };
     std::vector<std::thread> started;
-    for (int i = 0; i < helpers && started.size() + 1 < end - first; ++i) {
+    for (int i = 0; i < helpers && started.size() + 1 < pieces; ++i) {
         try {
             started.emplace_back(take);
         } catch (...) {
@@ -50,17 +54,6 @@ static void run_range(std::size_t first, std::size_t end, int helpers,
     if (failure) {
         std::rethrow_exception(failure);
     }
-}
-
-// The helpers a run may start beside the calling thread.
-static int helpers_here()
-{
-    return process_processors() - 1;
-}
-
-void work_pieces(std::size_t pieces, const std::function<void(std::size_t piece)>& work)
-{
-    run_range(0, pieces, helpers_here(), work);
 }
 
 // The pieces one after the other in this thread, one text reused.
