@@ -10,8 +10,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "editor/curses_screen.h"
+#include "editor/editor_actions.h"
 #include "editor/editor_fault.h"
-#include "editor/editor_keys.h"
+#include "editor/editor_key_loop.h"
 #include "editor/editor_terminal.h"
 #include "platform/console.h"
 #include "recovery/recovery.h"
@@ -19,20 +21,6 @@
 #include "session/edit_log.h"
 #include "session/session.h"
 #include "text/convert.h"
-
-// Colours only where the terminal has them and NO_COLOR is not set.
-static bool start_colours()
-{
-    const char* no_colour = std::getenv("NO_COLOR");
-    if (!has_colors() || (no_colour != nullptr && no_colour[0] != '\0')) {
-        return false;
-    }
-    start_color();
-    use_default_colors();
-    init_pair(1, COLOR_BLACK, COLOR_CYAN); // the cursor's row
-    init_pair(2, COLOR_WHITE, COLOR_BLUE); // the status line
-    return true;
-}
 
 // The sequences terminals send for these keys, known whatever the terminfo
 // entry says: tmux and screen send ESC [ 1 ~ for Home under an xterm entry
@@ -95,8 +83,9 @@ static bool run_on_screen(edit_session* session)
     bool colour = start_colours();
     // After ncurses, so that these signals only set a flag the key loop sees.
     console_catch_endings(true);
-    offer_recovery_keys(session, colour);
-    return console_caught_ending() == 0 && run_key_loop(session, colour);
+    editor_state state{session, {}, 0, 0};
+    offer_recovery(&state);
+    return console_caught_ending() == 0 && run_key_loop(&state, colour);
 }
 
 // Keeps the session's unsaved work where the next edit of the file finds

@@ -5,81 +5,78 @@
 #include "blocks/fields.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_form.h"
-#include "editor/editor_view.h"
-#include "editor/terminal_io.h"
-#include "platform/console.h"
+#include "editor/editor_layout.h"
+#include "editor/editor_prompts.h"
+#include "recovery/recovery.h"
 #include "services/list.h"
 #include "session/row_edits.h"
 #include "text/convert.h"
 #include "text/latin1.h"
 
-long page_rows()
+long page_rows(const editor_state* state)
 {
-    int rows = 0;
-    int columns = 0;
-    window_size(&rows, &columns);
-    return table_rows(rows, columns);
+    return table_rows(state->rows, state->columns);
 }
 
-static answer_kind move_by(edit_session* session, long rows)
+static editor_step move_by(editor_state* state, long rows)
 {
-    session_move_to(session, session->cursor + rows);
-    return ANSWER_TAKEN;
+    session_move_to(state->session, state->session->cursor + rows);
+    return editor_step::GOES_ON;
 }
 
-answer_kind move_up(edit_session* session, int /*key*/, bool /*colour*/)
+editor_step move_up(editor_state* state, const key_event& /*event*/)
 {
-    return move_by(session, -1);
+    return move_by(state, -1);
 }
 
-answer_kind move_down(edit_session* session, int /*key*/, bool /*colour*/)
+editor_step move_down(editor_state* state, const key_event& /*event*/)
 {
-    return move_by(session, 1);
+    return move_by(state, 1);
 }
 
-answer_kind page_up(edit_session* session, int /*key*/, bool /*colour*/)
+editor_step page_up(editor_state* state, const key_event& /*event*/)
 {
-    return move_by(session, -page_rows());
+    return move_by(state, -page_rows(state));
 }
 
-answer_kind page_down(edit_session* session, int /*key*/, bool /*colour*/)
+editor_step page_down(editor_state* state, const key_event& /*event*/)
 {
-    return move_by(session, page_rows());
+    return move_by(state, page_rows(state));
 }
 
-answer_kind half_page_up(edit_session* session, int /*key*/, bool /*colour*/)
+editor_step half_page_up(editor_state* state, const key_event& /*event*/)
 {
-    return move_by(session, -std::max(1L, page_rows() / 2));
+    return move_by(state, -std::max(1L, page_rows(state) / 2));
 }
 
-answer_kind half_page_down(edit_session* session, int /*key*/, bool /*colour*/)
+editor_step half_page_down(editor_state* state, const key_event& /*event*/)
 {
-    return move_by(session, std::max(1L, page_rows() / 2));
+    return move_by(state, std::max(1L, page_rows(state) / 2));
 }
 
-answer_kind to_first(edit_session* session, int /*key*/, bool /*colour*/)
+editor_step to_first(editor_state* state, const key_event& /*event*/)
 {
-    session_move_to(session, 0);
-    return ANSWER_TAKEN;
+    session_move_to(state->session, 0);
+    return editor_step::GOES_ON;
 }
 
-answer_kind to_last(edit_session* session, int /*key*/, bool /*colour*/)
+editor_step to_last(editor_state* state, const key_event& /*event*/)
 {
-    session_move_to(session, session_records(session) - 1);
-    return ANSWER_TAKEN;
+    session_move_to(state->session, session_records(state->session) - 1);
+    return editor_step::GOES_ON;
 }
 
-answer_kind columns_left(edit_session* session, int /*key*/, bool /*colour*/)
+editor_step columns_left(editor_state* state, const key_event& /*event*/)
 {
-    session->first_column = std::max(1, session->first_column - 1);
-    return ANSWER_TAKEN;
+    state->session->first_column = std::max(1, state->session->first_column - 1);
+    return editor_step::GOES_ON;
 }
 
-answer_kind columns_right(edit_session* session, int /*key*/, bool /*colour*/)
+editor_step columns_right(editor_state* state, const key_event& /*event*/)
 {
     auto last = static_cast<int>(table_header().size()) - 1;
-    session->first_column = std::min(last, session->first_column + 1);
-    return ANSWER_TAKEN;
+    state->session->first_column = std::min(last, state->session->first_column + 1);
+    return editor_step::GOES_ON;
 }
 
 // Finds the next record whose name holds `text` (with `backwards`, the
@@ -95,79 +92,49 @@ static void find_next(edit_session* session, const std::string& text, bool backw
     }
 }
 
-answer_kind find_name(edit_session* session, int /*key*/, bool colour)
+editor_step find_name(editor_state* state, const key_event& /*event*/)
 {
-    std::string text;
-    answer_kind asked = read_text(session, "/", &text, colour);
-    // Enter alone finds the last name again, as in less and vim.
-    text = text.empty() ? session->search : text;
-    if (asked == ANSWER_TAKEN && !text.empty()) {
-        session->search = text;
-        find_next(session, text, false);
-    }
-    return asked == ANSWER_ENDED ? ANSWER_ENDED : ANSWER_TAKEN;
+    ask_line(state, prompt_purpose::FIND, "/");
+    return editor_step::GOES_ON;
 }
 
-answer_kind find_again(edit_session* session, int key, bool /*colour*/)
+editor_step find_again(editor_state* state, const key_event& event)
 {
+    edit_session* session = state->session;
     if (session->search.empty()) {
         session->message = "nothing to find: / finds a name";
     } else {
-        find_next(session, session->search, key == 'N');
+        find_next(session, session->search, event.code == 'N');
     }
-    return ANSWER_TAKEN;
+    return editor_step::GOES_ON;
 }
 
-// A form's answer as a key's: only the end of the run is passed on.
-static answer_kind went_on(answer_kind answer)
-{
-    return answer == ANSWER_ENDED ? ANSWER_ENDED : ANSWER_TAKEN;
-}
-
-answer_kind edit_record(edit_session* session, int /*key*/, bool colour)
+editor_step edit_record(editor_state* state, const key_event& /*event*/)
 {
     cursor_target at{};
-    if (!session_target(session, &at)) {
-        return ANSWER_TAKEN;
+    if (!session_target(state->session, &at)) {
+        return editor_step::GOES_ON;
     }
-    const std::string& name = at.name;
-    int side = at.side;
-    std::string title =
-        side < 0 ? "Block " + shown_latin1(name.c_str())
-                 : std::string("The ") + side_name(side) + " structure part of " + shown_latin1(name.c_str());
-    block record = *at.record;
-    return went_on(run_form(session, form_of(&record, title), &record, colour,
-                            [&](const std::vector<field_value>& changed, std::string* why) {
-                                return set_at(session, session->cursor, changed, why);
-                            }));
+    std::string name = shown_latin1(at.name.c_str());
+    std::string title = at.side < 0 ? "Block " + name
+                                    : std::string("The ") + side_name(at.side) + " structure part of " + name;
+    open_form(state, prompt_purpose::EDIT_RECORD, form_of(at.record, title), at.record);
+    return editor_step::GOES_ON;
 }
 
-answer_kind add_block(edit_session* session, int /*key*/, bool colour)
+editor_step add_block(editor_state* state, const key_event& /*event*/)
 {
-    std::string name;
-    answer_kind asked = read_text(session, "Name of the new block: ", &name, colour);
-    if (asked != ANSWER_TAKEN) {
-        return went_on(asked);
-    }
-    // Refused at once, before anything is typed into the form for it.
-    std::string refusal = new_name_refusal(session->file.list, name.c_str(), &session->index);
-    if (!refusal.empty()) {
-        session->message = refusal;
-        return ANSWER_TAKEN;
-    }
-    return went_on(run_form(session, form_of(nullptr, "New block " + shown_latin1(name.c_str())), nullptr,
-                            colour, [&](const std::vector<field_value>& given, std::string* why) {
-                                return add_block_of(session, name, given, why);
-                            }));
+    ask_line(state, prompt_purpose::NEW_BLOCK_NAME, "Name of the new block: ");
+    return editor_step::GOES_ON;
 }
 
-answer_kind add_part(edit_session* session, int /*key*/, bool colour)
+editor_step add_part(editor_state* state, const key_event& /*event*/)
 {
     cursor_target at{};
-    if (!session_target(session, &at)) {
-        return ANSWER_TAKEN;
+    if (!session_target(state->session, &at)) {
+        return editor_step::GOES_ON;
     }
-    const std::string& name = at.name;
+    std::string name = shown_latin1(at.name.c_str());
     // Only the free sides are offered: a side with its flag set takes no second part.
     std::string offered;
     std::string keys;
@@ -179,143 +146,225 @@ answer_kind add_part(edit_session* session, int /*key*/, bool colour)
         }
     }
     if (keys.empty()) {
-        session->message = shown_latin1(name.c_str()) + " has a structure part on every side";
-        return ANSWER_TAKEN;
+        state->session->message = name + " has a structure part on every side";
+        return editor_step::GOES_ON;
     }
-    int key = ask_key(session,
-                      "Structure part of " + shown_latin1(name.c_str()) + " on which side: " + offered + "? ",
-                      keys, colour);
-    if (key <= 0) {
-        return key < 0 ? ANSWER_ENDED : ANSWER_TAKEN;
-    }
-    int side = 0;
-    while (side < SIDE_COUNT - 1 && side_name(side)[0] != key) {
-        ++side;
-    }
-    return went_on(run_form(session,
-                            form_of(nullptr, std::string("New ") + side_name(side) + " structure part of " +
-                                                 shown_latin1(name.c_str())),
-                            nullptr, colour, [&](const std::vector<field_value>& given, std::string* why) {
-                                return add_part_at(session, session->cursor, side, given, why);
-                            }));
+    ask_question(state, prompt_purpose::PART_SIDE,
+                 "Structure part of " + name + " on which side: " + offered + "? ", keys);
+    return editor_step::GOES_ON;
 }
 
-answer_kind remove_record(edit_session* session, int /*key*/, bool colour)
+editor_step remove_record(editor_state* state, const key_event& /*event*/)
 {
     cursor_target at{};
-    if (!session_target(session, &at)) {
-        return ANSWER_TAKEN;
+    if (!session_target(state->session, &at)) {
+        return editor_step::GOES_ON;
     }
-    const std::string& name = at.name;
-    int side = at.side;
-    std::string what =
-        side < 0 ? "block " + shown_latin1(name.c_str()) + " with its structure parts"
-                 : std::string("the ") + side_name(side) + " structure part of " + shown_latin1(name.c_str());
-    int key = ask_key(session, "Remove " + what + "? (y/n) ", "yn", colour);
-    if (key != 'y') {
-        return key < 0 ? ANSWER_ENDED : ANSWER_TAKEN;
-    }
-    std::string refusal;
-    if (!remove_at(session, session->cursor, &refusal)) {
-        session->message = refusal;
-    }
-    return ANSWER_TAKEN;
+    std::string name = shown_latin1(at.name.c_str());
+    std::string what = at.side < 0 ? "block " + name + " with its structure parts"
+                                   : std::string("the ") + side_name(at.side) + " structure part of " + name;
+    ask_question(state, prompt_purpose::REMOVE, "Remove " + what + "? (y/n) ", "yn");
+    return editor_step::GOES_ON;
 }
 
-answer_kind rename_block(edit_session* session, int /*key*/, bool colour)
+editor_step rename_block(editor_state* state, const key_event& /*event*/)
 {
     cursor_target at{};
-    if (!session_target(session, &at)) {
-        return ANSWER_TAKEN;
+    if (!session_target(state->session, &at)) {
+        return editor_step::GOES_ON;
     }
-    const std::string& name = at.name;
-    std::string new_name;
-    answer_kind asked =
-        read_text(session, "New name for " + shown_latin1(name.c_str()) + ": ", &new_name, colour);
-    std::string refusal;
-    if (asked == ANSWER_TAKEN && !rename_at(session, session->cursor, new_name, &refusal)) {
-        session->message = refusal;
-    }
-    return went_on(asked);
+    ask_line(state, prompt_purpose::RENAME, "New name for " + shown_latin1(at.name.c_str()) + ": ");
+    return editor_step::GOES_ON;
 }
 
-answer_kind undo_edit(edit_session* session, int /*key*/, bool /*colour*/)
+editor_step undo_edit(editor_state* state, const key_event& /*event*/)
 {
-    session_undo(session);
-    return ANSWER_TAKEN;
+    session_undo(state->session);
+    return editor_step::GOES_ON;
 }
 
-answer_kind redo_edit(edit_session* session, int /*key*/, bool /*colour*/)
+editor_step redo_edit(editor_state* state, const key_event& /*event*/)
 {
-    session_redo(session);
-    return ANSWER_TAKEN;
+    session_redo(state->session);
+    return editor_step::GOES_ON;
 }
 
-answer_kind command_line(edit_session* session, int /*key*/, bool colour)
+editor_step command_line(editor_state* state, const key_event& /*event*/)
 {
-    std::string text;
-    answer_kind asked = read_text(session, ":", &text, colour);
-    if (asked != ANSWER_TAKEN) {
-        return went_on(asked);
+    ask_line(state, prompt_purpose::COMMAND, ":");
+    return editor_step::GOES_ON;
+}
+
+editor_step save_file(editor_state* state, const key_event& /*event*/)
+{
+    session_save(state->session);
+    return editor_step::GOES_ON;
+}
+
+editor_step quit_editor(editor_state* state, const key_event& /*event*/)
+{
+    if (!state->session->modified) {
+        return editor_step::QUITS;
     }
-    editor_command_outcome outcome = run_editor_line(session, text);
-    if (outcome == EDITOR_COMMAND_QUIT) {
-        return ANSWER_CANCELLED;
-    }
-    return ANSWER_TAKEN;
+    ask_question(state, prompt_purpose::QUIT, "There are unsaved changes: (s)ave, (d)iscard, (c)ancel? ",
+                 "sdc");
+    return editor_step::GOES_ON;
 }
 
-answer_kind save_file(edit_session* session, int /*key*/, bool /*colour*/)
+editor_step show_key_page(editor_state* state, const key_event& /*event*/)
 {
-    session_save(session);
-    return ANSWER_TAKEN;
+    show_key_page_prompt(state);
+    return editor_step::GOES_ON;
 }
 
-answer_kind quit_editor(edit_session* session, int /*key*/, bool colour)
+editor_step suspend_editor(editor_state* /*state*/, const key_event& /*event*/)
 {
-    if (!session->modified) {
-        return ANSWER_CANCELLED;
-    }
-    int key = ask_key(session, "There are unsaved changes: (s)ave, (d)iscard, (c)ancel? ", "sdc", colour);
-    if (key < 0) {
-        return ANSWER_ENDED;
-    }
-    if (key == 'd' || (key == 's' && session_save(session))) {
-        return ANSWER_CANCELLED;
-    }
-    return ANSWER_TAKEN;
-}
-
-answer_kind show_key_page(edit_session* /*session*/, int /*key*/, bool /*colour*/)
-{
-    draw_key_page();
-    int key = next_key();
-    return run_ends(key) ? ANSWER_ENDED : ANSWER_TAKEN;
-}
-
-answer_kind suspend_editor(edit_session* /*session*/, int /*key*/, bool /*colour*/)
-{
-    stop_until_fg();
-    return ANSWER_TAKEN;
+    return editor_step::STOPS;
 }
 
 // The wheel scrolls by three rows, as terminals' own scrollback does; a
 // click selects a row and a double click opens its form.
-answer_kind use_mouse(edit_session* session, int key, bool colour)
+editor_step use_mouse(editor_state* state, const key_event& event)
 {
-    mouse_event event{};
-    if (!read_mouse(&event)) {
-        return ANSWER_TAKEN;
+    const mouse_event& mouse = event.mouse;
+    if ((mouse.buttons & (MOUSE_WHEEL_UP | MOUSE_WHEEL_DOWN)) != 0) {
+        return move_by(state, (mouse.buttons & MOUSE_WHEEL_UP) != 0 ? -3 : 3);
     }
-    if ((event.buttons & (MOUSE_WHEEL_UP | MOUSE_WHEEL_DOWN)) != 0) {
-        return move_by(session, (event.buttons & MOUSE_WHEEL_UP) != 0 ? -3 : 3);
+    if (mouse.buttons == 0 || mouse.row < 2 || mouse.row >= 2 + page_rows(state)) {
+        return editor_step::GOES_ON;
     }
-    if (event.row < 2 || event.row >= 2 + page_rows()) {
-        return ANSWER_TAKEN;
+    session_move_to(state->session, state->session->top + mouse.row - 2);
+    if ((mouse.buttons & MOUSE_DOUBLE_CLICK) != 0) {
+        return edit_record(state, event);
     }
-    session_move_to(session, session->top + event.row - 2);
-    if ((event.buttons & MOUSE_DOUBLE_CLICK) != 0) {
-        return edit_record(session, key, colour);
+    return editor_step::GOES_ON;
+}
+
+// The new block's name, refused at once, before anything is typed into
+// the form for it.
+static void name_new_block(editor_state* state, const std::string& name)
+{
+    edit_session* session = state->session;
+    std::string refusal = new_name_refusal(session->file.list, name.c_str(), &session->index);
+    if (!refusal.empty()) {
+        session->message = refusal;
+        return;
     }
-    return ANSWER_TAKEN;
+    open_form(state, prompt_purpose::NEW_BLOCK, form_of(nullptr, "New block " + shown_latin1(name.c_str())),
+              nullptr);
+    state->prompt.name = name;
+}
+
+editor_step answer_line(editor_state* state, const editor_prompt& asked, const std::string& text)
+{
+    edit_session* session = state->session;
+    std::string refusal;
+    switch (asked.purpose) {
+    case prompt_purpose::FIND:
+        // Enter alone finds the last name again, as in less and vim.
+        session->search = text.empty() ? session->search : text;
+        if (!session->search.empty()) {
+            find_next(session, session->search, false);
+        }
+        break;
+    case prompt_purpose::NEW_BLOCK_NAME:
+        name_new_block(state, text);
+        break;
+    case prompt_purpose::RENAME:
+        if (!rename_at(session, session->cursor, text, &refusal)) {
+            session->message = refusal;
+        }
+        break;
+    case prompt_purpose::COMMAND:
+        return run_editor_line(session, text) == EDITOR_COMMAND_QUIT ? editor_step::QUITS
+                                                                     : editor_step::GOES_ON;
+    default:
+        break;
+    }
+    return editor_step::GOES_ON;
+}
+
+// The form of a new part on the side whose key is `key`.
+static void open_part_form(editor_state* state, int key)
+{
+    int side = 0;
+    while (side < SIDE_COUNT - 1 && side_name(side)[0] != key) {
+        ++side;
+    }
+    cursor_target at{};
+    if (!session_target(state->session, &at)) {
+        return;
+    }
+    open_form(state, prompt_purpose::NEW_PART,
+              form_of(nullptr, std::string("New ") + side_name(side) + " structure part of " +
+                                   shown_latin1(at.name.c_str())),
+              nullptr);
+    state->prompt.side = side;
+}
+
+editor_step answer_question(editor_state* state, const editor_prompt& asked, int key)
+{
+    edit_session* session = state->session;
+    std::string refusal;
+    switch (asked.purpose) {
+    case prompt_purpose::PART_SIDE:
+        open_part_form(state, key);
+        break;
+    case prompt_purpose::REMOVE:
+        if (key == 'y' && !remove_at(session, session->cursor, &refusal)) {
+            session->message = refusal;
+        }
+        break;
+    case prompt_purpose::QUIT:
+        if (key == 'd' || (key == 's' && session_save(session))) {
+            return editor_step::QUITS;
+        }
+        break;
+    case prompt_purpose::RECOVERY:
+        if (key == 'y') {
+            (void)session_take_recovery(session, asked.recovery);
+        } else if (key == 'n') {
+            remove_recovery(asked.recovery.c_str());
+        }
+        break;
+    default:
+        break;
+    }
+    return editor_step::GOES_ON;
+}
+
+bool take_form(editor_state* state, const editor_prompt& asked, const std::vector<field_value>& changes,
+               std::string* refusal)
+{
+    edit_session* session = state->session;
+    switch (asked.purpose) {
+    case prompt_purpose::EDIT_RECORD:
+        return set_at(session, session->cursor, changes, refusal);
+    case prompt_purpose::NEW_BLOCK:
+        return add_block_of(session, asked.name, changes, refusal);
+    case prompt_purpose::NEW_PART:
+        return add_part_at(session, session->cursor, asked.side, changes, refusal);
+    default:
+        return true;
+    }
+}
+
+void offer_recovery(editor_state* state)
+{
+    edit_session* session = state->session;
+    if (!session->recovery_placed) {
+        return;
+    }
+    recovery_found found = find_recoveries(&session->recovery);
+    for (const std::string& other : found.other) {
+        session->message = "unsaved work of an earlier version of the file is kept in " +
+                           shown(other.c_str()) + " (railblocks edit it to see it)";
+    }
+    if (found.current.empty()) {
+        return;
+    }
+    // Short enough for 80 columns: the file's name would push the answers off the line.
+    ask_question(state, prompt_purpose::RECOVERY,
+                 "An earlier run left blocks it did not save: take them (y) or delete them (n)? ", "yn");
+    state->prompt.recovery = found.current;
 }

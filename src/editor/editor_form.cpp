@@ -6,8 +6,8 @@
 #include "blocks/rules.h"
 #include "blocks/tracks.h"
 #include "datafile/line_format.h"
+#include "editor/key_codes.h"
 #include "editor/line_editing.h"
-#include "editor/terminal_io.h"
 #include "edits/field_text.h"
 #include "text/convert.h"
 
@@ -167,29 +167,5 @@ void form_refused(form_view* form, const std::string& refusal)
             form->error_field = form->current;
             return;
         }
-    }
-}
-
-answer_kind run_form(edit_session* session, form_view form, const block* record, bool colour,
-                     const std::function<bool(const std::vector<field_value>&, std::string*)>& take)
-{
-    for (;;) {
-        draw_editor(session, &form, "", colour);
-        int key = next_key();
-        if (run_ends(key)) {
-            return ANSWER_ENDED;
-        }
-        form_step step = form_key(&form, key);
-        if (step == FORM_LEAVE) {
-            return ANSWER_CANCELLED;
-        }
-        if (step != FORM_TAKE) {
-            continue;
-        }
-        std::string refusal;
-        if (take(form_changes(&form, record), &refusal)) {
-            return ANSWER_TAKEN;
-        }
-        form_refused(&form, refusal); // shown with its rule, and not taken
     }
 }

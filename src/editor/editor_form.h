@@ -2,18 +2,29 @@
 // coded field shown and taken as words (CTC or ABS, yes or no, a
 // direction's words) with its choices beside it, each value edited as a
 // shell edits a line, and a value that breaks its rule said as soon as the
-// field is left.  The model below needs no terminal; `run_form` shows it.
+// field is left.  No terminal here: the editor's view shows a form.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "blocks/block.h"
-#include "editor/editor_questions.h"
-#include "editor/editor_view.h"
 #include "edits/edits.h"
-#include "session/session.h"
+
+// A form: a record's fields, their values as typed, and where typing goes.
+struct form_view {
+    std::string title;
+    std::vector<std::string> labels;
+    std::vector<std::string> values;
+    std::vector<std::vector<std::string>>
+        choices;       // a coded field's words, which Space steps through; else empty
+    int current;       // the field being typed in
+    std::size_t caret; // where in the current value the next key goes, in bytes
+    bool fresh;        // the next character typed replaces the whole value, shown marked
+    std::string error; // the rule a value broke, or empty
+    int error_field;   // the field whose value broke it, or -1
+    int track;         // the track the current field belongs to, marked on the diagram; or -1
+};
 
 // The form of `record`'s fields (empty values for a new record, when
 // `record` is null), titled `title`, the first field current and fresh.
@@ -48,9 +59,3 @@ std::vector<field_value> form_changes(const form_view* form, const block* record
 // After `take` refused the form with `refusal`: shows it, on the field it
 // names (or the first it says a track needs), that field current and fresh.  This function can't fail.
 void form_refused(form_view* form, const std::string& refusal);
-
-// Shows the form on the screen and carries out keys until `take` takes
-// its changes (it is given them and returns true, or false with the
-// refusal) or the form is left.  This function can't fail, but for memory.
-answer_kind run_form(edit_session* session, form_view form, const block* record, bool colour,
-                     const std::function<bool(const std::vector<field_value>&, std::string*)>& take);

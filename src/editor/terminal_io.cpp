@@ -41,17 +41,6 @@ void stop_until_fg()
     refresh();
 }
 
-int next_key()
-{
-    for (;;) {
-        int key = read_key();
-        if (key != control_key('Z')) {
-            return key;
-        }
-        stop_until_fg();
-    }
-}
-
 bool read_mouse(mouse_event* event)
 {
     MEVENT got{};

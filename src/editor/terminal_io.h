@@ -10,11 +10,6 @@
 // fail.
 int read_key();
 
-// The next key for a question, a form or a line being typed: a Ctrl-Z on
-// the way stops the editor until fg and is no key of theirs, so that what
-// was typed stands as it was.  This function can't fail.
-int next_key();
-
 // Stops the editor until the shell's fg, as less and vim do: the terminal
 // as it was before the editor, then the screen drawn again as it stood.
 // This function can't fail.
