@@ -6,6 +6,7 @@
 #include "blocks/rules.h"
 #include "blocks/tracks.h"
 #include "datafile/line_format.h"
+#include "editor/editor_keymap.h"
 #include "editor/key_codes.h"
 #include "editor/line_editing.h"
 #include "edits/field_text.h"
@@ -98,26 +99,9 @@ static void step_choice(form_view* form, int by)
     form->fresh = true;
 }
 
-form_step form_key(form_view* form, int key)
+// The current field's value edited as a line by `key`.
+form_step form_edit_value(form_view* form, int key)
 {
-    bool coded = !form->choices[static_cast<std::size_t>(form->current)].empty();
-    if (key == ESCAPE_KEY) {
-        return FORM_LEAVE;
-    }
-    if (key == '\n' || key == KEY_CODE_ENTER) {
-        judge_current(form);
-        return FORM_TAKE;
-    }
-    if (key == '\t' || key == KEY_CODE_DOWN || key == KEY_CODE_BACK_TAB || key == KEY_CODE_UP) {
-        judge_current(form);
-        bool forwards = key == '\t' || key == KEY_CODE_DOWN;
-        make_current(form, next_present(form, form->current, forwards ? 1 : -1));
-        return FORM_GOES_ON;
-    }
-    if (coded && (key == ' ' || key == KEY_CODE_RIGHT || key == KEY_CODE_LEFT)) {
-        step_choice(form, key == KEY_CODE_LEFT ? -1 : 1);
-        return FORM_GOES_ON;
-    }
     line_edit line{form->values[static_cast<std::size_t>(form->current)], form->caret, form->fresh};
     if (!line_edit_key(&line, key)) {
         return FORM_OTHER;
@@ -126,6 +110,51 @@ form_step form_key(form_view* form, int key)
     form->caret = line.caret;
     form->fresh = line.fresh;
     return FORM_GOES_ON;
+}
+
+static bool current_coded(const form_view* form)
+{
+    return !form->choices[static_cast<std::size_t>(form->current)].empty();
+}
+
+form_step form_next_field(form_view* form, int /*key*/)
+{
+    judge_current(form);
+    make_current(form, next_present(form, form->current, 1));
+    return FORM_GOES_ON;
+}
+
+form_step form_previous_field(form_view* form, int /*key*/)
+{
+    judge_current(form);
+    make_current(form, next_present(form, form->current, -1));
+    return FORM_GOES_ON;
+}
+
+form_step form_word_or_type(form_view* form, int key)
+{
+    if (!current_coded(form)) {
+        return form_edit_value(form, key);
+    }
+    step_choice(form, key == KEY_CODE_LEFT ? -1 : 1);
+    return FORM_GOES_ON;
+}
+
+form_step form_take(form_view* form, int /*key*/)
+{
+    judge_current(form);
+    return FORM_TAKE;
+}
+
+form_step form_leave(form_view* /*form*/, int /*key*/)
+{
+    return FORM_LEAVE;
+}
+
+form_step form_key(form_view* form, int key)
+{
+    const editor_key* named = form_key_of(key);
+    return named != nullptr ? named->on_form(form, key) : form_edit_value(form, key);
 }
 
 std::vector<field_value> form_changes(const form_view* form, const block* record)

@@ -45,11 +45,21 @@ enum form_step {
     FORM_OTHER,   // no key of the form
 };
 
-// Carries out `key` on `form`: Tab, Down, Shift-Tab and Up go to the next
-// or the previous field that is not absent, judging the one left by its rule; Space, Left and
-// Right step through a coded field's words; every other key edits the
-// value as `line_edit_key` does.  This function can't fail, but for memory.
+// Carries out `key` on `form` as the form's key table says
+// (editor_keymap.h); any other key edits the current value as
+// `line_edit_key` does, FORM_OTHER when that takes no such key.  This
+// function can't fail, but for memory.
 form_step form_key(form_view* form, int key);
+
+// What the form's keys do, each given the key that asked for it.  None can
+// fail, but for memory.
+form_step form_next_field(form_view* form, int key);     // judges the field left, then the next present one
+form_step form_previous_field(form_view* form, int key); // the same, the one before
+form_step form_word_or_type(form_view* form,
+                            int key); // a coded field's next word (Left: the one before); else typed
+form_step form_edit_value(form_view* form, int key); // the current value edited as a line
+form_step form_take(form_view* form, int key);       // judges the current field: the form is to be taken
+form_step form_leave(form_view* form, int key);      // the form is to be left unchanged
 
 // The fields whose values differ from those the form was made with (for a
 // new record, those given at all), as an edit takes them.  This function

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "editor/editor_keymap.h"
 #include "editor/key_codes.h"
+
 line_edit line_of(const std::string& text, bool fresh)
 {
     return {text, text.size(), fresh};
@@ -30,12 +32,55 @@ static std::size_t word_start(const std::string& text, std::size_t at)
     return at;
 }
 
-// The keys that move the caret or take text; false for any other.
-static bool edit_in_place(line_edit* line, int key)
+void line_caret_sideways(line_edit* line, int key)
+{
+    if (key == KEY_CODE_LEFT) {
+        line->caret -= line->caret > 0 ? 1U : 0U;
+    } else {
+        line->caret += line->caret < line->text.size() ? 1U : 0U;
+    }
+}
+
+void line_to_start(line_edit* line, int /*key*/)
+{
+    line->caret = 0;
+}
+
+void line_to_end(line_edit* line, int /*key*/)
+{
+    line->caret = line->text.size();
+}
+
+void line_cut_around(line_edit* line, int key)
+{
+    if (key == control_key('U')) {
+        line->text.erase(0, line->caret);
+        line->caret = 0;
+    } else {
+        line->text.erase(line->caret);
+    }
+}
+
+void line_cut_word(line_edit* line, int /*key*/)
+{
+    std::size_t start = word_start(line->text, line->caret);
+    line->text.erase(start, line->caret - start);
+    line->caret = start;
+}
+
+// Typing: a character in, or Backspace and Delete taking one out; false
+// for any other key.
+static bool type_key(line_edit* line, int key)
 {
     std::string& text = line->text;
     std::size_t& caret = line->caret;
-    if (is_backspace(key)) {
+    if (is_printable(key)) {
+        if (line->fresh) {
+            text.clear();
+            caret = 0;
+        }
+        text.insert(caret++, 1, static_cast<char>(key));
+    } else if (is_backspace(key)) {
         if (caret > 0) {
             text.erase(--caret, 1);
         }
@@ -43,23 +88,6 @@ static bool edit_in_place(line_edit* line, int key)
         if (caret < text.size()) {
             text.erase(caret, 1);
         }
-    } else if (key == KEY_CODE_LEFT) {
-        caret -= caret > 0 ? 1U : 0U;
-    } else if (key == KEY_CODE_RIGHT) {
-        caret += caret < text.size() ? 1U : 0U;
-    } else if (key == KEY_CODE_HOME || key == control_key('A')) {
-        caret = 0;
-    } else if (key == KEY_CODE_END || key == control_key('E')) {
-        caret = text.size();
-    } else if (key == control_key('U')) {
-        text.erase(0, caret);
-        caret = 0;
-    } else if (key == control_key('K')) {
-        text.erase(caret);
-    } else if (key == control_key('W')) {
-        std::size_t start = word_start(text, caret);
-        text.erase(start, caret - start);
-        caret = start;
     } else {
         return false;
     }
@@ -68,17 +96,11 @@ static bool edit_in_place(line_edit* line, int key)
 
 bool line_edit_key(line_edit* line, int key)
 {
-    if (is_printable(key)) {
-        if (line->fresh) {
-            line->text.clear();
-            line->caret = 0;
-            line->fresh = false;
-        }
-        line->text.insert(line->caret++, 1, static_cast<char>(key));
-        return true;
-    }
     line->caret = std::min(line->caret, line->text.size());
-    if (!edit_in_place(line, key)) {
+    const editor_key* named = line_key_of(key);
+    if (named != nullptr) {
+        named->on_line(line, key);
+    } else if (!type_key(line, key)) {
         return false;
     }
     line->fresh = false;

@@ -19,10 +19,19 @@ line_edit line_of(const std::string& text, bool fresh);
 
 // Carries out `key` (editor/key_codes.h) on `line`: a printable character
 // goes in at the caret (replacing a fresh text); Backspace and Delete take
-// the character before or under the caret; Left, Right, Home, End, Ctrl-A
-// and Ctrl-E move the caret; Ctrl-U takes the text before the caret,
-// Ctrl-K the text from it, Ctrl-W the word before it.  Every key but a
-// printable one makes the text no longer fresh.  Returns false, the line
-// untouched, for a key that is none of these.  This function can't fail,
-// but for memory.
+// the character before or under the caret; a key of the line's in the key
+// table (editor_keymap.h: Left, Right, Home, End, Ctrl-A, Ctrl-E, Ctrl-U,
+// Ctrl-K, Ctrl-W) does what the table says.  Every key but a printable
+// one makes the text no longer fresh.  Returns false, the line untouched,
+// for a key that is none of these.  This function can't fail, but for
+// memory.
 bool line_edit_key(line_edit* line, int key);
+
+// The edits the key table gives the keys of a line, each given the key
+// that asked for it, the caret within the text.  None can fail, but for
+// memory.
+void line_caret_sideways(line_edit* line, int key); // Left a character back, Right one on
+void line_to_start(line_edit* line, int key);
+void line_to_end(line_edit* line, int key);
+void line_cut_around(line_edit* line, int key); // Ctrl-U the text before the caret, Ctrl-K from it
+void line_cut_word(line_edit* line, int key);   // the word before the caret

@@ -238,9 +238,9 @@ TEST(EditorForm, AWrongValueIsSaidWhenItsFieldIsLeftAndTheRefusalNamesItsField)
     EXPECT_EQ(given[0].value, "M");
 }
 
-TEST(EditorKeys, EveryKeyTheTablesNameIsOneTheEditorOrTheFormCarriesOut)
+TEST(EditorKeys, EachCodeLeadsToTheOneRowThatNamesItAndItsAction)
 {
-    // The table's keys lead to their own entry, and no code to two.
+    // The table's keys act on the editor, the form's on the form; no code leads to two rows.
     for (const editor_key& key : table_keys()) {
         for (int code : key.codes) {
             if (code != 0) {
@@ -248,19 +248,26 @@ TEST(EditorKeys, EveryKeyTheTablesNameIsOneTheEditorOrTheFormCarriesOut)
             }
         }
         EXPECT_NE(key.action, nullptr) << key.keys;
+        EXPECT_EQ(key.on_form, nullptr) << key.keys;
     }
     EXPECT_EQ(key_of('Z'), nullptr);
-    // Each form key is one the form takes, on a text field and (Space, Left, Right) a coded one.
-    block record = main_block();
+    int line_keys = 0;
     for (const editor_key& key : form_keys()) {
         for (int code : key.codes) {
-            if (code == 0) {
-                continue;
+            if (code != 0) {
+                EXPECT_EQ(form_key_of(code), &key) << key.keys << ", code " << code;
+                EXPECT_EQ(line_key_of(code), key.on_line != nullptr ? &key : nullptr) << key.keys;
             }
-            form_view form = form_of(&record, "Block MAIN");
-            EXPECT_NE(form_key(&form, code), FORM_OTHER) << key.keys << ", code " << code;
         }
+        EXPECT_NE(key.on_form, nullptr) << key.keys;
+        EXPECT_EQ(key.action, nullptr) << key.keys;
+        line_keys += key.on_line != nullptr ? 1 : 0;
     }
+    EXPECT_EQ(line_keys, 5) << "Left and Right, Home, End, the cuts around the caret, the cut of a word";
+    // Typing is no row's: a letter, Backspace and Delete edit the value.
+    EXPECT_EQ(form_key_of('Z'), nullptr);
+    EXPECT_EQ(form_key_of(KEY_CODE_BACKSPACE), nullptr);
+    EXPECT_EQ(line_key_of(KEY_CODE_DELETE), nullptr);
 }
 
 TEST(EditorKeys, TheKeyLineAndThePageAreLaidOutByTheTable)
