@@ -23,6 +23,7 @@
 #include "services/common.h"
 #include "services/exchange.h"
 #include "services/list.h"
+#include "session/edit_verbs.h"
 #if defined(RAILBLOCKS_EDITOR)
 #include "editor/editor.h"
 #if defined(RAILBLOCKS_EDITOR)
@@ -161,57 +162,6 @@ static const char book_help[] =
     "  railblocks book layout.dat -o layout.html\n"
     "  railblocks book layout.dat -o layout.pdf --paper a4\n";
 
-static const char set_help[] =
-    "Usage: railblocks set NAME [--part SIDE] FIELD=VALUE... [FILE]\n"
-    "Changes fields of the block NAME, or with --part (left, right, top or bottom)\n"
-    "of its structure part of that side, by the CSV column names of export:\n"
-    "length, unit, through_signal, through_speed, through_direction, and\n"
-    "cross_, left_to_top_, right_to_top_, left_to_bottom_ and right_to_bottom_\n"
-    "with exists, signal, speed and direction.  Every value is checked by the\n"
-    "rules the dialogues apply:\n"
-    "{rules}"
-    "cross_exists=0 clears the cross track's values and through_signal=CTC its\n"
-    "direction.  Silent when done; a refused edit changes nothing, says why and\n"
-    "exits with 1.\n"
-    "\n"
-    "Example:\n"
-    "  railblocks set main --part left through_speed=40 layout.dat\n";
-
-static const char add_help[] =
-    "Usage: railblocks add NAME [--part SIDE | --at ROW] FIELD=VALUE... [FILE]\n"
-    "Adds the block NAME at the end of FILE (created when missing), or with\n"
-    "--at at row ROW of list's table (from 1), where a block begins, or with\n"
-    "--part a structure part on a free side of the block NAME, in its place.\n"
-    "length, unit, through_signal and through_speed are required, and\n"
-    "through_direction under ABS; every other field is 0 unless given.\n"
-    "\n"
-    "Example:\n"
-    "  railblocks add spur length=120 unit=FEET through_signal=ABS through_speed=10 through_direction=3\n";
-
-static const char remove_help[] =
-    "Usage: railblocks remove NAME --part SIDE [FILE]\n"
-    "Removes the structure part of SIDE (left, right, top or bottom) of the block\n"
-    "NAME and clears the block's flag for that side.\n"
-    "\n"
-    "Example:\n"
-    "  railblocks remove main --part top layout.dat\n";
-
-static const char rename_help[] = "Usage: railblocks rename OLD NEW [FILE]\n"
-                                  "Gives the block OLD and its structure parts the name NEW (one word of at\n"
-                                  "most 11 characters, kept in capitals), which no record may have already.\n"
-                                  "\n"
-                                  "Example:\n"
-                                  "  railblocks rename yard depot layout.dat\n";
-
-static const char delete_help[] =
-    "Usage: railblocks delete NAME [FILE]\n"
-    "Deletes every record named NAME, as the menu's Delete does: the block with\n"
-    "its structure parts, and any other record of that name, and says how many\n"
-    "records went.\n"
-    "\n"
-    "Example:\n"
-    "  railblocks delete yard layout.dat\n";
-
 static const char recover_help[] =
     "Usage: railblocks recover --list\n"
     "       railblocks recover RECOVERY [FILE]\n"
@@ -245,9 +195,12 @@ static const char edit_help[] =
 #else
 // What a build without the full-screen editor says of it, in its help and
 // when asked to edit: where the editing is instead.
-static const char no_editor[] =
-    "this build has no full-screen editor; 'railblocks serve FILE' edits the layout in a browser, and "
-    "set, add, remove, rename and delete change it from the command line";
+static std::string no_editor()
+{
+    return "this build has no full-screen editor; 'railblocks serve FILE' edits the layout in a browser, "
+           "and " +
+           edit_verb_names(" and ") + " change it from the command line";
+}
 
 static const char edit_absent_help[] = "Usage: railblocks edit [--log LOG] [FILE]\n";
 
@@ -255,7 +208,7 @@ static const char edit_absent_help[] = "Usage: railblocks edit [--log LOG] [FILE
 // in lines of at most 76 characters, as the other helps are.
 static std::string no_editor_help()
 {
-    std::string text = std::string(no_editor) + ".";
+    std::string text = no_editor() + ".";
     text[0] = 'T';
     std::size_t line = 0;
     for (std::size_t blank = text.find(' '); blank != std::string::npos; blank = text.find(' ', blank + 1)) {
@@ -797,7 +750,7 @@ static int run_edit(const char* command, int argc, char** argv)
 #if defined(RAILBLOCKS_EDITOR)
     return editor_command(path, log.empty() ? nullptr : log.c_str());
 #else
-    tell(no_editor);
+    tell(no_editor());
     return 2;
 #endif
 }
@@ -820,6 +773,14 @@ static int run_serve(const char* command, int argc, char** argv)
     return serve_command(path, options);
 }
 
+// The row of an edit command: its name, words, summary and help the edit
+// verb's, run by `run`.
+static command_entry edit_entry(verb_kind kind, int (*run)(const char*, int, char**))
+{
+    const edit_verb& verb = edit_verb_of(kind);
+    return {verb.name, verb.words, verb.summary, verb.help, run, nullptr};
+}
+
 // The commands: each its arguments and summary as the usage lists them,
 // its help, and what runs it, in the order the usage lists them.
 static const command_entry commands[] = {
@@ -833,15 +794,11 @@ static const command_entry commands[] = {
      draw_help, run_draw, nullptr},
     {"book", "[FILE] [-o OUT] [--paper P] [--order O]", "a layout book to print, as HTML or PDF", book_help,
      run_book, nullptr},
-    {"set", "NAME [--part SIDE] FIELD=VALUE... [FILE]", "change fields of a block or of one of its parts",
-     set_help, run_set_or_add, nullptr},
-    {"add", "NAME [--part SIDE | --at ROW] FIELD=VALUE... [FILE]",
-     "add a block, or a structure part on a free side", add_help, run_set_or_add, nullptr},
-    {"remove", "NAME --part SIDE [FILE]", "remove a block's structure part", remove_help, run_remove,
-     nullptr},
-    {"rename", "OLD NEW [FILE]", "rename a block with its parts", rename_help, run_rename_or_delete, nullptr},
-    {"delete", "NAME [FILE]", "delete every record of the name NAME", delete_help, run_rename_or_delete,
-     nullptr},
+    edit_entry(VERB_SET, run_set_or_add),
+    edit_entry(VERB_ADD, run_set_or_add),
+    edit_entry(VERB_REMOVE, run_remove),
+    edit_entry(VERB_RENAME, run_rename_or_delete),
+    edit_entry(VERB_DELETE, run_rename_or_delete),
 #if defined(RAILBLOCKS_EDITOR)
     {"edit", "[--log LOG] [FILE]", "the full-screen editor", edit_help, run_edit, edit_keys_help},
 #else

@@ -19,6 +19,7 @@
 #include "recovery/recovery.h"
 #include "services/common.h"
 #include "session/edit_log.h"
+#include "session/edit_verbs.h"
 #include "session/session.h"
 #include "text/convert.h"
 
@@ -104,8 +105,8 @@ int editor_command(const char* path, const char* log)
     std::string refusal = isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0 ? "edit needs a terminal"
                                                                                   : terminal_refusal();
     if (!refusal.empty()) {
-        tell(refusal + "; scripts change a data file with set, add, remove, rename and delete "
-                       "(try 'railblocks help set')");
+        tell(refusal + "; scripts change a data file with " + edit_verb_names(" and ") +
+             " (try 'railblocks help set')");
         return 2;
     }
     edit_session session{};

@@ -7,6 +7,7 @@
 #include "blocks/relation.h"
 #include "blocks/rules.h"
 #include "editor/editor_form.h"
+#include "session/edit_verbs.h"
 #include "text/convert.h"
 #include "text/latin1.h"
 
@@ -148,7 +149,8 @@ static const block* part_record(const edit_session* session, const std::string& 
     return nullptr;
 }
 
-static editor_command_outcome edit_by_words(edit_session* session, const std::vector<std::string>& words)
+static editor_command_outcome edit_by_words(edit_session* session, const edit_verb& meant,
+                                            const std::vector<std::string>& words)
 {
     const std::string& verb = words[0];
     edit_words read{};
@@ -156,11 +158,15 @@ static editor_command_outcome edit_by_words(edit_session* session, const std::ve
     if (!read_edit_words(words, &read, &why)) {
         return refused(session, verb + ": " + why);
     }
+    // As the command line refuses it: a part named to a verb of whole blocks would be passed by.
+    if (read.side >= 0 && (meant.takes & TAKES_PART) == 0) {
+        return refused(session, verb + ": unexpected argument '--part'");
+    }
     std::string name;
     long place = -1;
     const block* first = session->file.list;
     const list_index* known = &session->index;
-    bool adding = verb == "add";
+    bool adding = meant.kind == VERB_ADD;
     if (adding && read.side < 0) {
         if (read.rest.empty()) {
             return refused(session, "add: the new block needs a name (:add NAME FIELD=VALUE...)");
@@ -170,7 +176,7 @@ static editor_command_outcome edit_by_words(edit_session* session, const std::ve
                     [&] { return add_lines(name, -1, read.values); });
     }
     std::string new_name;
-    if (verb == "rename") {
+    if ((meant.takes & TAKES_NEW_NAME) != 0) {
         // One word: the new name of the block under the cursor; two: the old name and the new.
         if (read.rest.empty() || read.rest.size() > 2) {
             return refused(session, "rename: give the new name (:rename [OLD] NEW)");
@@ -178,33 +184,33 @@ static editor_command_outcome edit_by_words(edit_session* session, const std::ve
         new_name = wanted_name(read.rest.back().c_str());
         read.rest.pop_back();
     }
-    bool on_part = verb == "set" || verb == "remove";
+    bool on_part = (meant.takes & TAKES_PART) != 0 && !adding;
     if (!meant_block(session, &read, on_part, &name, &place)) {
         return refused(session, verb + ": there is no record to act on");
     }
     // A word the command has no place for is refused, as the command line refuses it.
-    bool takes_fields = verb == "set" || verb == "add";
+    bool takes_fields = (meant.takes & TAKES_FIELDS) != 0;
     if (!takes_fields && (!read.rest.empty() || !read.values.empty())) {
         const std::string& extra = !read.rest.empty()
                                        ? read.rest.front()
                                        : read.values.front().field + "=" + read.values.front().value;
         return refused(session, verb + ": unexpected argument '" + shown(extra.c_str()) + "'");
     }
-    if (verb == "rename") {
+    if (meant.kind == VERB_RENAME) {
         return made(session, plan_rename(first, name.c_str(), new_name.c_str(), known, place),
                     [&] { return rename_lines(name, new_name); });
     }
     if (!read.rest.empty()) {
         return refused(session, verb + ": '" + shown(read.rest.front().c_str()) + "' is not FIELD=VALUE");
     }
-    if (verb == "delete") {
+    if (meant.kind == VERB_DELETE) {
         edit_plan plan = plan_delete(first, name.c_str(), known, place);
         return made(session, plan, [&] { return delete_lines(name, plan.change); });
     }
-    if (verb == "remove") {
-        if (read.side < 0) {
-            return refused(session, "remove: --part SIDE names the part to remove");
-        }
+    if ((meant.takes & NEEDS_PART) != 0 && read.side < 0) {
+        return refused(session, verb + ": --part SIDE names the part to " + verb);
+    }
+    if (meant.kind == VERB_REMOVE) {
         const block* part = part_record(session, name, read.side, place);
         edit_plan plan = plan_remove_part(first, name.c_str(), read.side, known, place);
         return made(session, plan,
@@ -267,12 +273,10 @@ editor_command_outcome run_editor_line(edit_session* session, const std::string&
     if (verb == "wq" || verb == "x") {
         return session_save(session) ? EDITOR_COMMAND_QUIT : EDITOR_COMMAND_REFUSED;
     }
-    for (const char* known : {"set", "add", "remove", "rename", "delete"}) {
-        if (verb == known) {
-            return edit_by_words(session, words);
-        }
+    const edit_verb* meant = edit_verb_named(verb);
+    if (meant != nullptr) {
+        return edit_by_words(session, *meant, words);
     }
-    return refused(session, "unknown command '" + shown(verb.c_str()) +
-                                "': set, add, remove, rename, delete, "
-                                "w, w NAME, w! NAME, saveas NAME, q, q!, wq");
+    return refused(session, "unknown command '" + shown(verb.c_str()) + "': " + edit_verb_names(", ") +
+                                ", w, w NAME, w! NAME, saveas NAME, q, q!, wq");
 }

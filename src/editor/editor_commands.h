@@ -23,8 +23,8 @@ enum editor_command_outcome {
     EDITOR_COMMAND_QUIT,    // the editor is to end
 };
 
-// Carries out one line typed after ':': set, add, remove, rename and
-// delete as the command line has them (NAME left out: the block under the
+// Carries out one line typed after ':': the edit verbs (edit_verbs.h:
+// set, add, remove, rename and delete) as the command line has them (NAME left out: the block under the
 // cursor, and for set and remove on a part's row, that part), w (save),
 // w NAME (a copy of the records to the new file NAME; w! NAME over a file
 // there), saveas NAME (the same, then NAME is edited; saveas! NAME over a

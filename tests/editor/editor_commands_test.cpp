@@ -99,7 +99,13 @@ TEST_F(CommandLineTest, EachCommandActsOnTheRecordNamedOrUnderTheCursor)
         {0, "remove MAIN --part left --part right", EDITOR_COMMAND_REFUSED, "remove: --part is given twice"},
         {0, "set --part left --part right through_speed=30", EDITOR_COMMAND_REFUSED,
          "set: --part is given twice"},
-        {0, "frobnicate", EDITOR_COMMAND_REFUSED, "unknown command 'frobnicate'"},
+        // A part named to a verb of whole blocks is refused, not passed by: the whole block stays.
+        {0, "delete YD --part left", EDITOR_COMMAND_REFUSED, "delete: unexpected argument '--part'"},
+        {0, "rename --part top YD DEPOT", EDITOR_COMMAND_REFUSED, "rename: unexpected argument '--part'"},
+        {0, "frobnicate", EDITOR_COMMAND_REFUSED,
+         "unknown command 'frobnicate': set, add, remove, rename, delete, w, w NAME, w! NAME, saveas NAME, "
+         "q, "
+         "q!, wq"},
         {0, "q", EDITOR_COMMAND_REFUSED, "there are unsaved changes"},
     };
     for (const command_case& c : cases) {
