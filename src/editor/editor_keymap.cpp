@@ -1,23 +1,15 @@
 #include "editor/editor_keymap.h"
 
 #include <algorithm>
+
 // By the order people look for them in: moving, finding, editing, then
-// the file and the program.
+// the file and the program; one key a line, as the table reads.
+// clang-format off
 static const editor_key table[] = {
     {{KEY_CODE_UP, 'k'}, "Up, k", "j/k move", 12, "up a record", move_up, nullptr, nullptr},
     {{KEY_CODE_DOWN, 'j'}, "Down, j", nullptr, 0, "down a record", move_down, nullptr, nullptr},
-    {{KEY_CODE_PAGE_UP, control_key('B')},
-     "PgUp, Ctrl-B",
-     nullptr,
-     0,
-     "a page up",
-     page_up,
-     nullptr,
-     nullptr},
-    // One key a line, as the table reads.
-    // clang-format off
+    {{KEY_CODE_PAGE_UP, control_key('B')}, "PgUp, Ctrl-B", nullptr, 0, "a page up", page_up, nullptr, nullptr},
     {{KEY_CODE_PAGE_DOWN, ' ', control_key('F')}, "PgDn, Space, Ctrl-F", nullptr, 0, "a page down", page_down, nullptr, nullptr},
-    // clang-format on
     {{control_key('U')}, "Ctrl-U", nullptr, 0, "half a page up", half_page_up, nullptr, nullptr},
     {{control_key('D')}, "Ctrl-D", nullptr, 0, "half a page down", half_page_down, nullptr, nullptr},
     {{KEY_CODE_HOME, 'g'}, "Home, g", nullptr, 0, "to the first", to_first, nullptr, nullptr},
@@ -27,24 +19,10 @@ static const editor_key table[] = {
     {{KEY_CODE_MOUSE}, "click, wheel", nullptr, 0, "select, scroll", use_mouse, nullptr, nullptr},
     {{'/'}, "/", "/ find", 5, "find a name", find_name, nullptr, nullptr},
     {{'n', 'N'}, "n, N", "n next", 6, "next, previous", find_again, nullptr, nullptr},
-    {{'\n', KEY_CODE_ENTER},
-     "Enter, double click",
-     "Enter edit",
-     4,
-     "edit in a form",
-     edit_record,
-     nullptr,
-     nullptr},
+    {{'\n', KEY_CODE_ENTER}, "Enter, double click", "Enter edit", 4, "edit in a form", edit_record, nullptr, nullptr},
     {{'a'}, "a", "a add", 9, "add a block", add_block, nullptr, nullptr},
     {{'p'}, "p", "p part", 10, "add a part", add_part, nullptr, nullptr},
-    {{'x', KEY_CODE_DELETE},
-     "x, Delete",
-     "x delete",
-     11,
-     "remove the record",
-     remove_record,
-     nullptr,
-     nullptr},
+    {{'x', KEY_CODE_DELETE}, "x, Delete", "x delete", 11, "remove the record", remove_record, nullptr, nullptr},
     {{'r'}, "r", "r rename", 13, "rename the block", rename_block, nullptr, nullptr},
     {{'u'}, "u", "u undo", 7, "undo", undo_edit, nullptr, nullptr},
     {{control_key('R')}, "Ctrl-R", "^R redo", 8, "redo", redo_edit, nullptr, nullptr},
@@ -54,63 +32,24 @@ static const editor_key table[] = {
     {{'?'}, "?", "? keys", 3, "every key", show_key_page, nullptr, nullptr},
     {{control_key('Z')}, "Ctrl-Z", nullptr, 0, "stop until fg", suspend_editor, nullptr, nullptr},
 };
+// clang-format on
 
 // The form's: what a key does to the form, and for the keys that edit a
 // value, what they do to any line typed.
+// clang-format off
 static const editor_key form[] = {
-    {{'\t', KEY_CODE_DOWN},
-     "Tab, Down",
-     "Tab/Down next",
-     1,
-     "the next field",
-     nullptr,
-     form_next_field,
-     nullptr},
-    {{KEY_CODE_BACK_TAB, KEY_CODE_UP},
-     "Shift-Tab, Up",
-     "Up back",
-     2,
-     "the field before",
-     nullptr,
-     form_previous_field,
-     nullptr},
+    {{'\t', KEY_CODE_DOWN}, "Tab, Down", "Tab/Down next", 1, "the next field", nullptr, form_next_field, nullptr},
+    {{KEY_CODE_BACK_TAB, KEY_CODE_UP}, "Shift-Tab, Up", "Up back", 2, "the field before", nullptr, form_previous_field, nullptr},
     {{' '}, "Space", "Space choose", 3, "next word (coded)", nullptr, form_word_or_type, nullptr},
-    {{KEY_CODE_LEFT, KEY_CODE_RIGHT},
-     "Left, Right",
-     nullptr,
-     0,
-     "word, or the caret",
-     nullptr,
-     form_word_or_type,
-     line_caret_sideways},
-    {{KEY_CODE_HOME, control_key('A')},
-     "Home, Ctrl-A",
-     nullptr,
-     0,
-     "to the start",
-     nullptr,
-     form_edit_value,
-     line_to_start},
-    {{KEY_CODE_END, control_key('E')},
-     "End, Ctrl-E",
-     nullptr,
-     0,
-     "to the end",
-     nullptr,
-     form_edit_value,
-     line_to_end},
-    {{control_key('U'), control_key('K')},
-     "Ctrl-U, Ctrl-K",
-     nullptr,
-     0,
-     "cut before, after",
-     nullptr,
-     form_edit_value,
-     line_cut_around},
+    {{KEY_CODE_LEFT, KEY_CODE_RIGHT}, "Left, Right", nullptr, 0, "word, or the caret", nullptr, form_word_or_type, line_caret_sideways},
+    {{KEY_CODE_HOME, control_key('A')}, "Home, Ctrl-A", nullptr, 0, "to the start", nullptr, form_edit_value, line_to_start},
+    {{KEY_CODE_END, control_key('E')}, "End, Ctrl-E", nullptr, 0, "to the end", nullptr, form_edit_value, line_to_end},
+    {{control_key('U'), control_key('K')}, "Ctrl-U, Ctrl-K", nullptr, 0, "cut before, after", nullptr, form_edit_value, line_cut_around},
     {{control_key('W')}, "Ctrl-W", nullptr, 0, "cut a word", nullptr, form_edit_value, line_cut_word},
     {{'\n', KEY_CODE_ENTER}, "Enter", "Enter take", 4, "take the form", nullptr, form_take, nullptr},
     {{ESCAPE_KEY}, "Esc", "Esc leave unchanged", 5, "leave unchanged", nullptr, form_leave, nullptr},
 };
+// clang-format on
 
 // The key of `keys` that `code` asks for and that `wanted` says it has an
 // action of the kind, or null.

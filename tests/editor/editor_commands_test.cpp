@@ -18,22 +18,13 @@
 #include "session/edit_log.h"
 #include "session/session.h"
 #include "support/folder.h"
+#include "support/lists.h"
+#include "support/memory_file.h"
 
 namespace {
 
 const std::string zeros20 = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
-// MAIN with a left and a bottom part.
-const std::string layout =
-    "MAIN  1234.50 FEET 1 40 0 1 0 0 1" + zeros20 + "MAIN   500.00 METER 0 25 3 0 1 0 0" + zeros20 +
-    "MAIN   500.00 METER 0 25 3 0 0 1 0" + zeros20 + "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20;
-
-std::string file_text(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+const std::string& layout = EDITOR_TEST_LAYOUT;
 
 struct CommandLineTest : ::testing::Test {
     void SetUp() override
@@ -120,8 +111,8 @@ TEST_F(CommandLineTest, EachCommandActsOnTheRecordNamedOrUnderTheCursor)
     const std::string edited = "MAIN  2000.00 FEET 1 40 0 1 0 0 0" + zeros20 +
                                "MAIN   500.00 METER 0 45 3 0 1 0 0" + zeros20 +
                                "YD   150.00 FEET 0 15 1 0 0 0 0" + zeros20;
-    EXPECT_EQ(file_text(folder / "layout.dat"), edited);
-    std::string log = file_text(folder / "edits.sh");
+    EXPECT_EQ(read_whole_file(folder / "layout.dat"), edited);
+    std::string log = read_whole_file(folder / "edits.sh");
     EXPECT_NE(log.find("railblocks set -f layout.dat --part left -- MAIN through_speed=45\n"),
               std::string::npos)
         << log;
@@ -140,7 +131,7 @@ TEST_F(CommandLineTest, EachCommandActsOnTheRecordNamedOrUnderTheCursor)
         "cd replay && PATH=" + std::filesystem::path(RAILBLOCKS_BINARY).parent_path().string() +
         ":$PATH sh -e ../edits.sh";
     ASSERT_EQ(std::system(replay.c_str()), 0) << log;
-    EXPECT_EQ(file_text(folder / "replay" / "layout.dat"), edited) << log;
+    EXPECT_EQ(read_whole_file(folder / "replay" / "layout.dat"), edited) << log;
 }
 
 TEST_F(CommandLineTest, QuittingAndSavingAsVimDoes)
@@ -151,7 +142,7 @@ TEST_F(CommandLineTest, QuittingAndSavingAsVimDoes)
     EXPECT_EQ(run_editor_line(&session, "q"), EDITOR_COMMAND_REFUSED);
     EXPECT_EQ(run_editor_line(&session, "w"), EDITOR_COMMAND_DONE);
     EXPECT_FALSE(session.modified);
-    EXPECT_EQ(file_text(folder / "layout.dat"), layout.substr(0, layout.find("YARD")));
+    EXPECT_EQ(read_whole_file(folder / "layout.dat"), layout.substr(0, layout.find("YARD")));
     EXPECT_EQ(run_editor_line(&session, "q"), EDITOR_COMMAND_QUIT);
     ASSERT_EQ(run_editor_line(&session, "rename MAIN TRUNK"), EDITOR_COMMAND_DONE);
     EXPECT_EQ(run_editor_line(&session, "q!"), EDITOR_COMMAND_QUIT);
@@ -165,7 +156,7 @@ TEST_F(CommandLineTest, TheUndoingOfADeletePutsTheBlockBackInItsPlace)
     ASSERT_EQ(run_editor_line(&session, "delete MAIN"), EDITOR_COMMAND_DONE);
     ASSERT_TRUE(session_undo(&session));
     EXPECT_EQ(
-        file_text(folder / "edits.sh"),
+        read_whole_file(folder / "edits.sh"),
         "railblocks delete -f layout.dat -- MAIN\n"
         "railblocks add -f layout.dat --at 1 -- MAIN length=1234.50 unit=FEET through_signal=CTC "
         "through_speed=40\n"
@@ -193,8 +184,9 @@ TEST_F(CommandLineTest, TheUndoingOfADeletePutsTheBlockBackInItsPlace)
         ASSERT_EQ(run_editor_line(&odd, "delete ODD"), EDITOR_COMMAND_DONE) << c.why << ": " << odd.message;
         ASSERT_TRUE(session_undo(&odd)) << c.why;
         session_close(&odd);
-        EXPECT_EQ(file_text(folder / "odd.sh"), "railblocks delete -f odd.dat -- ODD\n"
-                                                "# undone: the delete of ODD: no command line makes it\n")
+        EXPECT_EQ(read_whole_file(folder / "odd.sh"),
+                  "railblocks delete -f odd.dat -- ODD\n"
+                  "# undone: the delete of ODD: no command line makes it\n")
             << c.why;
         std::filesystem::remove(folder / "odd.sh");
     }
@@ -267,11 +259,11 @@ TEST(EditorLog, ReplaysRandomSessionsOfEditsUndosAndRedos)
         session_close(&session);
         std::filesystem::rename("layout.dat", "saved.dat");
         std::ofstream("layout.dat", std::ios::binary) << layout;
-        std::string log = file_text("edits.sh");
+        std::string log = read_whole_file("edits.sh");
         std::string replay = "PATH=" + std::filesystem::path(RAILBLOCKS_BINARY).parent_path().string() +
                              ":$PATH sh -e edits.sh 2>/dev/null";
         EXPECT_EQ(std::system(replay.c_str()), 0) << done << log;
-        EXPECT_EQ(file_text("layout.dat"), file_text("saved.dat")) << done << log;
+        EXPECT_EQ(read_whole_file("layout.dat"), read_whole_file("saved.dat")) << done << log;
         EXPECT_EQ(log.find("# "), std::string::npos) << log;
     }
     std::filesystem::current_path(std::filesystem::temp_directory_path());
@@ -287,8 +279,8 @@ TEST_F(CommandLineTest, WritingToANameMakesACopyAndEditsOnTheFile)
     const std::string edited = layout.substr(0, layout.find("YARD"));
     EXPECT_EQ(run_editor_line(&session, "w copy.dat"), EDITOR_COMMAND_DONE) << session.message;
     EXPECT_EQ(session.message, "wrote 3 records to copy.dat; still editing layout.dat, its changes unsaved");
-    EXPECT_EQ(file_text(folder / "copy.dat"), edited);
-    EXPECT_EQ(file_text(folder / "layout.dat"), layout);
+    EXPECT_EQ(read_whole_file(folder / "copy.dat"), edited);
+    EXPECT_EQ(read_whole_file(folder / "layout.dat"), layout);
     EXPECT_TRUE(session.modified);
     std::filesystem::create_symlink(folder / "elsewhere", folder / "link.dat");
     struct write_case {
@@ -318,7 +310,7 @@ TEST_F(CommandLineTest, WritingToANameMakesACopyAndEditsOnTheFile)
         EXPECT_EQ(run_editor_line(&session, c.line), c.outcome) << c.line << ": " << session.message;
         EXPECT_EQ(session.message.rfind(c.message, 0), 0U) << c.line << ": " << session.message;
     }
-    EXPECT_EQ(file_text(folder / "layout.dat"), layout);
+    EXPECT_EQ(read_whole_file(folder / "layout.dat"), layout);
     EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere"));
     EXPECT_FALSE(std::filesystem::exists(folder / "a.dat"));
     EXPECT_TRUE(session.modified);
@@ -334,8 +326,8 @@ TEST_F(CommandLineTest, SavingAsANameEditsTheNewFileFromThenOn)
     ASSERT_EQ(run_editor_line(&session, "saveas copy.dat"), EDITOR_COMMAND_DONE) << session.message;
     EXPECT_EQ(session.message,
               "saved as copy.dat, which is edited now; layout.dat is left as it was saved last");
-    EXPECT_EQ(file_text(folder / "copy.dat"), edited);
-    EXPECT_EQ(file_text(folder / "layout.dat"), layout);
+    EXPECT_EQ(read_whole_file(folder / "copy.dat"), edited);
+    EXPECT_EQ(read_whole_file(folder / "layout.dat"), layout);
     EXPECT_FALSE(session.modified);
     EXPECT_EQ(run_editor_line(&session, "q"), EDITOR_COMMAND_QUIT); // nothing unsaved
     edit_session other{};
@@ -347,8 +339,8 @@ TEST_F(CommandLineTest, SavingAsANameEditsTheNewFileFromThenOn)
     ASSERT_EQ(run_editor_line(&session, "rename MAIN TRUNK"), EDITOR_COMMAND_DONE) << session.message;
     ASSERT_EQ(run_editor_line(&session, "w"), EDITOR_COMMAND_DONE) << session.message;
     EXPECT_EQ(session.message, "saved copy.dat");
-    EXPECT_EQ(file_text(folder / "layout.dat"), layout);
-    EXPECT_EQ(file_text(folder / "copy.dat").rfind("TRUNK", 0), 0U);
+    EXPECT_EQ(read_whole_file(folder / "layout.dat"), layout);
+    EXPECT_EQ(read_whole_file(folder / "copy.dat").rfind("TRUNK", 0), 0U);
     EXPECT_FALSE(std::filesystem::exists(folder / "copy.dat.bak"));
 }
 
@@ -377,7 +369,7 @@ TEST_F(CommandLineTest, TheUndoingOfAnAddIsTheRemovalOfWhatWasAdded)
         << session.message;
     ASSERT_TRUE(session_undo(&session));
     ASSERT_TRUE(session_undo(&session));
-    std::string log = file_text(folder / "edits.sh");
+    std::string log = read_whole_file(folder / "edits.sh");
     EXPECT_NE(log.find("\nrailblocks remove -f layout.dat --part left -- SPUR\nrailblocks delete -f "
                        "layout.dat -- SPUR\n"),
               std::string::npos)
@@ -422,7 +414,7 @@ TEST(EditorLog, IsNeverTheDataFileALinkOrAFifo)
     EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere"));
     EXPECT_FALSE(std::filesystem::exists(folder / "layout.dat.bak"));
     EXPECT_FALSE(std::filesystem::exists(folder / temporary_of("layout.dat")));
-    EXPECT_EQ(file_text(folder / "layout.dat"), layout);
+    EXPECT_EQ(read_whole_file(folder / "layout.dat"), layout);
     std::filesystem::remove_all(folder);
 }
 
@@ -444,7 +436,7 @@ TEST(EditorLog, ReplaysTheSessionWhateverTheNamesAndTheLocale)
     }
     ASSERT_EQ(run_editor_line(&session, "w"), EDITOR_COMMAND_DONE) << session.message;
     session_close(&session);
-    std::string log = file_text(folder / "edits.sh");
+    std::string log = read_whole_file(folder / "edits.sh");
     EXPECT_NE(log.find("railblocks rename -f ./-x.dat -- YARD -F\n"), std::string::npos) << log;
     EXPECT_NE(log.find("LC_ALL=C.UTF-8 railblocks rename -f ./-x.dat -- MAIN '\xc3\x89ST'\n"),
               std::string::npos)
@@ -456,7 +448,7 @@ TEST(EditorLog, ReplaysTheSessionWhateverTheNamesAndTheLocale)
         "LANG=C LC_ALL= PATH=" + std::filesystem::path(RAILBLOCKS_BINARY).parent_path().string() +
         ":$PATH sh -e edits.sh";
     ASSERT_EQ(std::system(replay.c_str()), 0) << log;
-    EXPECT_EQ(file_text(folder / "-x.dat"), file_text(folder / "saved.dat")) << log;
+    EXPECT_EQ(read_whole_file(folder / "-x.dat"), read_whole_file(folder / "saved.dat")) << log;
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     std::filesystem::remove_all(folder);
 }
@@ -471,7 +463,7 @@ TEST(EditorLog, ALineCutShortByAFullDiskIsTakenOff)
     ASSERT_TRUE(session_open(&session, (folder / "layout.dat").c_str()));
     ASSERT_TRUE(session_open_log(&session, (folder / "edits.sh").c_str()));
     ASSERT_EQ(run_editor_line(&session, "set YARD through_speed=20"), EDITOR_COMMAND_DONE);
-    std::string whole = file_text(folder / "edits.sh");
+    std::string whole = read_whole_file(folder / "edits.sh");
     ASSERT_FALSE(whole.empty());
     // The disk full a few bytes on, as a file-size limit makes it (its signal ignored, as the program ignores
     // it).
@@ -484,7 +476,7 @@ TEST(EditorLog, ALineCutShortByAFullDiskIsTakenOff)
     EXPECT_EQ(run_editor_line(&session, "set YARD through_speed=25"), EDITOR_COMMAND_DONE);
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, old_handler);
-    EXPECT_EQ(file_text(folder / "edits.sh"), whole);
+    EXPECT_EQ(read_whole_file(folder / "edits.sh"), whole);
     EXPECT_NE(session.message.find("cannot be written"), std::string::npos) << session.message;
     EXPECT_NE(session.message.find("kept to its last whole line"), std::string::npos) << session.message;
     EXPECT_EQ(session.log, nullptr);

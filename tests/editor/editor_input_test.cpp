@@ -13,22 +13,12 @@
 #include "editor/editor_view.h"
 #include "session/session.h"
 #include "support/folder.h"
+#include "support/lists.h"
+#include "support/memory_file.h"
 
 namespace {
 
-const std::string zeros20 = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
-// MAIN with a left and a bottom part, then YARD.
-const std::string layout =
-    "MAIN  1234.50 FEET 1 40 0 1 0 0 1" + zeros20 + "MAIN   500.00 METER 0 25 3 0 1 0 0" + zeros20 +
-    "MAIN   500.00 METER 0 25 3 0 0 1 0" + zeros20 + "YARD   150.00 FEET 0 15 3 0 0 0 0" + zeros20;
-
-std::string file_text(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+const std::string& layout = EDITOR_TEST_LAYOUT;
 
 // The key codes of the words of `keys`: a word of one character is that
 // character, and Enter, Esc, Tab, Ctrl-C, Ctrl-Z and Down are named.
@@ -208,9 +198,9 @@ TEST_F(EditorInputTest, QuittingAsksAboutUnsavedChangesAndCtrlZStopsWhateverIsAs
     EXPECT_EQ(state.prompt.kind, prompt_kind::QUESTION);
     EXPECT_EQ(press("c"), editor_step::GOES_ON);
     EXPECT_EQ(state.prompt.kind, prompt_kind::NONE);
-    EXPECT_EQ(file_text(path), layout);
+    EXPECT_EQ(read_whole_file(path), layout);
     EXPECT_EQ(press("q s"), editor_step::QUITS);
-    EXPECT_EQ(file_text(path).rfind("DEPOT ", 0), 0U);
+    EXPECT_EQ(read_whole_file(path).rfind("DEPOT ", 0), 0U);
     // Typing in a form stops with Ctrl-Z as well, what was typed kept.
     press("Enter 2 2 2 2 Ctrl-Z");
     ASSERT_EQ(state.prompt.kind, prompt_kind::FORM);
@@ -266,7 +256,7 @@ TEST_F(EditorInputTest, UnsavedWorkKeptByAnEarlierRunIsOfferedAsAQuestion)
             session_close(&session);
         }
     }
-    EXPECT_EQ(file_text(path), layout);
+    EXPECT_EQ(read_whole_file(path), layout);
 }
 
 TEST_F(EditorInputTest, TheScreenIsCellsWithTheirLooks)

@@ -32,3 +32,11 @@ std::vector<std::string> list_names(const block* first);
 // The values of texts "name=value", as the commands take them (a text that
 // is none is reported to gtest).
 std::vector<field_value> values(const std::vector<std::string>& texts);
+
+// A data file of MAIN with a left and a bottom part, then YARD, as the
+// editor's tests start from.
+inline const std::string EDITOR_TEST_LAYOUT =
+    "MAIN  1234.50 FEET 1 40 0 1 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+    "MAIN   500.00 METER 0 25 3 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+    "MAIN   500.00 METER 0 25 3 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+    "YARD   150.00 FEET 0 15 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
