@@ -139,14 +139,25 @@ static void on_read_failure(web_server* server, const std::shared_ptr<web_connec
          false, false);
 }
 
-static void on_request(web_server* server, const std::shared_ptr<web_connection>& connection,
-                       beast::error_code error)
+// Whether a read that ended with `error` leaves the connection to go on
+// with: not once it is dropped, nor after a failure, which is answered.
+static bool read_went_well(web_server* server, const std::shared_ptr<web_connection>& connection,
+                           beast::error_code error)
 {
     if (connection->place == server->open.end()) {
-        return;
+        return false;
     }
     if (error) {
         on_read_failure(server, connection, error);
+        return false;
+    }
+    return true;
+}
+
+static void on_request(web_server* server, const std::shared_ptr<web_connection>& connection,
+                       beast::error_code error)
+{
+    if (!read_went_well(server, connection, error)) {
         return;
     }
     // The connection busiest last is the last that the limit closes.
@@ -162,11 +173,7 @@ static void on_request(web_server* server, const std::shared_ptr<web_connection>
 static void on_header(web_server* server, const std::shared_ptr<web_connection>& connection,
                       beast::error_code error)
 {
-    if (connection->place == server->open.end()) {
-        return;
-    }
-    if (error) {
-        on_read_failure(server, connection, error);
+    if (!read_went_well(server, connection, error)) {
         return;
     }
     web_request head = request_of(connection->parser->get());
