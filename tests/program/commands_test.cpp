@@ -1593,6 +1593,82 @@ TEST(Commands, ALargeFileListsExportsAndChecksTheSameOnOneTwoOrAllProcessors)
     std::filesystem::remove_all(folder);
 }
 
+TEST(Commands, ALargeJsonImportReadsTheSameOnOneTwoOrAllProcessors)
+{
+    // An export of 8,400 records is several megabytes of JSON, read in pieces where there are
+    // processors for them: names with quotes and commas inside strings, and in a second input an
+    // element that is no object, nested brackets, unknown keys and bad values in pieces far apart.
+    SKIP_UNDER_LAUNCHER("taskset is a Linux tool");
+    if (shell_output("command -v taskset").empty()) {
+        GTEST_SKIP() << "taskset is not installed";
+    }
+    std::string folder = make_session_folder();
+    std::string bytes;
+    for (int i = 0; i < 7000; ++i) {
+        std::string name = (i % 7 == 3 ? "A,\"]" : "R") + std::to_string(i);
+        name.resize(6, ' ');
+        bytes += name + (i % 5 == 0
+                             ? "  1234.50 METER 0 30 2 1 0 0 1 1 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+                             : "   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 1 0 25 3 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
+        if (i % 5 == 0) {
+            bytes += name + "   500.00 METER 0 25 3 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+        }
+    }
+    std::filesystem::path at(folder);
+    write_whole_file(at / "big.dat", bytes);
+    std::string in_folder = "cd " + shell_quoted(folder) + " && ";
+    std::string program = shell_quoted(RAILBLOCKS_BINARY);
+    std::string json = shell_output(in_folder + program + " export --format json big.dat");
+    ASSERT_GT(json.size(), std::size_t{4} << 20);
+    write_whole_file(at / "sound.json", json);
+    // The n-th row's place, from 1.
+    auto row_at = [&](int n) {
+        std::size_t place = 0;
+        for (int i = 0; i < n; ++i) {
+            place = json.find("{\"name\"", place + 1);
+        }
+        return place;
+    };
+    std::string faulty = json;
+    faulty.insert(row_at(8000), "[1, {\"a\": [2, \"]\"]}],\n");
+    faulty.replace(faulty.find("\"unit\"", row_at(6000)), 6, "\"units\"");
+    faulty.replace(faulty.find("\"through_speed\":30", row_at(2500)), 18, "\"through_speed\":\"x,]\"");
+    faulty.insert(row_at(40) + 1, "\"name\":\"TWICE\",");
+    write_whole_file(at / "faulty.json", faulty);
+    for (const char* input : {"sound.json", "faulty.json"}) {
+        std::string all_said;
+        std::string all_file;
+        for (const char* processors : {"", "0", "0,1"}) {
+            write_whole_file(at / "into.dat", bytes);
+            std::string pin = processors[0] == '\0' ? "" : std::string("taskset -c ") + processors + " ";
+            std::string said =
+                shell_output(in_folder + pin + program + " import --as-is " + input + " into.dat 2>&1");
+            if (said.rfind("taskset:", 0) == 0) {
+                continue; // that processor is not this process's to run on
+            }
+            std::string file = read_whole_file(at / "into.dat");
+            if (processors[0] == '\0') {
+                all_said = said;
+                all_file = file;
+                continue;
+            }
+            EXPECT_EQ(said, all_said) << input << " on processors " << processors;
+            EXPECT_TRUE(file == all_file) << input << " on processors " << processors;
+        }
+        if (std::string(input) == "sound.json") {
+            EXPECT_EQ(all_said.rfind("railblocks: 8400 records replaced by 8400", 0), 0U) << all_said;
+            continue;
+        }
+        EXPECT_TRUE(all_file == bytes) << "a refused input changes nothing";
+        for (const char* fault : {"faulty.json:40: name: is named twice",
+                                  "faulty.json:2500: through_speed:", "faulty.json:6000: units: is no column",
+                                  "faulty.json:8000: row: is not an object"}) {
+            EXPECT_NE(all_said.find(fault), std::string::npos) << fault << " in\n" << all_said;
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // A book is written with the data file's care for its bits: a new one
 // takes the data file's permission bits (less the execute bits) within the
 // umask, and one written over keeps its own bits and group.
