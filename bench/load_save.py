@@ -162,12 +162,21 @@ def by_processors(program, source, work, runs):
     """Each command's time as a ratio to its floor, measured beside it on the
     same processors: the load to cat of the file, the load and save to the
     synced copy, check to cat of the file, and list and each export to cat
-    of their own output into a pipe; on one, two and all processors."""
+    of their own output into a pipe, and the JSON import to the CSV import of
+    the same records; on one, two and all processors."""
     data = os.path.join(work, "RAILDATA.DAT")
     out = os.path.join(work, "output.txt")
     outputs = [("list", [program, "list"]), ("export csv", [program, "export"]),
                ("export tsv", [program, "export", "--format", "tsv"]),
                ("export json", [program, "export", "--format", "json"])]
+    # The tables the imports read, exported once from the same records.
+    tables = {}
+    shutil.copyfile(source, data)
+    for form in ("csv", "json"):
+        tables[form] = os.path.join(work, "import." + form)
+        with open(tables[form], "wb") as written:
+            run([program, "export", "--format", form], cwd=work, stdout=written)
+    into = os.path.join(work, "into.dat")
     columns = []
     for label, pin in processor_sets():
         medians, _ = measure(program, source, work, runs, pin=pin)
@@ -184,6 +193,14 @@ def by_processors(program, source, work, runs):
             piped = median([run(["sh", "-c", 'cat "$1" | cat >/dev/null', "sh", out], pin=pin)[0]
                             for _ in range(runs)])
             ratios[name + " / its output piped"] = median(timed) / piped
+        imported = {}
+        for form, table in tables.items():
+            timed = []
+            for _ in range(runs):
+                shutil.copyfile(source, into)
+                timed.append(run([program, "import", "--as-is", table, into], cwd=work, pin=pin)[0])
+            imported[form] = median(timed)
+        ratios["import json / import csv"] = imported["json"] / imported["csv"]
         columns.append((label, ratios))
     print("ratios to each floor, by processors (medians of %d):" % runs)
     print("  %-34s" % "" + "".join("%10s" % label for label, _ in columns))

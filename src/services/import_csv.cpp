@@ -1,5 +1,7 @@
 // The rows of a CSV or TSV table.
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "services/csv.h"
@@ -98,7 +100,10 @@ bool read_csv_rows(const std::string& text, bool tab_separated, import_encoding 
     // read as Latin-1, a byte a character, as older exports wrote it, and
     // input with UTF-8 and stray bytes both is never guessed at.
     bool marked = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    std::string body = marked ? text.substr(3) : text;
+    std::string unmarked = marked ? text.substr(3) : std::string();
+    const std::string& body = marked ? unmarked : text; // the text itself is never copied
+    // A record a line, mostly: its room taken at once rather than by doubling.
+    rows->records.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')));
     bool whole_utf8 = is_utf8(body);
     bool mixed = encoding == import_encoding::GUESSED && !whole_utf8 && holds_utf8_beyond_ascii(body);
     bool utf8 =
@@ -150,7 +155,7 @@ bool read_csv_rows(const std::string& text, bool tab_separated, import_encoding 
                 cell.find(',', comma + 1) == std::string::npos) {
                 cell[comma] = '.';
             }
-            cells.push_back({column, cell});
+            cells.push_back({column, std::move(cell)});
         }
         if (readable) {
             take_row(rows, row, cells);

@@ -248,6 +248,11 @@ static bool read_pieces(const std::string& text, const std::vector<json_piece>& 
     if (std::find(whole.begin(), whole.end(), 0) != whole.end()) {
         return false;
     }
+    std::size_t records = rows->records.size();
+    for (const import_rows& piece : read) {
+        records += piece.records.size();
+    }
+    rows->records.reserve(records);
     for (import_rows& piece : read) {
         std::move(piece.faults.said.begin(), piece.faults.said.end(), std::back_inserter(rows->faults.said));
         std::move(piece.faults.warned.begin(), piece.faults.warned.end(),
