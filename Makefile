@@ -36,7 +36,7 @@ PROGRAM_SOURCES = $(shell find src -name '*.cpp' -not -path 'src/platform/window
 ## lint: clang-format, the layers and clang-tidy; prints only what it finds
 ## format: format the sources with clang-format
 ## fuzz: the fuzz targets, FUZZ_SECONDS each
-## tsan: the loader's threads under ThreadSanitizer
+## tsan: the helper threads under ThreadSanitizer
 ## bench: the performance figures of the README
 ## mutate: plant N faults at random and count those the tests catch
 ## package: a Debian package and a tarball of the release build
@@ -98,12 +98,12 @@ fuzz:
 	./build/fuzz/fuzz_import -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -print_final_stats=1 build/fuzz/import-corpus fuzz/import-corpus
 	./build/fuzz/fuzz_web -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 build/fuzz/web-corpus fuzz/web-corpus
 
-# The loader's threads under ThreadSanitizer: its tests, and those of memory running out.
+# The helper threads under ThreadSanitizer: the load's, the formatting's and the JSON import's tests, and those of memory running out.
 tsan:
 	@scripts/need tsan
 	cmake --preset tsan -DCMAKE_CXX_COMPILER=$(CXX) >/dev/null
 	cmake --build --preset tsan --target unit_tests alloc_tests -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/unit_tests --gtest_filter='LoadBlocks.*:ScanUsualLine.*:FormatPieces.*:WorkPieces.*:Export.*'
+	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/unit_tests --gtest_filter='LoadBlocks.*:ScanUsualLine.*:FormatPieces.*:WorkPieces.*:Export.*:Import.ALarge*:JsonPieces.*'
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/alloc_tests
 
 bench: all

@@ -153,6 +153,28 @@ TEST(Export, HandsItsTextOnInPiecesAndStopsWhenTold)
     }
 }
 
+TEST(Import, ALargeJsonArrayReadInPiecesGivesWhatItsCsvGives)
+{
+    // Several megabytes of JSON, read in pieces where this process has processors for them.
+    std::string many;
+    for (int i = 0; i < 1000; ++i) {
+        many += every_kind;
+    }
+    test_pool pool;
+    block* list = load_bytes(&pool, many);
+    std::string json = export_json(list);
+    ASSERT_GT(json.size(), std::size_t{3} << 20);
+    std::string from_json = import_held(json, true);
+    EXPECT_TRUE(from_json == many) << "the records exported come back in their order";
+    EXPECT_TRUE(from_json == import_held(export_csv(list), false));
+    // A fault in the last piece is said with its element's number.
+    std::string errors;
+    std::string last = json;
+    last.replace(last.rfind("\"unit\":"), 6, "\"units\"");
+    EXPECT_TRUE(import_held(last, true, &errors) == "<refused>");
+    EXPECT_EQ(errors.rfind("in.csv:7000: units: is no column", 0), 0U) << errors;
+}
+
 TEST(Import, GivesBackTheSameDataFileByteForByte)
 {
     test_pool pool;
