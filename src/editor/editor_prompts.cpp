@@ -28,8 +28,8 @@ void ask_question(editor_state* state, prompt_purpose purpose, const std::string
 
 void open_form(editor_state* state, prompt_purpose purpose, const form_view& form, const block* record)
 {
-    // The line, name and side an answer before asked for stay: the form's take needs them.
     editor_prompt& prompt = state->prompt;
+    prompt = editor_prompt{};
     prompt.kind = prompt_kind::FORM;
     prompt.purpose = purpose;
     prompt.form = form;

@@ -18,8 +18,9 @@ void ask_question(editor_state* state, prompt_purpose purpose, const std::string
                   const std::string& answers);
 
 // Opens `form` over the table; its changes are told against `record`, or
-// are the values given at all when `record` is null (a new record's).
-// This function can't fail, but for memory.
+// are the values given at all when `record` is null (a new record's).  The
+// caller sets what the take needs beside (the new block's name, the new
+// part's side).  This function can't fail, but for memory.
 void open_form(editor_state* state, prompt_purpose purpose, const form_view& form, const block* record);
 
 // Shows the page of every key until the next key.  This function can't
