@@ -109,13 +109,24 @@ editor_step find_again(editor_state* state, const key_event& event)
     return editor_step::GOES_ON;
 }
 
+// The record under the cursor in `*at`, and its block's name as titles and
+// questions show it; false when there are no records.
+static bool cursor_record(const editor_state* state, cursor_target* at, std::string* name)
+{
+    if (!session_target(state->session, at)) {
+        return false;
+    }
+    *name = shown_latin1(at->name.c_str());
+    return true;
+}
+
 editor_step edit_record(editor_state* state, const key_event& /*event*/)
 {
     cursor_target at{};
-    if (!session_target(state->session, &at)) {
+    std::string name;
+    if (!cursor_record(state, &at, &name)) {
         return editor_step::GOES_ON;
     }
-    std::string name = shown_latin1(at.name.c_str());
     std::string title = at.side < 0 ? "Block " + name
                                     : std::string("The ") + side_name(at.side) + " structure part of " + name;
     open_form(state, prompt_purpose::EDIT_RECORD, form_of(at.record, title), at.record);
@@ -131,10 +142,10 @@ editor_step add_block(editor_state* state, const key_event& /*event*/)
 editor_step add_part(editor_state* state, const key_event& /*event*/)
 {
     cursor_target at{};
-    if (!session_target(state->session, &at)) {
+    std::string name;
+    if (!cursor_record(state, &at, &name)) {
         return editor_step::GOES_ON;
     }
-    std::string name = shown_latin1(at.name.c_str());
     // Only the free sides are offered: a side with its flag set takes no second part.
     std::string offered;
     std::string keys;
@@ -157,10 +168,10 @@ editor_step add_part(editor_state* state, const key_event& /*event*/)
 editor_step remove_record(editor_state* state, const key_event& /*event*/)
 {
     cursor_target at{};
-    if (!session_target(state->session, &at)) {
+    std::string name;
+    if (!cursor_record(state, &at, &name)) {
         return editor_step::GOES_ON;
     }
-    std::string name = shown_latin1(at.name.c_str());
     std::string what = at.side < 0 ? "block " + name + " with its structure parts"
                                    : std::string("the ") + side_name(at.side) + " structure part of " + name;
     ask_question(state, prompt_purpose::REMOVE, "Remove " + what + "? (y/n) ", "yn");
@@ -170,10 +181,11 @@ editor_step remove_record(editor_state* state, const key_event& /*event*/)
 editor_step rename_block(editor_state* state, const key_event& /*event*/)
 {
     cursor_target at{};
-    if (!session_target(state->session, &at)) {
+    std::string name;
+    if (!cursor_record(state, &at, &name)) {
         return editor_step::GOES_ON;
     }
-    ask_line(state, prompt_purpose::RENAME, "New name for " + shown_latin1(at.name.c_str()) + ": ");
+    ask_line(state, prompt_purpose::RENAME, "New name for " + name + ": ");
     return editor_step::GOES_ON;
 }
 
@@ -292,12 +304,12 @@ static void open_part_form(editor_state* state, int key)
         ++side;
     }
     cursor_target at{};
-    if (!session_target(state->session, &at)) {
+    std::string name;
+    if (!cursor_record(state, &at, &name)) {
         return;
     }
     open_form(state, prompt_purpose::NEW_PART,
-              form_of(nullptr, std::string("New ") + side_name(side) + " structure part of " +
-                                   shown_latin1(at.name.c_str())),
+              form_of(nullptr, std::string("New ") + side_name(side) + " structure part of " + name),
               nullptr);
     state->prompt.side = side;
 }

@@ -34,7 +34,6 @@ void open_form(editor_state* state, prompt_purpose purpose, const form_view& for
     prompt.purpose = purpose;
     prompt.form = form;
     prompt.record = record != nullptr ? *record : block{};
-    prompt.has_record = record != nullptr;
 }
 
 void show_key_page_prompt(editor_state* state)
@@ -92,7 +91,7 @@ static editor_step form_prompt_key(editor_state* state, int key)
         return editor_step::GOES_ON;
     }
     std::vector<field_value> changes =
-        form_changes(&prompt.form, prompt.has_record ? &prompt.record : nullptr);
+        form_changes(&prompt.form, prompt.purpose == prompt_purpose::EDIT_RECORD ? &prompt.record : nullptr);
     std::string refusal;
     if (take_form(state, prompt, changes, &refusal)) {
         (void)taken(state);

@@ -43,15 +43,14 @@ enum class prompt_purpose {
 struct editor_prompt {
     prompt_kind kind = prompt_kind::NONE;
     prompt_purpose purpose = prompt_purpose::NONE;
-    std::string text;        // a line's label, or a question
-    std::string answers;     // a question's keys
-    line_edit line;          // the line typed so far
-    form_view form;          // the open form
-    block record;            // the record the form was made from, which its changes are told against
-    bool has_record = false; // false for a new record's form: its changes are the values given
-    std::string name;        // the new block's name
-    int side = -1;           // the new part's side
-    std::string recovery;    // the recovery file offered
+    std::string text;     // a line's label, or a question
+    std::string answers;  // a question's keys
+    line_edit line;       // the line typed so far
+    form_view form;       // the open form
+    block record;         // the record an EDIT_RECORD form was made from, which its changes are told against
+    std::string name;     // the new block's name
+    int side = -1;        // the new part's side
+    std::string recovery; // the recovery file offered
 };
 
 struct editor_state {

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "text/latin1.h"
+
 static std::size_t place_of(const screen_cells& screen, int row, int column)
 {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(screen.columns) +
            static_cast<std::size_t>(column);
-}
-
-static bool is_continuation(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U;
 }
 
 screen_cells blank_cells(int rows, int columns)
@@ -31,11 +28,7 @@ int put_text(screen_cells* screen, int row, int column, const std::string& text,
     int last = std::min(screen->columns, column + std::max(width, 0));
     std::size_t at = 0;
     while (at < text.size() && column < last) {
-        // A character is its first byte and the continuation bytes after it.
-        std::size_t end = at + 1;
-        while (end < text.size() && is_continuation(text[end])) {
-            ++end;
-        }
+        std::size_t end = utf8_character_end(text, at);
         screen->cells[place_of(*screen, row, column)] = {text.substr(at, end - at), look};
         at = end;
         ++column;

@@ -138,6 +138,15 @@ std::size_t utf8_characters(std::string_view text)
     return count;
 }
 
+std::size_t utf8_character_end(std::string_view text, std::size_t at)
+{
+    std::size_t end = at + 1;
+    while (end < text.size() && is_continuation(static_cast<unsigned char>(text[end]))) {
+        ++end;
+    }
+    return end;
+}
+
 std::string utf8_prefix(const std::string& text, std::size_t characters)
 {
     std::size_t count = 0;

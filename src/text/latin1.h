@@ -28,6 +28,11 @@ std::size_t utf8_sequence_at(const char* text, std::size_t left);
 // can't fail.
 std::size_t utf8_characters(std::string_view text);
 
+// Where the character that begins at `at` of UTF-8 `text` ends: past its
+// first byte and the continuation bytes after it, a character as
+// `utf8_characters` counts them.  This function can't fail.
+std::size_t utf8_character_end(std::string_view text, std::size_t at);
+
 // The first `characters` characters of UTF-8 `text`, never a character cut
 // in two; the whole text when it has no more.  This function can't fail,
 // but for memory.

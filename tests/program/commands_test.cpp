@@ -1546,6 +1546,33 @@ TEST(Commands, AnEditKeepsTheModeOfAFileOfAnyName)
     }
 }
 
+// 7,000 blocks of varied records, far more than the least worth loading,
+// formatting or reading in pieces: every fifth block with a left part (with
+// `more`, a second part too, and a record outside the rules every thousandth
+// block), and every seventh named beginning with `quoted`, which needs
+// quoting in CSV and escaping in JSON.
+static std::string varied_layout(const char* quoted, bool more)
+{
+    std::string bytes;
+    for (int i = 0; i < 7000; ++i) {
+        std::string name = (i % 7 == 3 ? quoted : "R") + std::to_string(i);
+        name.resize(6, ' ');
+        bytes += name + (i % 5 == 0
+                             ? "  1234.50 METER 0 30 2 1 0 0 1 1 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+                             : "   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 1 0 25 3 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
+        if (i % 5 == 0) {
+            bytes += name + "   500.00 METER 0 25 3 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+        }
+        if (i % 5 == 0 && more) {
+            bytes += name + "   500.00 METER 0 25 3 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+        }
+        if (i % 1000 == 999 && more) {
+            bytes += name + "    50.00 FEET 1 90 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+        }
+    }
+    return bytes;
+}
+
 TEST(Commands, ALargeFileListsExportsAndChecksTheSameOnOneTwoOrAllProcessors)
 {
     // Far more than the least worth loading or formatting in parts, so that the helpers are started
@@ -1556,21 +1583,7 @@ TEST(Commands, ALargeFileListsExportsAndChecksTheSameOnOneTwoOrAllProcessors)
         GTEST_SKIP() << "taskset is not installed";
     }
     std::string folder = make_session_folder();
-    std::string bytes;
-    for (int i = 0; i < 7000; ++i) {
-        std::string name = (i % 7 == 3 ? "A,\"" : "R") + std::to_string(i);
-        name.resize(6, ' ');
-        bytes += name + (i % 5 == 0
-                             ? "  1234.50 METER 0 30 2 1 0 0 1 1 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
-                             : "   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 1 0 25 3 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
-        if (i % 5 == 0) {
-            bytes += name + "   500.00 METER 0 25 3 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
-            bytes += name + "   500.00 METER 0 25 3 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
-        }
-        if (i % 1000 == 999) {
-            bytes += name + "    50.00 FEET 1 90 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
-        }
-    }
+    std::string bytes = varied_layout("A,\"", true);
     std::ofstream(std::filesystem::path(folder) / "big.dat", std::ios::binary) << bytes;
     std::string in_folder = "cd " + shell_quoted(folder) + " && ";
     for (const char* command : {"list", "check", "export", "export --format tsv --words",
@@ -1603,17 +1616,7 @@ TEST(Commands, ALargeJsonImportReadsTheSameOnOneTwoOrAllProcessors)
         GTEST_SKIP() << "taskset is not installed";
     }
     std::string folder = make_session_folder();
-    std::string bytes;
-    for (int i = 0; i < 7000; ++i) {
-        std::string name = (i % 7 == 3 ? "A,\"]" : "R") + std::to_string(i);
-        name.resize(6, ' ');
-        bytes += name + (i % 5 == 0
-                             ? "  1234.50 METER 0 30 2 1 0 0 1 1 1 40 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
-                             : "   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 1 0 25 3 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
-        if (i % 5 == 0) {
-            bytes += name + "   500.00 METER 0 25 3 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
-        }
-    }
+    std::string bytes = varied_layout("A,\"]", false);
     std::filesystem::path at(folder);
     write_whole_file(at / "big.dat", bytes);
     std::string in_folder = "cd " + shell_quoted(folder) + " && ";
