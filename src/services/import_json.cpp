@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/work_pieces.h"
 #include "services/import_fields.h"
 #include "services/json_pieces.h"
-#include "services/parallel_format.h"
 #include "text/convert.h"
 #include "text/latin1.h"
 

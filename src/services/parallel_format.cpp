@@ -1,7 +1,6 @@
 #include "services/parallel_format.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -14,47 +13,6 @@
 // one slow piece leaves the others work, few enough that the texts held at
 // once stay a few megabytes.
 static constexpr std::size_t PIECES_A_THREAD = 2;
-
-// The helpers a run may start beside the calling thread.
-static int helpers_here()
-{
-    return process_processors() - 1;
-}
-
-void work_pieces(std::size_t pieces, const std::function<void(std::size_t piece)>& work)
-{
-    // Each thread, this one too, takes the next piece not yet taken.
-    int helpers = helpers_here();
-    std::atomic<std::size_t> next{0};
-    std::exception_ptr failure;
-    std::mutex failure_lock;
-    auto take = [&] {
-        for (std::size_t k = next++; k < pieces; k = next++) {
-            try {
-                work(k);
-            } catch (...) {
-                std::lock_guard<std::mutex> hold(failure_lock);
-                failure = failure ? failure : std::current_exception();
-                next = pieces; // no more pieces are begun
-            }
-        }
-    };
-    std::vector<std::thread> started;
-    for (int i = 0; i < helpers && started.size() + 1 < pieces; ++i) {
-        try {
-            started.emplace_back(take);
-        } catch (...) {
-            break; // no thread (or no memory for one): the threads there are do the work
-        }
-    }
-    take();
-    for (std::thread& helper : started) {
-        helper.join();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-}
 
 // The pieces one after the other in this thread, one text reused.
 static bool format_here(std::size_t pieces, const piece_format& format,
@@ -167,7 +125,7 @@ bool format_pieces(std::size_t pieces, const piece_format& format,
                    const std::function<bool(const std::string& text)>& sink)
 {
     // Every processor formats, and this thread hands on what they made as soon as it is there.
-    std::size_t helpers = static_cast<std::size_t>(std::max(helpers_here(), 0)) + 1;
+    std::size_t helpers = static_cast<std::size_t>(std::max(process_processors(), 1));
     if (helpers < 2 || pieces < 2) {
         return format_here(pieces, format, sink);
     }

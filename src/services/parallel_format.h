@@ -29,14 +29,6 @@ inline std::size_t piece_end(std::size_t piece, std::size_t count)
     return count - piece_begin(piece) < RECORDS_A_PIECE ? count : piece_begin(piece) + RECORDS_A_PIECE;
 }
 
-// Calls `work(k)` once for each piece k below `pieces`, several at once on
-// helper threads, and returns when every call has returned.  `work` must
-// change only what belongs to its own piece.  An exception thrown by a call
-// (memory) is thrown here once every call has ended.  This function can't
-// fail otherwise: where no helper can be started, the pieces are worked in
-// this thread.
-void work_pieces(std::size_t pieces, const std::function<void(std::size_t piece)>& work);
-
 // What makes the text of piece `piece`: appended to `room`, an empty text
 // with the room an earlier piece's left, and returned.  A text of the
 // function's own, which no other write can touch, is appended to as fast as

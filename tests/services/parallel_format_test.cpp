@@ -72,18 +72,8 @@ TEST(FormatPieces, AReaderThatStopsIsAskedNoMoreAndFewPiecesAreFormatted)
     EXPECT_LT(formatted.load(), pieces_of(count)); // the rest never begun
 }
 
-TEST(WorkPieces, EachPieceOnceAndAFailureOfAPieceOrOfTheReaderReachesTheCaller)
+TEST(FormatPieces, AFailureOfAPieceOrOfTheReaderReachesTheCaller)
 {
-    std::vector<int> done(1000, 0);
-    work_pieces(done.size(), [&](std::size_t piece) { ++done[piece]; });
-    EXPECT_EQ(std::vector<int>(1000, 1), done);
-    EXPECT_THROW(work_pieces(1000,
-                             [&](std::size_t piece) {
-                                 if (piece == 500) {
-                                     throw std::bad_alloc();
-                                 }
-                             }),
-                 std::bad_alloc);
     EXPECT_THROW(format_pieces(
                      3,
                      [](std::size_t piece, std::string text) {
