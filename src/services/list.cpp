@@ -1,6 +1,7 @@
 #include "services/list.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,63 +18,100 @@
 #include "services/parallel_format.h"
 #include "text/latin1.h"
 
-namespace {
-
-using row = std::vector<std::string>;
-
-} // namespace
+// Appends `number`'s decimal digits.
+static void append_number(std::string* out, int number)
+{
+    char digits[16];
+    out->append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
 
 // A direction's words on `track`, or its code for one the rules have no words for.
-static std::string direction_text(int track, int direction)
+static void append_direction(std::string* out, int track, int direction)
 {
     const char* words = direction_words(track, direction);
-    return words != nullptr ? words : "direction " + std::to_string(direction);
+    if (words != nullptr) {
+        *out += words;
+        return;
+    }
+    *out += "direction ";
+    append_number(out, direction);
 }
 
-static std::string through_track(const block* r)
+static void append_through_track(std::string* out, const block* r)
 {
-    std::string text = r->through_signal == 1   ? "CTC"
-                       : r->through_signal == 0 ? "ABS"
-                                                : "signal " + std::to_string(r->through_signal);
-    text += " " + std::to_string(r->through_speed) + " mph";
+    if (r->through_signal == 1 || r->through_signal == 0) {
+        *out += r->through_signal == 1 ? "CTC" : "ABS";
+    } else {
+        *out += "signal ";
+        append_number(out, r->through_signal);
+    }
+    *out += ' ';
+    append_number(out, r->through_speed);
+    *out += " mph";
     if (r->through_signal != 1 || r->through_direction != 0) {
-        text += ", " + direction_text(0, r->through_direction);
+        *out += ", ";
+        append_direction(out, 0, r->through_direction);
     }
-    return text;
 }
 
-static std::string joined_or_dash(const std::vector<std::string>& words)
+// Appends the words `word(k)` of the k from `from` below `to` that
+// `wanted(k)` picks, between blanks, or "-" for none.
+template <typename Wanted, typename Word>
+static void append_words_or_dash(std::string* out, int from, int to, Wanted wanted, Word word)
 {
-    if (words.empty()) {
-        return "-";
-    }
-    std::string text = words[0];
-    for (std::size_t i = 1; i < words.size(); ++i) {
-        text += " " + words[i];
-    }
-    return text;
-}
-
-static std::string adjoining_sides(const block* r)
-{
-    std::vector<std::string> sides;
-    for (int side = 0; side < SIDE_COUNT; ++side) {
-        if (side_flag(r, side) != 0) {
-            sides.emplace_back(side_name(side));
+    std::size_t before = out->size();
+    for (int k = from; k < to; ++k) {
+        if (!wanted(k)) {
+            continue;
         }
+        if (out->size() != before) {
+            *out += ' ';
+        }
+        *out += word(k);
     }
-    return joined_or_dash(sides);
+    if (out->size() == before) {
+        *out += '-';
+    }
 }
 
-static std::string side_tracks(const block* r)
+// The side tracks' short names, made once: every row names them.
+static const char* short_track_name(int track)
 {
-    std::vector<std::string> existing;
-    for (int track = TRACK_CROSS; track < TRACK_COUNT; ++track) {
-        if (track_exists(r, track)) {
-            existing.push_back(track_short_name(track));
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> made;
+        for (int k = 0; k < TRACK_COUNT; ++k) {
+            made.push_back(track_short_name(k));
         }
+        return made;
+    }();
+    return names[static_cast<std::size_t>(track)].c_str();
+}
+
+// Appends the cells of the row of `role` to `cells`, each followed by a NUL.
+static void append_row_cells(std::string* cells, const record_role& role)
+{
+    const block* r = role.record;
+    if (role.side < 0) {
+        append_shown_latin1(cells, r->name);
+    } else {
+        *cells += "  ";
+        *cells += side_name(role.side);
+        *cells += " part";
     }
-    return joined_or_dash(existing);
+    *cells += '\0';
+    char length[64];
+    cells->append(length, format_length(r->length, length));
+    *cells += '\0';
+    append_shown_latin1(cells, r->unit);
+    *cells += '\0';
+    append_through_track(cells, r);
+    *cells += '\0';
+    append_words_or_dash(
+        cells, 0, SIDE_COUNT, [r](int side) { return side_flag(r, side) != 0; }, side_name);
+    *cells += '\0';
+    append_words_or_dash(
+        cells, TRACK_CROSS, TRACK_COUNT, [r](int track) { return track_exists(r, track); }, short_track_name);
+    *cells += '\0';
 }
 
 std::vector<std::string> table_header()
@@ -83,14 +121,15 @@ std::vector<std::string> table_header()
 
 std::vector<std::string> table_row(const record_role& role)
 {
-    const block* r = role.record;
-    char length[64];
-    std::size_t size = format_length(r->length, length);
-    std::string name =
-        role.side < 0 ? shown_latin1(r->name) : std::string("  ") + side_name(role.side) + " part";
-    return {
-        name,          std::string(length, size), shown_latin1(r->unit), through_track(r), adjoining_sides(r),
-        side_tracks(r)};
+    std::string cells;
+    append_row_cells(&cells, role);
+    std::vector<std::string> row;
+    for (std::size_t at = 0; at < cells.size();) {
+        std::size_t end = cells.find('\0', at);
+        row.emplace_back(cells, at, end - at);
+        at = end + 1;
+    }
+    return row;
 }
 
 // The rows of a table kept compactly: every cell followed by a NUL, row
@@ -100,13 +139,31 @@ struct table_text {
     std::vector<std::size_t> widths;
 };
 
-static void add_row(table_text* table, const std::vector<std::string>& cells)
+// Widens the table's columns to the cells of the row that begins at `from`.
+static void widen_to_row(table_text* table, std::size_t from)
 {
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        table->widths[i] = std::max(table->widths[i], utf8_characters(cells[i]));
-        table->cells += cells[i];
+    for (std::size_t column = 0; from < table->cells.size(); ++column) {
+        std::size_t end = table->cells.find('\0', from);
+        std::string_view cell(table->cells.data() + from, end - from);
+        table->widths[column] = std::max(table->widths[column], utf8_characters(cell));
+        from = end + 1;
+    }
+}
+
+static void add_row(table_text* table, const record_role& role)
+{
+    std::size_t from = table->cells.size();
+    append_row_cells(&table->cells, role);
+    widen_to_row(table, from);
+}
+
+static void add_header(table_text* table)
+{
+    for (const std::string& cell : table_header()) {
+        table->cells += cell;
         table->cells += '\0';
     }
+    widen_to_row(table, 0);
 }
 
 // Appends the row of `columns` cells that begins at `*at` in `cells`,
@@ -145,12 +202,12 @@ bool write_block_table(const block* first, bool bold, const text_sink& sink)
         // Made apart and moved in at the end: neighbours in `parts` share a cache line.
         table_text part = empty;
         for (std::size_t i = piece_begin(k); i < piece_end(k, roles.size()); ++i) {
-            add_row(&part, table_row(roles[i]));
+            add_row(&part, roles[i]);
         }
         parts[k] = std::move(part);
     });
     table_text head = empty;
-    add_row(&head, header);
+    add_header(&head);
     for (const table_text& part : parts) {
         for (std::size_t i = 0; i < head.widths.size(); ++i) {
             head.widths[i] = std::max(head.widths[i], part.widths[i]);

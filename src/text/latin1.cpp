@@ -4,17 +4,23 @@
 
 #include "text/convert.h"
 
+// Appends the Latin-1 character `c` in UTF-8.
+static void append_latin1(std::string* out, char c)
+{
+    auto code = static_cast<unsigned char>(c);
+    if (code < 0x80) {
+        *out += c;
+        return;
+    }
+    *out += static_cast<char>(0xC0 | (code >> 6));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+}
+
 std::string latin1_to_utf8(const char* text)
 {
     std::string out;
     for (const char* p = text; *p != '\0'; ++p) {
-        auto c = static_cast<unsigned char>(*p);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        append_latin1(&out, *p);
     }
     return out;
 }
@@ -104,13 +110,18 @@ bool holds_utf8_beyond_ascii(const std::string& text)
     return false;
 }
 
+void append_shown_latin1(std::string* out, const char* bytes)
+{
+    for (const char* p = bytes; *p != '\0';) {
+        append_latin1(out, next_shown(&p));
+    }
+}
+
 std::string shown_latin1(const char* bytes)
 {
     std::string shown;
-    for (const char* p = bytes; *p != '\0';) {
-        shown += next_shown(&p);
-    }
-    return latin1_to_utf8(shown.c_str());
+    append_shown_latin1(&shown, bytes);
+    return shown;
 }
 
 std::string quoted_value(const std::string& bytes)

@@ -56,6 +56,10 @@ bool holds_utf8_beyond_ascii(const std::string& text);
 // but for memory.
 std::string shown_latin1(const char* bytes);
 
+// The same appended to `*out`, for a text made of many.  This function
+// can't fail, but for memory.
+void append_shown_latin1(std::string* out, const char* bytes);
+
 // A value of the data file as a message quotes it: in apostrophes, shown
 // as `shown_latin1` shows it, and cut after QUOTED_INPUT_MAX bytes with
 // "... (cut)" behind.  This function can't fail, but for memory.
