@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 
 #include "blocks/fields.h"
-#include "platform/side_by_side.h"
+#include "platform/work_pieces.h"
 
 static const char* const side_names[SIDE_COUNT] = {"left", "right", "top", "bottom"};
 
@@ -111,60 +112,85 @@ static bool work_out_roles(const role_span& span)
     return whole;
 }
 
-// The records of the span from `from`, each a block of its own until its
-// role is worked out.
+record_role lone_role(const block* record)
+{
+    record_role role;
+    role.record = record;
+    role.side = -1;
+    role.owner = nullptr;
+    role.missing_side = -1;
+    role.owner_index = -1;
+    std::fill(std::begin(role.parts), std::end(role.parts), -1);
+    return role;
+}
+
+// The records of the span from `from` (`count` of them, or all for -1),
+// each a block of its own until its role is worked out.  One walk of the
+// list counts them and notes where each piece begins; the pieces are then
+// filled side by side.
 static std::vector<record_role> unworked(const block* from, long count)
 {
+    std::vector<const block*> starts;
     long records = 0;
     for (const block* r = from; r != nullptr && records != count; r = r->next) {
+        if (records % ROLES_A_PIECE == 0) {
+            starts.push_back(r);
+        }
         ++records;
     }
-    std::vector<record_role> roles;
-    roles.reserve(static_cast<std::size_t>(records));
-    const block* r = from;
-    for (long k = 0; k < records; ++k, r = r->next) {
-        roles.push_back({r, -1, nullptr, -1, -1, {-1, -1, -1, -1}});
-    }
+    std::vector<record_role> roles(static_cast<std::size_t>(records));
+    work_pieces(starts.size(), [&](std::size_t piece) {
+        long begin = static_cast<long>(piece) * ROLES_A_PIECE;
+        long end = std::min(records, begin + ROLES_A_PIECE);
+        const block* r = starts[piece];
+        for (long k = begin; k < end; ++k, r = r->next) {
+            roles[static_cast<std::size_t>(k)] = lone_role(r);
+        }
+    });
     return roles;
 }
 
-// Lists of fewer records are worked out by the calling thread alone.
-static constexpr long HALVED_FROM = 65536;
-
-// Where `roles` is cut in two to be worked out side by side: about its
-// middle, never between two records of one name, so that no block is
-// parted from a part right behind it; 0 for none.
-static long cut_of(const std::vector<record_role>& roles)
+// Where `roles` is cut into spans to be worked out side by side: the first
+// record of each, about a piece apart, never between two records of one
+// name, so that no block is parted from a part right behind it; and the
+// end.
+static std::vector<long> cuts_of(const std::vector<record_role>& roles)
 {
     auto count = static_cast<long>(roles.size());
-    long at = count / 2;
-    while (at < count && std::strcmp(roles[static_cast<std::size_t>(at)].record->name,
-                                     roles[static_cast<std::size_t>(at - 1)].record->name) == 0) {
-        ++at;
+    std::vector<long> cuts{0};
+    for (long at = ROLES_A_PIECE; at < count; at += ROLES_A_PIECE) {
+        long cut = std::max(at, cuts.back() + 1);
+        while (cut < count && std::strcmp(roles[static_cast<std::size_t>(cut)].record->name,
+                                          roles[static_cast<std::size_t>(cut - 1)].record->name) == 0) {
+            ++cut;
+        }
+        if (cut < count) {
+            cuts.push_back(cut);
+        }
     }
-    return at < count ? at : 0;
+    cuts.push_back(count);
+    return cuts;
 }
 
 std::vector<record_role> roles_of(const block* first)
 {
     std::vector<record_role> roles = unworked(first, -1);
-    auto count = static_cast<long>(roles.size());
-    long cut = count >= HALVED_FROM ? cut_of(roles) : 0;
-    if (cut == 0) {
-        work_out_roles({roles.data(), count, 0});
+    std::vector<long> cuts = cuts_of(roles);
+    std::size_t spans = cuts.size() - 1;
+    // The spans give the whole list's roles where every block of each but
+    // the last finds its parts within its own span, as a tidy layout's do:
+    // none of them then looks into a later span, and the last's own misses
+    // are the list's.
+    std::vector<char> whole(spans, 0);
+    work_pieces(spans, [&](std::size_t k) {
+        whole[k] =
+            static_cast<char>(work_out_roles({roles.data() + cuts[k], cuts[k + 1] - cuts[k], cuts[k]}));
+    });
+    if (std::all_of(whole.begin(), whole.end() - 1, [](char span_whole) { return span_whole != 0; })) {
         return roles;
     }
-    // The two halves give the whole list's roles where every block of the
-    // first finds its parts within it, as a tidy layout's do: none of them
-    // then looks into the second, whose own misses are the list's.
-    bool first_whole = false;
-    auto second_half = [&] { (void)work_out_roles({roles.data() + cut, count - cut, cut}); };
-    auto first_half = [&] { first_whole = work_out_roles({roles.data(), cut, 0}); };
-    side_by_side(second_half, first_half);
-    if (!first_whole) {
-        roles = unworked(first, -1);
-        work_out_roles({roles.data(), count, 0});
-    }
+    roles = unworked(first, -1);
+    work_out_roles({roles.data(), static_cast<long>(roles.size()), 0});
     return roles;
 }
 

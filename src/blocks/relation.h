@@ -58,6 +58,10 @@ void parts_of(const block* found, const block* parts[SIDE_COUNT]);
 // What a record is in the layout: a block, or the structure part of one
 // side of a block.
 struct record_role {
+    // Made unset, so that the helpers that fill a list of a million roles
+    // are the first to touch its memory, not one thread clearing it.
+    record_role() {} // NOLINT(modernize-use-equals-default): `= default` would clear a list's roles
+
     const block* record;
     int side;               // -1: a block; else the side whose structure part it is
     const block* owner;     // the part's block; null for a block
@@ -65,6 +69,14 @@ struct record_role {
     long owner_index;       // for a part: the place of its block in the list; else -1
     long parts[SIDE_COUNT]; // for a block: the place of its part of each side, or -1
 };
+
+// `record` as a block of its own: no side, no owner, no part found and
+// none missing yet.  This function can't fail.
+record_role lone_role(const block* record);
+
+// A long list's roles are worked out in pieces of this many records at
+// once, each piece with the blocks that begin in it.
+inline constexpr long ROLES_A_PIECE = 65536;
 
 // The role of every record of the list that starts at `first`, in list
 // order: a record no earlier block takes as a part is a block, and a block

@@ -26,7 +26,7 @@ static int table_full_width()
     for (int track = TRACK_CROSS; track < TRACK_COUNT; ++track) {
         set_record_integer(&every, track_exists_field(track), 1);
     }
-    record_role role{&every, -1, nullptr, -1, -1, {-1, -1, -1, -1}};
+    record_role role = lone_role(&every);
     int width = 0;
     for (int column : column_widths) {
         width += column + 2;

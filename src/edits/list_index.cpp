@@ -142,7 +142,11 @@ static const index_row& row_at(const list_index& index, long place)
 record_role index_role(const list_index& index, long place)
 {
     const index_row& row = row_at(index, place);
-    record_role role{row.record, row.side, nullptr, row.missing_side, -1, {-1, -1, -1, -1}};
+    record_role role = lone_role(row.record);
+    // NOLINTBEGIN(bugprone-signed-char-misuse): sides from -1 to 3, not characters
+    role.side = row.side;
+    role.missing_side = row.missing_side;
+    // NOLINTEND(bugprone-signed-char-misuse)
     if (row.side >= 0) {
         role.owner_index = place + row.owner_offset;
         role.owner = row_at(index, role.owner_index).record;

@@ -79,6 +79,7 @@ static const char* short_track_name(int track)
 {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> made;
+        made.reserve(TRACK_COUNT);
         for (int k = 0; k < TRACK_COUNT; ++k) {
             made.push_back(track_short_name(k));
         }

@@ -62,26 +62,30 @@ TEST(Sides, HaveTheirNamesAndNothingElseHasOne)
     EXPECT_EQ(side_of_name("middle"), -1);
 }
 
-TEST(Roles, ALargeListWorkedOutInTwoHalvesHasTheRolesOfOneWorkedOutWhole)
+TEST(Roles, ALargeListWorkedOutInPiecesHasTheRolesOfOneWorkedOutWhole)
 {
-    // Far more records than a list is halved from, each case with something at the middle: a block
-    // and its parts across it and another in the second half, a block in the first half whose part
-    // stands in the second, and a
-    // flag with no part at all in the first half.
-    const int count = 100000;
+    // Records of three pieces, each case with something at the cuts: blocks and their parts
+    // across each, a run of one name across one, a block in the first piece whose part stands in
+    // the last, a flag with no part at all in the middle piece, and one in the last.
+    const long count = 2 * ROLES_A_PIECE + 5000;
     auto layout = [&](int special) {
         std::string file;
-        for (int i = 0; i < count; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "N%d", i % 1000000);
-            if ((i == count / 2 - 1 || i == count * 3 / 4) && special == 0) {
+        for (long i = 0; i < count; ++i) {
+            char name[24];
+            std::snprintf(name, sizeof name, "N%ld", i);
+            bool at_cut = i % ROLES_A_PIECE == ROLES_A_PIECE - 1;
+            if (at_cut && special == 0) {
                 file += line(name, "1 1 0 0") + line(name, "0 1 0 0") + line(name, "1 0 0 0");
-                ++i;
-            } else if (i == 10 && special == 1) {
+                i += 2;
+            } else if (i > ROLES_A_PIECE - 3 && i < ROLES_A_PIECE + 3 && special == 1) {
+                file += line("SAME", "0 0 0 0");
+            } else if (i == 10 && special == 2) {
                 file += line("FAR", "0 0 1 0");
-            } else if (i == count - 10 && special == 1) {
+            } else if (i == count - 10 && special == 2) {
                 file += line("FAR", "0 0 0 1");
-            } else if (i == 20 && special == 2) {
+            } else if (i == ROLES_A_PIECE + 20 && special == 3) {
+                file += line("LONE", "0 0 0 1");
+            } else if (i == count - 20 && special == 4) {
                 file += line("LONE", "0 0 0 1");
             } else {
                 file += line(name, "0 0 0 0");
@@ -89,24 +93,28 @@ TEST(Roles, ALargeListWorkedOutInTwoHalvesHasTheRolesOfOneWorkedOutWhole)
         }
         return file;
     };
-    for (int special = 0; special < 3; ++special) {
+    const long parts_of_case[] = {4, 0, 1, 0, 0};
+    for (int special = 0; special < 5; ++special) {
         test_pool pool;
         block* list = load_bytes(&pool, layout(special));
-        std::vector<record_role> halved = roles_of(list);
+        std::vector<record_role> pieced = roles_of(list);
         std::vector<record_role> whole = roles_of_span(list, -1);
-        ASSERT_EQ(halved.size(), whole.size()) << special;
+        ASSERT_EQ(pieced.size(), whole.size()) << special;
         long parts = 0;
+        long missing = 0;
         for (std::size_t k = 0; k < whole.size(); ++k) {
-            ASSERT_EQ(halved[k].record, whole[k].record) << special << ", record " << k;
-            EXPECT_EQ(halved[k].side, whole[k].side) << special << ", record " << k;
-            EXPECT_EQ(halved[k].owner, whole[k].owner) << special << ", record " << k;
-            EXPECT_EQ(halved[k].owner_index, whole[k].owner_index) << special << ", record " << k;
-            EXPECT_EQ(halved[k].missing_side, whole[k].missing_side) << special << ", record " << k;
+            ASSERT_EQ(pieced[k].record, whole[k].record) << special << ", record " << k;
+            EXPECT_EQ(pieced[k].side, whole[k].side) << special << ", record " << k;
+            EXPECT_EQ(pieced[k].owner, whole[k].owner) << special << ", record " << k;
+            EXPECT_EQ(pieced[k].owner_index, whole[k].owner_index) << special << ", record " << k;
+            EXPECT_EQ(pieced[k].missing_side, whole[k].missing_side) << special << ", record " << k;
             for (int side = 0; side < SIDE_COUNT; ++side) {
-                EXPECT_EQ(halved[k].parts[side], whole[k].parts[side]) << special << ", record " << k;
+                EXPECT_EQ(pieced[k].parts[side], whole[k].parts[side]) << special << ", record " << k;
             }
             parts += whole[k].side >= 0 ? 1 : 0;
+            missing += whole[k].missing_side >= 0 ? 1 : 0;
         }
-        EXPECT_EQ(parts, special == 0 ? 4 : special == 1 ? 1 : 0) << special;
+        EXPECT_EQ(parts, parts_of_case[special]) << special;
+        EXPECT_EQ(missing, special >= 3 ? 1 : 0) << special;
     }
 }
