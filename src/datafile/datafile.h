@@ -60,7 +60,8 @@ std::FILE* open_data_file_quietly(const char* path, bool create, data_file* file
                                   bool reader = false);
 
 // Reads the lines of a data file one at a time, each as its words.  Lives
-// on the caller's stack; the stream stays the caller's.
+// where the caller puts it on the heap (its reader's buffer is large); the
+// stream stays the caller's.
 struct data_lines {
     text_reader reader;
     line_words words;   // a line that cannot be scanned where it stands is collected here

@@ -1,5 +1,8 @@
 #include "datafile/loading.h"
 
+#include <memory>
+#include <new>
+
 bool load_is_faithful(const load_report* report)
 {
     return report->complete != 0 && report->lines_lost == 0 && report->after_mark == 0;
@@ -53,7 +56,15 @@ block* load_blocks(std::FILE* stream, block_pool* pool, load_report* report)
 block* load_blocks_observed(std::FILE* stream, block_pool* pool, load_report* report, line_observer observer,
                             void* context, bool in_place)
 {
-    loading load; // its reader's buffer is filled as it is read
+    // On the heap: its reader's buffer is filled as it is read, and is too large for the stack.
+    std::unique_ptr<loading> held(new (std::nothrow) loading);
+    if (held == nullptr) {
+        if (report != nullptr) {
+            *report = load_report{};
+        }
+        return nullptr; // out of memory before the first line, as the report tells
+    }
+    loading& load = *held;
     load.pool = pool;
     load.observer = observer;
     load.context = context;

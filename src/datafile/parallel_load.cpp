@@ -51,8 +51,9 @@ static constexpr std::size_t parallel_stretch = RAILBLOCKS_PARALLEL_STRETCH;
 #else
 static constexpr std::size_t parallel_stretch = std::size_t{64} << 10;
 #endif
-// The most helpers a load starts.
-static constexpr int most_helpers = 3;
+// The most helpers a load starts, one a processor this process may run on
+// beside its own.
+static constexpr int most_helpers = 15;
 
 static void scan_part_lines(scan_part* part)
 {
@@ -245,13 +246,15 @@ bool load_in_parallel(loading* load, scan_helpers* team)
         team->given_up = true;
         return true;
     }
-    if (!start_helpers(team)) {
-        return true;
-    }
     // A line scanned in place has USUAL_LINE_WINDOW bytes of the buffer after its start.
     std::size_t span = available - USUAL_LINE_WINDOW;
+    // Each part is a stretch at least: less than two are scanned by this thread alone.
+    std::size_t stretches = span / parallel_stretch;
+    if (stretches < 2 || !start_helpers(team)) {
+        return true;
+    }
     const char* limit = text + span;
-    int parts = team->count + 1;
+    int parts = static_cast<int>(std::min(stretches, static_cast<std::size_t>(team->count) + 1));
     const char* starts[most_helpers + 2];
     starts[0] = text;
     for (int i = 1; i < parts; ++i) {
@@ -264,8 +267,8 @@ bool load_in_parallel(loading* load, scan_helpers* team)
     }
     bool going = true;
     const char* p = load_own_part(load, text, starts[1], &going);
-    for (int i = 0; i < team->count; ++i) {
-        wait_for_part(&team->helpers[i]);
+    for (int i = 1; i < parts; ++i) {
+        wait_for_part(&team->helpers[i - 1]);
     }
     // Only now, with every helper done with the buffer, may the reader move on and refill it.
     for (int i = 1; i < parts; ++i) {

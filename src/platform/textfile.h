@@ -12,9 +12,10 @@ inline constexpr int TEXT_EOF_MARK = 26;
 
 // Reads a stream through a buffer of its own and hands out each line in
 // stretches that point into that buffer, so a line of any length costs no
-// more memory than the buffer.  It lives where the caller puts it (on the
-// stack, as a rule) and holds no other resource; the stream stays the
-// caller's.
+// more memory than the buffer.  The buffer is large enough that a load's
+// helpers each have a long stretch of lines to scan at a time, too large
+// for a thread's stack: the reader lives where the caller puts it on the
+// heap, and holds no other resource; the stream stays the caller's.
 struct text_reader {
     std::FILE* stream;
     std::size_t position; // next unread byte of `buffer`
@@ -23,7 +24,7 @@ struct text_reader {
     bool after_mark;      // bytes other than Ctrl-Z follow the first Ctrl-Z
     bool failed;          // a read failed; `error` holds its errno
     int error;
-    char buffer[(1 << 18) + 2]; // two bytes past the data stay readable for the line scan
+    char buffer[(1 << 22) + 2]; // two bytes past the data stay readable for the line scan
 };
 
 // Makes `reader` read `stream` from where it stands.  This function can't

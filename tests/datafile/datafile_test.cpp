@@ -1229,7 +1229,8 @@ TEST(ParallelLoad, AFileLoadedInPartsHoldsEveryLineAsWritten)
     // Far more than one read buffer of usual lines, every name and value its own, so that a line lost,
     // cut or read twice where the parts meet changes the file written back.
     std::string bytes;
-    for (int i = 0; i < 12000; ++i) {
+    int count = 0;
+    for (int i = 0; bytes.size() < 3 * sizeof(text_reader::buffer); ++i, ++count) {
         char name[12];
         std::snprintf(name, sizeof name, "B%c%c%c%d", 'A' + i % 26, 'A' + i / 26 % 26, 'A' + i / 676 % 26,
                       i % 7);
@@ -1243,7 +1244,7 @@ TEST(ParallelLoad, AFileLoadedInPartsHoldsEveryLineAsWritten)
     test_pool pool;
     load_report report{};
     block* list = load_bytes(&pool, bytes, &report);
-    EXPECT_EQ(report.lines, 12000);
+    EXPECT_EQ(report.lines, count);
     EXPECT_TRUE(load_is_faithful(&report));
     EXPECT_EQ(save_bytes(list), bytes);
 }
@@ -1252,7 +1253,7 @@ TEST(ParallelLoad, NothingAfterTheEndMarkIsLoadedHoweverMuchFollows)
 {
     // Far more than one read buffer after the Ctrl-Z: none of it is a record, however the load is cut.
     std::string lines;
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; lines.size() < 2 * sizeof(text_reader::buffer); ++i) {
         lines += "R" + std::to_string(i) +
                  "   150.00 FEET 1 30 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
     }

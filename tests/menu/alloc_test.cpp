@@ -172,7 +172,7 @@ TEST(AllocationFailure, ALoadCutShortKeepsWhatItReadAndSaysSo)
     block* first = nullptr;
     load_report report{};
     report.complete = 1;
-    fail_allocation(4, false);
+    fail_allocation(5, false); // the load's own, then a record each
     std::string output = converse("", [&] { first = load_bytes(&pool, file, &report); });
     stop_failing();
     EXPECT_EQ(output, ""); // the load writes nothing: the caller tells the user
@@ -192,7 +192,7 @@ TEST(AllocationFailure, ALoadOfHandEditedLinesCutShortSaysSoToo)
     block* first = nullptr;
     load_report report{};
     report.complete = 1;
-    fail_allocation(4, false);
+    fail_allocation(5, false); // the load's own, then a record each
     std::string output = converse("", [&] { first = load_bytes(&pool, file, &report); });
     stop_failing();
     EXPECT_EQ(report.complete, 0);
@@ -201,9 +201,12 @@ TEST(AllocationFailure, ALoadOfHandEditedLinesCutShortSaysSoToo)
 
 TEST(AllocationFailure, ALargeLoadCutShortKeepsTheLinesBeforeInOrder)
 {
-    // Large enough to be read side by side where there are processors for it.
-    std::string file = numbered_records(20000, "   150.00 FEET");
-    for (long k : {2L, 300L, 1500L}) {
+    // Several read buffers, each read side by side where there are processors for it; the first
+    // allocation is the load's own.
+    const std::size_t count = 3 * sizeof(text_reader::buffer) / 64;
+    std::string file = numbered_records(static_cast<int>(count), "   150.00 FEET");
+    ASSERT_GT(file.size(), 2 * sizeof(text_reader::buffer));
+    for (long k : {1L, 2L, 300L, 1500L}) {
         SCOPED_TRACE("allocation " + std::to_string(k) + " and all after it");
         test_pool pool;
         pool.largest = 1; // every record an allocation of its own
@@ -216,7 +219,7 @@ TEST(AllocationFailure, ALargeLoadCutShortKeepsTheLinesBeforeInOrder)
         EXPECT_EQ(report.complete, 0);
         // Each record of the program's own thread is an allocation, each part a helper scans one more.
         std::vector<std::string> names = list_names(first);
-        EXPECT_LT(names.size(), 20000U);
+        EXPECT_LT(names.size(), count);
         EXPECT_GE(names.size() + 1, static_cast<std::size_t>(k > 2 ? 100 : 1));
         for (std::size_t i = 0; i < names.size(); ++i) {
             ASSERT_EQ(names[i], "R" + std::to_string(i));
@@ -254,12 +257,13 @@ class AllocationFailureRun : public TempFolder {};
 
 TEST_F(AllocationFailureRun, AFileReadOnlyInPartIsNotSavedOver)
 {
-    // Ten records: the first eight fill the run's first chunk, and the
-    // second chunk is the allocation that fails.
+    // Ten records: the load's own allocation first, then the first eight
+    // fill the run's first chunk, and the second chunk is the allocation
+    // that fails.
     std::string contents = numbered_records(10, "   100.00 FEET");
     put_file("RAILDATA.DAT", contents);
     int status = -1;
-    fail_allocation(2, false);
+    fail_allocation(3, false);
     std::string output = converse("\n\n4\nyes\n\n2\nr0\n4\ny\n\n4\nn\n", [&] { status = run_program(); });
     stop_failing();
     const std::string menu_text =
@@ -287,14 +291,15 @@ TEST_F(AllocationFailureRun, AFileReadOnlyInPartIsNotSavedOver)
 
 TEST_F(AllocationFailureRun, ACommandOnAFileReadOnlyInPartSaysSoAndWritesNothing)
 {
-    // Ten records: the second chunk of the load is the allocation that fails.
+    // Ten records: the second chunk of the load (the third allocation, after the load's own and the
+    // first chunk) is the allocation that fails.
     put_file("RAILDATA.DAT", numbered_records(10, "   100.00 FEET"));
     for (const auto& [name, command] : std::vector<std::pair<const char*, std::function<int()>>>{
              {"list", [] { return list_command("RAILDATA.DAT"); }},
              {"check", [] { return check_command("RAILDATA.DAT"); }},
              {"export", [] { return export_command("RAILDATA.DAT", import_format::CSV); }},
          }) {
-        fail_allocation(2, false);
+        fail_allocation(3, false);
         testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
         int status = command();
@@ -309,12 +314,13 @@ TEST_F(AllocationFailureRun, ACommandOnAFileReadOnlyInPartSaysSoAndWritesNothing
 
 TEST_F(AllocationFailureRun, AnEditCommandWithNoMemoryForItsRecordsLeavesTheFileAsItWas)
 {
-    // Eight records fill the load's first chunk: the new block needs a second, the allocation that fails.
+    // Eight records fill the load's first chunk (after the load's own allocation): the new block
+    // needs a second, the allocation that fails.
     std::string contents = numbered_records(8, "   100.00 FEET");
     put_file("RAILDATA.DAT", contents);
     std::vector<field_value> given = {
         {"length", "150"}, {"unit", "FEET"}, {"through_signal", "CTC"}, {"through_speed", "30"}};
-    fail_allocation(2, false);
+    fail_allocation(3, false);
     testing::internal::CaptureStderr();
     int status = edit_command("RAILDATA.DAT", false,
                               [&](const block* first) { return plan_add_block(first, "spur", given); });
