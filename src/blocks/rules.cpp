@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "blocks/fields.h"
 #include "blocks/relation.h"
@@ -396,13 +398,28 @@ struct judging {
 
 } // namespace
 
-static void expect_range(judging* j, int field, int low, int high, const std::string& why = "")
+// True when `field` holds a value from `low` to `high`, or the record's line
+// ended before it.
+static bool in_range(const judging* j, int field, int low, int high)
 {
     int value = record_integer(j->record, field);
-    if (field >= j->fields || (value >= low && value <= high)) {
-        return;
+    return field >= j->fields || (value >= low && value <= high);
+}
+
+// The breach of a value of `field` outside `low` to `high`, `why` after the rule.
+static void add_breach(judging* j, int field, int low, int high, std::string_view why)
+{
+    j->breaches->push_back(
+        {field, std::to_string(record_integer(j->record, field)), range_rule(low, high) + std::string(why)});
+}
+
+// The words of a breach are made only for a value that breaks its rule, as
+// few do: the judging of a sound record allocates nothing.
+static void expect_range(judging* j, int field, int low, int high, std::string_view why = "")
+{
+    if (!in_range(j, field, low, high)) {
+        add_breach(j, field, low, high, why);
     }
-    j->breaches->push_back({field, std::to_string(value), range_rule(low, high) + why});
 }
 
 static void judge_signalled(judging* j, int track)
@@ -412,9 +429,9 @@ static void judge_signalled(judging* j, int track)
     int signal = track_of(j->record, track).signal;
     if (signal == 1) {
         expect_range(j, track_direction_field(track), 0, 0, " under CTC");
-    } else if (signal == 0) {
-        expect_range(j, track_direction_field(track), DIRECTION_LOW, DIRECTION_HIGH,
-                     " under ABS (" + directions_told(track) + ")");
+    } else if (signal == 0 && !in_range(j, track_direction_field(track), DIRECTION_LOW, DIRECTION_HIGH)) {
+        add_breach(j, track_direction_field(track), DIRECTION_LOW, DIRECTION_HIGH,
+                   " under ABS (" + directions_told(track) + ")");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "commands/file_commands.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "services/exchange.h"
 #include "services/import_update.h"
 #include "services/list.h"
+#include "services/parallel_format.h"
 #include "text/convert.h"
 #include "text/latin1.h"
 
@@ -55,11 +57,23 @@ int check_command(const char* path)
     if (problems.empty()) {
         return 0;
     }
+    // A problem a line, "FILE:LINE: what", the pieces of a long list made on the helpers.
     std::string name = shown(path);
-    for (const file_problem& problem : problems) {
-        std::printf("%s:%ld: %s\n", name.c_str(), problem.line, problem.message.c_str());
-    }
-    if (write_output("") != 0) {
+    auto format = [&](std::size_t piece, std::string text) {
+        for (std::size_t k = piece_begin(piece); k < piece_end(piece, problems.size()); ++k) {
+            char number[24];
+            text += name;
+            text += ':';
+            text.append(number, std::to_chars(number, number + sizeof number, problems[k].line).ptr);
+            text += ": ";
+            text += problems[k].message;
+            text += '\n';
+        }
+        return text;
+    };
+    int status = 0;
+    (void)format_pieces(pieces_of(problems.size()), format, standard_output(&status, false));
+    if (status != 0) {
         return 2;
     }
     std::fprintf(stderr, "%zu problem%s in %ld line%s\n", problems.size(), problems.size() == 1 ? "" : "s",

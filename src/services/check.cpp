@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 #include "blocks/rules.h"
 #include "datafile/datafile.h"
 #include "datafile/line_format.h"
+#include "platform/process.h"
 #include "platform/work_pieces.h"
 #include "services/common.h"
 #include "services/parallel_format.h"
@@ -103,62 +105,83 @@ static void check_values(std::vector<file_problem>* problems, long line, int fie
 
 // ---- how blocks and parts fit together ---------------------------------------
 
-static void check_structure(const std::vector<record_role>& roles, const std::vector<record_line>& where,
-                            std::vector<file_problem>* problems)
+// For each block that is not the first of its name, the line of that first
+// block; 0 for every other record.  The names are shared out among the
+// processors by their hash, each keeping the first block of its own names.
+static std::vector<long> earlier_blocks(const std::vector<record_role>& roles,
+                                        const std::vector<record_line>& where)
 {
-    // A name's first block's line, keyed by the name the records hold.
-    std::unordered_map<std::string_view, long> first_block;
-    first_block.reserve(roles.size());
-    for (std::size_t k = 0; k < roles.size(); ++k) {
-        const record_role& role = roles[k];
-        const block* r = role.record;
-        long line = where[k].line;
-        if (role.side >= 0) {
-            int back = opposite_side(role.side);
-            if (side_flag(r, back) != 1) {
-                problems->push_back({line, std::string("the ") + side_name(role.side) +
-                                               " structure part of " + shown_latin1(r->name) + " has its " +
-                                               field_name(side_flag_field(back)) +
-                                               ", which points back at the block, not set to 1"});
+    std::vector<long> earlier(roles.size(), 0);
+    auto shares = static_cast<std::size_t>(std::max(process_processors(), 1));
+    work_pieces(shares, [&](std::size_t share) {
+        std::unordered_map<std::string_view, long> first_block;
+        first_block.reserve(roles.size() / shares + 1);
+        std::hash<std::string_view> hash;
+        for (std::size_t k = 0; k < roles.size(); ++k) {
+            std::string_view name = roles[k].record->name;
+            if (roles[k].side >= 0 || hash(name) % shares != share) {
+                continue;
             }
-            continue;
+            auto [first, inserted] = first_block.emplace(name, where[k].line);
+            earlier[k] = inserted ? 0 : first->second;
         }
-        auto [earlier, inserted] = first_block.emplace(r->name, line);
-        if (role.missing_side >= 0) {
-            problems->push_back({line, "block " + shown_latin1(r->name) + " has its " +
-                                           field_name(side_flag_field(role.missing_side)) +
-                                           " set, but no structure part of that name follows"});
+    });
+    return earlier;
+}
+
+// How record `role`, on line `line`, fits with the others: a part that does
+// not point back at its block, a block whose part is missing, a block of a
+// name an earlier block has (`earlier`, that block's line, else 0).
+static void check_structure(std::vector<file_problem>* problems, const record_role& role, long line,
+                            long earlier)
+{
+    const block* r = role.record;
+    if (role.side >= 0) {
+        int back = opposite_side(role.side);
+        if (side_flag(r, back) != 1) {
+            problems->push_back({line, std::string("the ") + side_name(role.side) + " structure part of " +
+                                           shown_latin1(r->name) + " has its " +
+                                           field_name(side_flag_field(back)) +
+                                           ", which points back at the block, not set to 1"});
         }
-        if (!inserted) {
-            problems->push_back({line, "a second block named " + shown_latin1(r->name) +
-                                           ", which Display never finds (it finds the one on line " +
-                                           std::to_string(earlier->second) + ")"});
-        }
+        return;
+    }
+    if (role.missing_side >= 0) {
+        problems->push_back({line, "block " + shown_latin1(r->name) + " has its " +
+                                       field_name(side_flag_field(role.missing_side)) +
+                                       " set, but no structure part of that name follows"});
+    }
+    if (earlier != 0) {
+        problems->push_back({line, "a second block named " + shown_latin1(r->name) +
+                                       ", which Display never finds (it finds the one on line " +
+                                       std::to_string(earlier) + ")"});
     }
 }
 
 // The values and the structure of the records of `roles`, `where[k]` being
-// where the record of `roles[k]` stands, each problem in line order after
-// those already in `*problems`.
+// where the record of `roles[k]` stands, each problem in line order among
+// those already in `*problems` (after those of its own line).
 static void check_roles(const std::vector<record_role>& roles, const std::vector<record_line>& where,
                         std::vector<file_problem>* problems)
 {
-    // The values of each piece of records on the helpers, their problems put together in order.
+    std::vector<long> earlier = earlier_blocks(roles, where);
+    // Each piece of records on the helpers, its problems in line order, put together in order.
     std::vector<std::vector<file_problem>> found(pieces_of(roles.size()));
     work_pieces(found.size(), [&](std::size_t piece) {
         std::vector<file_problem> own; // moved in at the end: neighbours in `found` share a cache line
         for (std::size_t k = piece_begin(piece); k < piece_end(piece, roles.size()); ++k) {
             check_values(&own, where[k].line, where[k].fields, roles[k].record);
+            check_structure(&own, roles[k], where[k].line, earlier[k]);
         }
         found[piece] = std::move(own);
     });
+    auto before = static_cast<std::ptrdiff_t>(problems->size());
     for (std::vector<file_problem>& piece : found) {
         problems->insert(problems->end(), std::make_move_iterator(piece.begin()),
                          std::make_move_iterator(piece.end()));
     }
-    check_structure(roles, where, problems);
-    std::stable_sort(problems->begin(), problems->end(),
-                     [](const file_problem& a, const file_problem& b) { return a.line < b.line; });
+    std::inplace_merge(problems->begin(), problems->begin() + before, problems->end(),
+                       [](const file_problem& a, const file_problem& b) { return a.line < b.line; });
 }
 
 std::vector<file_problem> check_records(const block* first)
