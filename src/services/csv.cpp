@@ -35,10 +35,26 @@ static std::size_t after_apostrophes(const std::string& text)
     return at;
 }
 
-std::string spreadsheet_guard(const std::string& text)
+// True when a spreadsheet would take `text` for a formula.
+static bool wants_guard(const std::string& text)
 {
     std::size_t at = after_apostrophes(text);
-    return at < text.size() && starts_formula(text[at]) ? "'" + text : text;
+    return at < text.size() && starts_formula(text[at]);
+}
+
+void put_spreadsheet_text(std::string* out, const std::string& text)
+{
+    if (wants_guard(text)) {
+        *out += '\'';
+    }
+    *out += text;
+}
+
+std::string spreadsheet_guard(const std::string& text)
+{
+    std::string guarded;
+    put_spreadsheet_text(&guarded, text);
+    return guarded;
 }
 
 std::string spreadsheet_unguard(const std::string& text)
@@ -49,13 +65,19 @@ std::string spreadsheet_unguard(const std::string& text)
 
 void csv_put_text(std::string* out, const std::string& text)
 {
-    std::string guarded = spreadsheet_guard(text);
     *out += '"';
-    for (char c : guarded) {
-        *out += c;
-        if (c == '"') {
+    if (wants_guard(text)) {
+        *out += '\'';
+    }
+    // Runs without a quote as they stand, each quote doubled.
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t quote = text.find('"', at);
+        std::size_t end = quote == std::string::npos ? text.size() : quote + 1;
+        out->append(text, at, end - at);
+        if (quote != std::string::npos) {
             *out += '"';
         }
+        at = end;
     }
     *out += '"';
 }

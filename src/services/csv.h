@@ -25,6 +25,10 @@ void csv_put_text(std::string* out, const std::string& text);
 // that begins with apostrophes and then one of those characters.  These
 // functions can't fail, but for memory.
 std::string spreadsheet_guard(const std::string& text);
+
+// Appends `text` to `out` guarded as `spreadsheet_guard` guards it.  This
+// function can't fail, but for memory.
+void put_spreadsheet_text(std::string* out, const std::string& text);
 std::string spreadsheet_unguard(const std::string& text);
 
 // Appends the record `fields` to `out`, parted by `separator`, with CR LF.

@@ -38,21 +38,11 @@ static std::string length_text(float length)
     return {text, format_length(length, text)};
 }
 
-// Every record in list order, with its role: "" for a block, else the
-// side of its block's structure part it is.
-struct export_rows {
-    std::vector<const block*> records;
-    std::vector<const char*> roles;
-};
-
-static export_rows rows_of(const block* first)
+// The role of `role` as the export names it: "" for a block, else the side
+// of its block's structure part it is.  This function can't fail.
+static const char* role_word(const record_role& role)
 {
-    export_rows rows;
-    for (const record_role& role : roles_of(first)) {
-        rows.records.push_back(role.record);
-        rows.roles.push_back(role.side < 0 ? "" : side_name(role.side));
-    }
-    return rows;
+    return role.side < 0 ? "" : side_name(role.side);
 }
 
 // The cells of record `r`, whose role is `role`, indexed by column,
@@ -64,13 +54,17 @@ static void export_cells(std::vector<std::string>* cells, const block* r, const 
 {
     cells->resize(IMPORT_COLUMN_COUNT);
     std::vector<std::string>& cell = *cells;
-    cell[NAME_FIELD] = latin1_to_utf8(r->name);
-    cell[LENGTH_FIELD] = length_text(r->length);
+    // Each cell made in the room the row before left it.
+    cell[NAME_FIELD].clear();
+    append_latin1_as_utf8(&cell[NAME_FIELD], r->name);
+    char length[64];
+    cell[LENGTH_FIELD].assign(length, format_length(r->length, length));
     std::size_t point = cell[LENGTH_FIELD].find('.');
     if (point != std::string::npos) {
         cell[LENGTH_FIELD][point] = decimal;
     }
-    cell[UNIT_FIELD] = latin1_to_utf8(r->unit);
+    cell[UNIT_FIELD].clear();
+    append_latin1_as_utf8(&cell[UNIT_FIELD], r->unit);
     for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
         std::int16_t value = record_integer(r, field);
         std::string& at = cell[static_cast<std::size_t>(field)];
@@ -91,13 +85,13 @@ bool export_csv(const block* first, const text_sink& sink, char separator, bool 
     if (!sink(header)) {
         return false;
     }
-    export_rows rows = rows_of(first);
+    std::vector<record_role> roles = roles_of(first);
     // Where the semicolon parts the fields, the comma is the decimal mark.
     char decimal = separator == ';' ? ',' : '.';
     auto format = [&](std::size_t piece, std::string out) {
         std::vector<std::string> cells;
-        for (std::size_t k = piece_begin(piece); k < piece_end(piece, rows.records.size()); ++k) {
-            export_cells(&cells, rows.records[k], rows.roles[k], words, decimal);
+        for (std::size_t k = piece_begin(piece); k < piece_end(piece, roles.size()); ++k) {
+            export_cells(&cells, roles[k].record, role_word(roles[k]), words, decimal);
             for (int column : EXPORT_COLUMNS) {
                 if (column != EXPORT_COLUMNS[0]) {
                     out += separator;
@@ -114,7 +108,7 @@ bool export_csv(const block* first, const text_sink& sink, char separator, bool 
         }
         return out;
     };
-    return format_pieces(pieces_of(rows.records.size()), format, sink);
+    return format_pieces(pieces_of(roles.size()), format, sink);
 }
 
 bool export_tsv(const block* first, const text_sink& sink, bool words)
@@ -126,23 +120,27 @@ bool export_tsv(const block* first, const text_sink& sink, bool words)
     if (!sink(header + "\n")) {
         return false;
     }
-    export_rows rows = rows_of(first);
+    std::vector<record_role> roles = roles_of(first);
     auto format = [&](std::size_t piece, std::string out) {
         std::vector<std::string> cells;
-        for (std::size_t k = piece_begin(piece); k < piece_end(piece, rows.records.size()); ++k) {
-            export_cells(&cells, rows.records[k], rows.roles[k], words, '.');
+        for (std::size_t k = piece_begin(piece); k < piece_end(piece, roles.size()); ++k) {
+            export_cells(&cells, roles[k].record, role_word(roles[k]), words, '.');
             for (int column : EXPORT_COLUMNS) {
                 if (column != EXPORT_COLUMNS[0]) {
                     out += '\t';
                 }
                 const std::string& cell = cells[static_cast<std::size_t>(column)];
-                out += is_text_column(column) ? spreadsheet_guard(cell) : cell;
+                if (is_text_column(column)) {
+                    put_spreadsheet_text(&out, cell);
+                } else {
+                    out += cell;
+                }
             }
             out += '\n';
         }
         return out;
     };
-    return format_pieces(pieces_of(rows.records.size()), format, sink);
+    return format_pieces(pieces_of(roles.size()), format, sink);
 }
 
 // Appends `text` (UTF-8) as a JSON string, escaped as the JSON library
@@ -222,18 +220,18 @@ static void put_json_record(std::string* out, const block* r, const char* role)
 
 bool export_json(const block* first, const text_sink& sink)
 {
-    export_rows rows = rows_of(first);
-    if (rows.records.empty()) {
+    std::vector<record_role> roles = roles_of(first);
+    if (roles.empty()) {
         return sink("[]\n");
     }
     auto format = [&](std::size_t piece, std::string out) {
-        for (std::size_t k = piece_begin(piece); k < piece_end(piece, rows.records.size()); ++k) {
+        for (std::size_t k = piece_begin(piece); k < piece_end(piece, roles.size()); ++k) {
             out += k == 0 ? "[\n  " : ",\n  ";
-            put_json_record(&out, rows.records[k], rows.roles[k]);
+            put_json_record(&out, roles[k].record, role_word(roles[k]));
         }
         return out;
     };
-    return format_pieces(pieces_of(rows.records.size()), format, sink) && sink("\n]\n");
+    return format_pieces(pieces_of(roles.size()), format, sink) && sink("\n]\n");
 }
 
 // The whole text of an export whose pieces `write` hands to a sink.

@@ -16,12 +16,17 @@ static void append_latin1(std::string* out, char c)
     *out += static_cast<char>(0x80 | (code & 0x3F));
 }
 
+void append_latin1_as_utf8(std::string* out, const char* text)
+{
+    for (const char* p = text; *p != '\0'; ++p) {
+        append_latin1(out, *p);
+    }
+}
+
 std::string latin1_to_utf8(const char* text)
 {
     std::string out;
-    for (const char* p = text; *p != '\0'; ++p) {
-        append_latin1(&out, *p);
-    }
+    append_latin1_as_utf8(&out, text);
     return out;
 }
 

@@ -11,6 +11,9 @@
 // fail, but for memory.
 std::string latin1_to_utf8(const char* text);
 
+// The same appended to `*out`.  This function can't fail, but for memory.
+void append_latin1_as_utf8(std::string* out, const char* text);
+
 // UTF-8 back to bytes, each character one Latin-1 byte, appended to
 // `*out`.  Returns false for a character beyond Latin-1 or text that is
 // not UTF-8.
