@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "editor/editor_input.h"
 #include "editor/editor_view.h"
 #include "session/session.h"
+#include "support/environment.h"
 #include "support/folder.h"
 #include "support/lists.h"
 #include "support/memory_file.h"
@@ -53,6 +55,13 @@ struct EditorInputTest : ::testing::Test {
     void SetUp() override
     {
         folder = make_temporary_folder("editor-input-");
+        // Unsaved work kept in the test's own folder, never in the tester's state folder.
+        std::filesystem::create_directory(folder / "state");
+#if defined(_WIN32)
+        state_home = std::make_unique<variable_as>("LOCALAPPDATA", (folder / "state").string());
+#else
+        state_home = std::make_unique<variable_as>("XDG_STATE_HOME", (folder / "state").string());
+#endif
         path = folder / "layout.dat";
         std::ofstream(path, std::ios::binary) << layout;
         std::filesystem::current_path(folder); // a short name on the status line
@@ -85,6 +94,7 @@ struct EditorInputTest : ::testing::Test {
         return session_target_at(&session, row, &at) ? at.record : nullptr;
     }
     std::filesystem::path folder;
+    std::unique_ptr<variable_as> state_home;
     std::filesystem::path path;
     edit_session session{};
     editor_state state{&session, {}, 0, 0};
