@@ -103,7 +103,7 @@ tsan:
 	@scripts/need tsan
 	cmake --preset tsan -DCMAKE_CXX_COMPILER=$(CXX) >/dev/null
 	cmake --build --preset tsan --target unit_tests alloc_tests -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/unit_tests --gtest_filter='LoadBlocks.*:ScanUsualLine.*:FormatPieces.*:WorkPieces.*:Export.*:Import.ALarge*:JsonPieces.*'
+	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/unit_tests --gtest_filter='LoadBlocks.*:ParallelLoad.*:ScanUsualLine.*:FormatPieces.*:WorkPieces.*:Roles.*:CheckTest.*:Export.*:Import.ALarge*:JsonPieces.*'
 	TSAN_OPTIONS=halt_on_error=1 ./build/tsan/tests/alloc_tests
 
 bench: all
