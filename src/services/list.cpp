@@ -107,11 +107,11 @@ static void append_row_cells(std::string* cells, const record_role& role)
     *cells += '\0';
     append_through_track(cells, r);
     *cells += '\0';
-    append_words_or_dash(
-        cells, 0, SIDE_COUNT, [r](int side) { return side_flag(r, side) != 0; }, side_name);
+    auto adjoins = [r](int side) { return side_flag(r, side) != 0; };
+    append_words_or_dash(cells, 0, SIDE_COUNT, adjoins, side_name);
     *cells += '\0';
-    append_words_or_dash(
-        cells, TRACK_CROSS, TRACK_COUNT, [r](int track) { return track_exists(r, track); }, short_track_name);
+    auto exists = [r](int track) { return track_exists(r, track); };
+    append_words_or_dash(cells, TRACK_CROSS, TRACK_COUNT, exists, short_track_name);
     *cells += '\0';
 }
 
