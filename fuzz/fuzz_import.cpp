@@ -1,7 +1,8 @@
 // libFuzzer target for the readers of `import`: any bytes, read as CSV, TSV
 // and JSON, as typed and as held, must be taken or refused without a
 // fault; and what any of them takes, exported and imported again as held,
-// must export to the very same bytes, in both forms.
+// must export to the very same bytes, in both forms.  A JSON text comes out
+// the same whether the plain scan or the library's parser reads it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,34 @@ static void round_trip(const block* list, bool json)
     }
 }
 
+// What an import as JSON makes of `text`: its faults, or the data file.
+static std::string json_outcome(const std::string& text, field_reading reading)
+{
+    test_pool pool;
+    block* first = nullptr;
+    std::vector<std::string> faults;
+    bool taken = import_records(text, import_format::JSON, reading, "fuzz", &pool, &first, &faults);
+    std::string outcome = taken ? export_json(first) : "refused\n";
+    for (const std::string& fault : faults) {
+        outcome += fault + "\n";
+    }
+    return outcome;
+}
+
+// A byte order mark in front leaves the text to the library's parser,
+// which passes the mark by: what the plain scan reads must come out the same.
+static void plain_as_library(const std::string& text, field_reading reading)
+{
+    if (text.rfind("\xef\xbb\xbf", 0) == 0) {
+        return; // a second mark is no JSON
+    }
+    std::string plain = json_outcome(text, reading);
+    std::string library = json_outcome("\xef\xbb\xbf" + text, reading);
+    if (plain != library) {
+        fail("a JSON text the plain scan reads otherwise than the library", plain, library);
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string text(reinterpret_cast<const char*>(data), size);
@@ -58,6 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (taken) {
                 round_trip(list, false);
                 round_trip(list, true);
+            }
+            if (format == import_format::JSON) {
+                plain_as_library(text, reading);
             }
         }
     }

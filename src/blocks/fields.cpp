@@ -108,7 +108,7 @@ const char* field_name(int field)
     return field >= 0 && field < FIELD_COUNT ? column_names[field] : "end of line";
 }
 
-int field_of_name(const std::string& name)
+int field_of_name(std::string_view name)
 {
     // Measured once, so that a name of another length is passed over at a glance (an import asks a row's
     // every key).

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "blocks/block.h"
@@ -28,7 +29,7 @@ const char* field_name(int field);
 std::vector<std::string> field_names();
 
 // The column whose name is `name`, or -1.  This function can't fail.
-int field_of_name(const std::string& name);
+int field_of_name(std::string_view name);
 
 // The 27 integers of a record in column order, and the way to set them all:
 // the fast paths of the data file's reader and writer.  These functions

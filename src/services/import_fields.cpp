@@ -13,9 +13,17 @@ static bool row_needs(int field)
     return field == NAME_FIELD || required_for_new_record(field);
 }
 
-int import_column_of(const std::string& name)
+int import_column_of(std::string_view name)
 {
     return name == ROLE_COLUMN ? ROLE_FIELD : field_of_name(name);
+}
+
+int import_column_at(std::string_view name, std::size_t place)
+{
+    if (place < EXPORT_COLUMNS.size() && name == import_column_name(EXPORT_COLUMNS[place])) {
+        return EXPORT_COLUMNS[place];
+    }
+    return import_column_of(name);
 }
 
 const char* import_column_name(int column)

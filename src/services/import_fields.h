@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "blocks/block.h"
@@ -46,7 +47,12 @@ inline bool is_text_column(int column)
 
 // The column named `name` (a field, or ROLE_FIELD), or -1.  This function
 // can't fail.
-int import_column_of(const std::string& name);
+int import_column_of(std::string_view name);
+
+// The same, asking first whether `name` is the column in place `place` of
+// EXPORT_COLUMNS, where a row an export wrote names it.  This function
+// can't fail.
+int import_column_at(std::string_view name, std::size_t place);
 
 // The name of column `column`.  This function can't fail.
 const char* import_column_name(int column);

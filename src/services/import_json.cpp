@@ -2,7 +2,6 @@
 // holds one row's cells at a time beside the records; a large array in
 // pieces on every processor, its rows put together in order.
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,8 +11,8 @@
 #include "platform/work_pieces.h"
 #include "services/import_fields.h"
 #include "services/json_pieces.h"
+#include "services/json_plain_rows.h"
 #include "services/json_row_events.h"
-#include "text/convert.h"
 
 using json = nlohmann::json;
 
@@ -41,8 +40,7 @@ struct json_handler {
     }
     bool number_float(json::number_float_t v, const json::string_t& written)
     {
-        // The two decimals the file holds, read as the file's own text would be.
-        return json_row_value(r, r->column == 1 && std::isfinite(v) ? fixed_text(v, 2) : written, false);
+        return json_row_real(r, v, written);
     }
     bool string(json::string_t& text)
     {
@@ -84,6 +82,9 @@ struct json_handler {
 // `first_row`.  Returns false when the input as a whole is refused.
 static bool read_array(const std::string& text, long first_row, import_rows* rows)
 {
+    if (read_plain_json_rows(text, first_row, rows)) {
+        return true;
+    }
     json_rows reader = json_rows_before(rows, first_row);
     json_handler handler{&reader};
     json::sax_parse(text, &handler);

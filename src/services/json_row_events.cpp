@@ -1,10 +1,13 @@
 #include "services/json_row_events.h"
 
+#include <cmath>
+
+#include "text/convert.h"
 #include "text/latin1.h"
 
 json_rows json_rows_before(import_rows* rows, long first_row)
 {
-    return json_rows{rows, 0, first_row - 1, 0, -1, "", true, {}, {}, false};
+    return json_rows{rows, 0, first_row - 1, 0, -1, 0, "", true, {}, {}, false};
 }
 
 static void row_fault(json_rows* r, const std::string& column, const std::string& message)
@@ -33,7 +36,7 @@ static void not_an_object(json_rows* r)
     import_fault(&r->rows->faults, r->row, "row", "is not an object");
 }
 
-static void take_cell(json_rows* r, const std::string& text, bool is_string)
+static void take_cell(json_rows* r, std::string_view text, bool is_string)
 {
     if (r->column < 0) {
         return; // an unknown key, noted when it was read
@@ -48,11 +51,11 @@ static void take_cell(json_rows* r, const std::string& text, bool is_string)
         row_fault(r, r->key, "holds a character beyond Latin-1");
         return;
     }
-    r->cells.push_back({r->column, text_column ? bytes : text});
+    r->cells.push_back({r->column, text_column ? bytes : std::string(text)});
 }
 
 // A text or number; `cell` false for one that can be no cell's value.
-bool json_row_value(json_rows* r, const std::string& text, bool is_string, bool cell)
+bool json_row_value(json_rows* r, std::string_view text, bool is_string, bool cell)
 {
     if (r->depth == 0) {
         return json_rows_refuse(r, "is not an array of objects");
@@ -65,6 +68,15 @@ bool json_row_value(json_rows* r, const std::string& text, bool is_string, bool 
         take_cell(r, text, is_string);
     }
     return true;
+}
+
+bool json_row_real(json_rows* r, double value, std::string_view written)
+{
+    // The two decimals the file holds, read as the file's own text would be.
+    if (r->column == 1 && std::isfinite(value)) {
+        return json_row_value(r, fixed_text(value, 2), false);
+    }
+    return json_row_value(r, written, false);
 }
 
 bool json_row_start(json_rows* r, bool object)
@@ -80,6 +92,7 @@ bool json_row_start(json_rows* r, bool object)
         ++r->row;
         r->depth = 2;
         r->row_sound = true;
+        r->keys = 0;
         r->cells.clear();
         r->seen.assign(IMPORT_COLUMN_COUNT, false);
         return true;
@@ -89,17 +102,17 @@ bool json_row_start(json_rows* r, bool object)
     return true;
 }
 
-bool json_row_key(json_rows* r, const std::string& name)
+bool json_row_key(json_rows* r, std::string_view name)
 {
     if (!at_cell(r)) {
         return true;
     }
     r->key = name;
-    r->column = import_column_of(name);
+    r->column = import_column_at(name, r->keys++);
     if (r->column < 0) {
-        row_fault(r, name, unknown_column(name));
+        row_fault(r, r->key, unknown_column(r->key));
     } else if (r->seen[static_cast<std::size_t>(r->column)]) {
-        row_fault(r, name, "is named twice");
+        row_fault(r, r->key, "is named twice");
         r->column = -1;
     } else {
         r->seen[static_cast<std::size_t>(r->column)] = true;

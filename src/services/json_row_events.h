@@ -14,11 +14,12 @@
 // Where the reader stands in the document.
 struct json_rows {
     import_rows* rows;
-    int depth;       // 1 inside the array, 2 inside a row's object
-    long row;        // the number of the element read last
-    int skipped;     // how deep inside a value that is no cell
-    int column;      // the column of the key read last, or -1
-    std::string key; // that key as written
+    int depth;        // 1 inside the array, 2 inside a row's object
+    long row;         // the number of the element read last
+    int skipped;      // how deep inside a value that is no cell
+    int column;       // the column of the key read last, or -1
+    std::size_t keys; // the keys of the row read so far
+    std::string key;  // that key as written
     bool row_sound;
     std::vector<import_cell> cells;
     std::vector<bool> seen;
@@ -34,8 +35,13 @@ json_rows json_rows_before(import_rows* rows, long first_row);
 // `stopped` set).  `cell` false for a value that can be no cell's (true,
 // false, null).  These functions can't fail, but for memory.
 bool json_row_start(json_rows* r, bool object);
-bool json_row_key(json_rows* r, const std::string& name);
-bool json_row_value(json_rows* r, const std::string& text, bool is_string, bool cell = true);
+bool json_row_key(json_rows* r, std::string_view name);
+bool json_row_value(json_rows* r, std::string_view text, bool is_string, bool cell = true);
+
+// A number with a fraction or an exponent, `value` as read and `written`
+// its text: the length as the two decimals the file holds, any other
+// column as written.  This function can't fail, but for memory.
+bool json_row_real(json_rows* r, double value, std::string_view written);
 bool json_row_end(json_rows* r, bool object);
 
 // Refuses the input as a whole with fault `what`; returns false, to stop

@@ -35,7 +35,7 @@ static bool is_continuation(unsigned char c)
     return (c & 0xC0) == 0x80;
 }
 
-bool utf8_to_latin1(const std::string& text, std::string* out)
+bool utf8_to_latin1(std::string_view text, std::string* out)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);

@@ -17,7 +17,7 @@ void append_latin1_as_utf8(std::string* out, const char* text);
 // UTF-8 back to bytes, each character one Latin-1 byte, appended to
 // `*out`.  Returns false for a character beyond Latin-1 or text that is
 // not UTF-8.
-bool utf8_to_latin1(const std::string& text, std::string* out);
+bool utf8_to_latin1(std::string_view text, std::string* out);
 
 // The length of the whole UTF-8 sequence that begins `text`, of which
 // `left` bytes may be read (a NUL ends it, being no continuation byte): 1
