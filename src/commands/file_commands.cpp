@@ -137,6 +137,11 @@ static bool read_input(const char* input, std::string* text)
         tell(shown(input) + " cannot be read: " + std::strerror(errno));
         return false;
     }
+    // Room for the whole file at once, which a text grown as it is read would copy over and over.
+    file_identity identity{};
+    if (file_identity_of(input, &identity) && identity.size > 0) {
+        text->reserve(static_cast<std::size_t>(identity.size) + 1);
+    }
     bool read = read_stream(in, text);
     int error = errno;
     std::fclose(in);
