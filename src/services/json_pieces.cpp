@@ -1,10 +1,5 @@
 #include "services/json_pieces.h"
 
-static bool is_json_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 // Where the blanks from `at` on end.
 static std::size_t past_blanks(std::string_view text, std::size_t at)
 {

@@ -8,6 +8,13 @@
 #include <string_view>
 #include <vector>
 
+// Whether `c` is one of the blanks JSON allows between its tokens.  This
+// function can't fail.
+inline bool is_json_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 // A run of whole elements of the array: the text from `begin` to `end`
 // (the commas around it left out) and the number of its first element,
 // from 1.

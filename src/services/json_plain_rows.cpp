@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstddef>
 
+#include "services/json_pieces.h"
 #include "services/json_row_events.h"
 
 namespace {
@@ -22,11 +23,7 @@ static constexpr std::size_t PLAIN_INTEGER_DIGITS = 18;
 
 static void past_blanks(plain_scan* s)
 {
-    while (s->at < s->text.size()) {
-        char c = s->text[s->at];
-        if (c != ' ' && c != '\n' && c != '\r' && c != '\t') {
-            return;
-        }
+    while (s->at < s->text.size() && is_json_blank(s->text[s->at])) {
         ++s->at;
     }
 }
