@@ -4,9 +4,9 @@
 
 #include "datafile/usual_line.h"
 
-void data_lines_start(data_lines* lines, std::FILE* stream)
+void data_lines_start(data_lines* lines, std::FILE* stream, bool hash)
 {
-    text_reader_start(&lines->reader, stream);
+    text_reader_start(&lines->reader, stream, hash);
     line_words_start(&lines->words);
     lines->number = 0;
     lines->ended_by_feed = true;

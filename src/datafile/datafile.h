@@ -9,6 +9,7 @@
 // is opened until the run ends.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "blocks/block.h"
@@ -25,13 +26,15 @@ inline constexpr const char* DEFAULT_FILE_NAME = "RAILDATA.DAT ";
 
 // What a load found.
 struct load_report {
-    int complete;    // 0 when memory ran out or a read failed before the end
-    int read_error;  // the errno of a failed read, else 0
-    long lines_lost; // lines not read exactly as they stand
-    long first_lost; // the number of the first of them (from 1), else 0
-    int after_mark;  // text after the end mark (Ctrl-Z) was not read
-    long lines;      // lines read, blank ones included
-    long mark_line;  // the line the end mark stands on, when text follows it; else 0
+    int complete;          // 0 when memory ran out or a read failed before the end
+    int read_error;        // the errno of a failed read, else 0
+    long lines_lost;       // lines not read exactly as they stand
+    long first_lost;       // the number of the first of them (from 1), else 0
+    int after_mark;        // text after the end mark (Ctrl-Z) was not read
+    long lines;            // lines read, blank ones included
+    long mark_line;        // the line the end mark stands on, when text follows it; else 0
+    int hashed;            // the load was asked to hash, and read every byte of the file from the first
+    std::uint64_t content; // then their hash (text/content_hash.h)
 };
 
 // True when the load lost nothing.  This function can't fail.
@@ -71,9 +74,9 @@ struct data_lines {
     bool in_place;      // scan the usual lines where they stand (else every line word by word)
 };
 
-// Makes `lines` read `stream` from where it stands.  This function can't
-// fail.
-void data_lines_start(data_lines* lines, std::FILE* stream);
+// Makes `lines` read `stream` from where it stands, with `hash` hashing
+// what it reads.  This function can't fail.
+void data_lines_start(data_lines* lines, std::FILE* stream, bool hash = false);
 
 // Reads the next line into `lines->line`.  Returns false at the end of the
 // file, at its end mark or on a read error (`lines->reader` tells which).
@@ -105,9 +108,11 @@ typedef void (*line_observer)(void* context, long line, const line_report* repor
 // Loads as `load_blocks` does, and calls `observer` (with `context`) for
 // every line in file order, always on the calling thread.  With `in_place` false every line takes the
 // general path, word by word, which must give the very same result (the
-// fuzz target compares them).
+// fuzz target compares them).  With `hash` the report has the hash of the
+// file's bytes, when the load read them all from the first
+// (`load_report::hashed`), for whoever would read them again only for it.
 block* load_blocks_observed(std::FILE* stream, block_pool* pool, load_report* report, line_observer observer,
-                            void* context, bool in_place = true);
+                            void* context, bool in_place = true, bool hash = false);
 
 // Writes one line per record of the list that starts at `first` to `stream`.
 // Failures show in the stream's error flag.

@@ -54,7 +54,7 @@ block* load_blocks(std::FILE* stream, block_pool* pool, load_report* report)
 }
 
 block* load_blocks_observed(std::FILE* stream, block_pool* pool, load_report* report, line_observer observer,
-                            void* context, bool in_place)
+                            void* context, bool in_place, bool hash)
 {
     // On the heap: its reader's buffer is filled as it is read, and is too large for the stack.
     std::unique_ptr<loading> held(new (std::nothrow) loading);
@@ -71,7 +71,7 @@ block* load_blocks_observed(std::FILE* stream, block_pool* pool, load_report* re
     load.found = load_report{};
     load.found.complete = 1;
     load.list = block_chain{nullptr, nullptr};
-    data_lines_start(&load.lines, stream);
+    data_lines_start(&load.lines, stream, hash);
     load.lines.in_place = in_place;
     scan_helpers team{nullptr, 0, false, false};
     bool going = true;
@@ -89,6 +89,9 @@ block* load_blocks_observed(std::FILE* stream, block_pool* pool, load_report* re
         found.complete = 0;
         found.read_error = load.lines.reader.error;
     }
+    // A load cut short stops reading where it was.
+    found.hashed = found.complete != 0 && load.lines.reader.hashing ? 1 : 0;
+    found.content = content_hash_of(&load.lines.reader.hashed);
     if (report != nullptr) {
         *report = found;
     }

@@ -17,7 +17,7 @@
 #define RAILBLOCKS_FWRITE std::fwrite
 #endif
 
-void text_reader_start(text_reader* reader, std::FILE* stream)
+void text_reader_start(text_reader* reader, std::FILE* stream, bool hash)
 {
     reader->stream = stream;
     reader->position = 0;
@@ -26,6 +26,8 @@ void text_reader_start(text_reader* reader, std::FILE* stream)
     reader->after_mark = false;
     reader->failed = false;
     reader->error = 0;
+    reader->hashing = hash && std::ftell(stream) == 0;
+    content_hash_start(&reader->hashed);
     std::memset(reader->buffer + sizeof reader->buffer - 2, 0, 2);
 }
 
@@ -37,6 +39,9 @@ static bool refill(text_reader* reader)
     reader->position = 0;
     errno = 0;
     reader->end = RAILBLOCKS_FREAD(reader->buffer, 1, sizeof reader->buffer - 2, reader->stream);
+    if (reader->hashing) {
+        content_hash_add(&reader->hashed, reader->buffer, reader->end);
+    }
     if (reader->end == 0 && std::ferror(reader->stream) != 0) {
         reader->failed = true;
         reader->error = errno != 0 ? errno : EIO;

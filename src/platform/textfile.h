@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "text/content_hash.h"
+
 // The end-of-file mark of a DOS text file.
 inline constexpr int TEXT_EOF_MARK = 26;
 
@@ -15,7 +17,9 @@ inline constexpr int TEXT_EOF_MARK = 26;
 // more memory than the buffer.  The buffer is large enough that a load's
 // helpers each have a long stretch of lines to scan at a time, too large
 // for a thread's stack: the reader lives where the caller puts it on the
-// heap, and holds no other resource; the stream stays the caller's.
+// heap, and holds no other resource; the stream stays the caller's.  It
+// can hash the bytes as it reads them, so that whoever reads a whole file
+// learns its hash without reading it again.
 struct text_reader {
     std::FILE* stream;
     std::size_t position; // next unread byte of `buffer`
@@ -24,12 +28,14 @@ struct text_reader {
     bool after_mark;      // bytes other than Ctrl-Z follow the first Ctrl-Z
     bool failed;          // a read failed; `error` holds its errno
     int error;
+    bool hashing;               // hashing was asked for, and the stream stood at its first byte
+    content_hasher hashed;      // then the hash of the bytes read so far
     char buffer[(1 << 22) + 2]; // two bytes past the data stay readable for the line scan
 };
 
-// Makes `reader` read `stream` from where it stands.  This function can't
-// fail.
-void text_reader_start(text_reader* reader, std::FILE* stream);
+// Makes `reader` read `stream` from where it stands, with `hash` hashing
+// what it reads.  This function can't fail.
+void text_reader_start(text_reader* reader, std::FILE* stream, bool hash = false);
 
 // What `text_next_piece` found.
 enum text_piece { TEXT_END_OF_FILE = 0, TEXT_STRETCH = 1, TEXT_END_OF_LINE = 2 };

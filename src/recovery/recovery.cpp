@@ -2,19 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/paths.h"
+#include "text/content_hash.h"
 #include "text/convert.h"
-
-// 64-bit FNV-1a of `size` bytes, continuing from `hash`.
-static std::uint64_t fnv1a(const void* bytes, std::size_t size, std::uint64_t hash = 0xcbf29ce484222325ULL)
-{
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    for (std::size_t i = 0; i < size; ++i) {
-        hash = (hash ^ p[i]) * 0x100000001b3ULL;
-    }
-    return hash;
-}
 
 static std::string hex16(std::uint64_t value)
 {
@@ -31,24 +23,6 @@ static std::uint64_t identity_hash(const file_identity* v)
     return fnv1a(fields, sizeof fields);
 }
 
-// FNV-1a's step taken a 64-bit word at a time in four lanes, so that a
-// large file is hashed at the speed it is read, the lanes and the bytes
-// beyond the last whole group of four words folded in at the end.
-static std::uint64_t mix_words(const char* bytes, std::size_t size, std::uint64_t hash)
-{
-    constexpr std::uint64_t prime = 0x100000001b3ULL;
-    std::uint64_t lanes[4] = {hash, hash ^ 1, hash ^ 2, hash ^ 3};
-    std::size_t groups = size / 32;
-    for (std::size_t g = 0; g < groups; ++g) {
-        for (std::size_t lane = 0; lane < 4; ++lane) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, bytes + 32 * g + 8 * lane, 8);
-            lanes[lane] = (lanes[lane] ^ word) * prime;
-        }
-    }
-    return fnv1a(bytes + 32 * groups, size - 32 * groups, fnv1a(lanes, sizeof lanes));
-}
-
 // The hash of the bytes of the file `path`, when it is still the file
 // `version` (its device, inode and size); 0 otherwise.
 static std::uint64_t content_hash(const char* path, const file_identity* version)
@@ -61,12 +35,15 @@ static std::uint64_t content_hash(const char* path, const file_identity* version
     std::uint64_t hash = 0;
     if (file_state_of_stream(in, &state) && state.identity.device == version->device &&
         state.identity.inode == version->inode && state.identity.size == version->size) {
-        hash = fnv1a(nullptr, 0);
-        char buffer[1 << 16];
+        // On the heap: a slice of the hash is too large for a thread's stack.
+        auto hasher = std::make_unique<content_hasher>();
+        content_hash_start(hasher.get());
+        char buffer[CONTENT_HASH_SLICE];
         std::size_t got = 0;
         while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-            hash = mix_words(buffer, got, hash);
+            content_hash_add(hasher.get(), buffer, got);
         }
+        hash = content_hash_of(hasher.get());
     }
     std::fclose(in);
     return hash;
@@ -97,8 +74,8 @@ static std::string readable_part(const char* real_path)
     return part;
 }
 
-bool recovery_place_of(const char* path, const file_identity* version, recovery_place* place,
-                       file_failure* failure)
+bool recovery_place_of(const char* path, const file_identity* version, const std::uint64_t* content,
+                       recovery_place* place, file_failure* failure)
 {
     *place = recovery_place{};
     if (!file_state_folder(place->folder, failure)) {
@@ -111,7 +88,9 @@ bool recovery_place_of(const char* path, const file_identity* version, recovery_
     }
     std::string identity = "-" + hex16(identity_hash(version)) + "-";
     std::string ending =
-        identity + hex16(version_hash(version, content_hash(real_path, version))) + ".recover";
+        identity +
+        hex16(version_hash(version, content != nullptr ? *content : content_hash(real_path, version))) +
+        ".recover";
     std::string former =
         readable_part(real_path) + "-" + hex16(fnv1a(real_path, std::strlen(real_path))) + "-";
     std::string name = std::string(place->folder) + PATH_SEPARATOR + former + ending.substr(1);

@@ -36,11 +36,13 @@ struct recovery_place {
 };
 
 // The place of the unsaved work of the data file `path` (which exists) in
-// its version `version`, whose bytes are read for the version's hash.  Returns false with `*failure` filled
-// when the state folder cannot be made (`place->folder` names the place tried) or the data file's real path
-// cannot be learnt.
-bool recovery_place_of(const char* path, const file_identity* version, recovery_place* place,
-                       file_failure* failure);
+// its version `version`.  `content` is the hash of the version's bytes
+// (text/content_hash.h) as a load that read them all learnt it, or null to
+// read them for it.  Returns false with `*failure` filled when the state
+// folder cannot be made (`place->folder` names the place tried) or the data
+// file's real path cannot be learnt.
+bool recovery_place_of(const char* path, const file_identity* version, const std::uint64_t* content,
+                       recovery_place* place, file_failure* failure);
 
 // Writes the list that starts at `first` as the recovery `place->name`,
 // owner-only, as a new file put in place whole (one of the same version is

@@ -58,7 +58,7 @@ void warn_about_load(const char* path, const load_report* report)
 }
 
 bool load_command_file(const char* path, command_use use, command_file* out, open_outcome* outcome,
-                       line_observer observer, void* context)
+                       line_observer observer, void* context, bool hash)
 {
     *out = command_file{};
     *outcome = open_outcome{};
@@ -74,7 +74,8 @@ bool load_command_file(const char* path, command_use use, command_file* out, ope
         outcome->fault = open_fault::NOT_OPENED;
         return false;
     }
-    out->list = load_blocks_observed(out->file.stream, &out->pool, &out->file.loaded, observer, context);
+    out->list =
+        load_blocks_observed(out->file.stream, &out->pool, &out->file.loaded, observer, context, true, hash);
     if (out->file.loaded.complete == 0) {
         outcome->fault = open_fault::READ_IN_PART;
         outcome->report = out->file.loaded;

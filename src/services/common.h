@@ -49,9 +49,10 @@ struct open_outcome {
 // every line as `load_blocks_observed` tells it.  Returns true with `*out`
 // filled (release it with `close_command_file`; a load that lost lines is in
 // `out->file.loaded`); false when the file cannot be opened or was read only
-// in part, with `*outcome` saying which, and nothing held.
+// in part, with `*outcome` saying which, and nothing held.  With `hash` the
+// load hashes the file's bytes as `load_blocks_observed` does.
 bool load_command_file(const char* path, command_use use, command_file* out, open_outcome* outcome,
-                       line_observer observer = nullptr, void* context = nullptr);
+                       line_observer observer = nullptr, void* context = nullptr, bool hash = false);
 
 // Why `outcome` stopped the open of `path`, in one sentence.  This
 // function can't fail, but for memory.

@@ -20,13 +20,14 @@ static void refresh_index(edit_session* session)
     session_move_to(session, session->cursor);
 }
 
-// Where unsaved work of the version loaded or saved last would go.
-static void place_recovery(edit_session* session)
+// Where unsaved work of the version loaded or saved last would go; `content`
+// the hash of its bytes, when known.
+static void place_recovery(edit_session* session, const std::uint64_t* content)
 {
     // Named from the file opened, whose name the open fixed: a link at the path may point elsewhere by now.
     const file_state& state = session->file.file.state;
-    session->recovery_placed =
-        recovery_place_of(state.target, &state.identity, &session->recovery, &session->recovery_failure);
+    session->recovery_placed = recovery_place_of(state.target, &state.identity, content, &session->recovery,
+                                                 &session->recovery_failure);
 }
 
 // What every open shares once the records are in: a fresh history, the
@@ -47,7 +48,8 @@ static void begin(edit_session* session, const open_options& options)
     if (!session->keeps_unsaved_work) {
         return;
     }
-    place_recovery(session);
+    // The load read every byte it hashed: the file need not be read again for it.
+    place_recovery(session, report->hashed != 0 ? &report->content : nullptr);
     if (!session->recovery_placed) {
         std::string warning = recovery_unplaced_text(&session->recovery, &session->recovery_failure);
         session->message = session->message.empty() ? warning : session->message + "; " + warning;
@@ -58,7 +60,9 @@ bool session_open(edit_session* session, const char* path, const open_options& o
 {
     session->path = path;
     open_outcome opened{};
-    if (!load_command_file(session->path.c_str(), options.use, &session->file, &opened)) {
+    // A session that keeps unsaved work names its recovery by the bytes' hash, which the load can learn.
+    if (!load_command_file(session->path.c_str(), options.use, &session->file, &opened, nullptr, nullptr,
+                           options.keeps_unsaved_work)) {
         if (outcome != nullptr) {
             *outcome = opened;
         }
@@ -75,7 +79,8 @@ void session_adopt(edit_session* session, const char* path, const data_file& ope
     session->file = command_file{};
     session->file.file = opened;
     session->file.list =
-        load_blocks(session->file.file.stream, &session->file.pool, &session->file.file.loaded);
+        load_blocks_observed(session->file.file.stream, &session->file.pool, &session->file.file.loaded,
+                             nullptr, nullptr, true, options.keeps_unsaved_work);
     session->file.path = session->path.c_str();
     begin(session, options);
 }
@@ -202,7 +207,7 @@ static void note_saved(edit_session* session, bool held)
         session->taken_recovery.clear();
     }
     if (held && session->keeps_unsaved_work) {
-        place_recovery(session);
+        place_recovery(session, nullptr);
     }
 }
 
