@@ -10,12 +10,12 @@
 #include "datafile/datafile.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/parallel_format.h"
 #include "services/check.h"
 #include "services/common.h"
 #include "services/exchange.h"
 #include "services/import_update.h"
 #include "services/list.h"
-#include "services/parallel_format.h"
 #include "text/convert.h"
 #include "text/latin1.h"
 

@@ -11,10 +11,10 @@
 #include "blocks/rules.h"
 #include "datafile/datafile.h"
 #include "datafile/line_format.h"
+#include "platform/parallel_format.h"
 #include "platform/process.h"
 #include "platform/work_pieces.h"
 #include "services/common.h"
-#include "services/parallel_format.h"
 #include "text/latin1.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "blocks/rules.h"
 #include "blocks/tracks.h"
 #include "datafile/line_format.h"
+#include "platform/parallel_format.h"
 #include "services/common.h"
 #include "services/csv.h"
 #include "services/import_fields.h"
-#include "services/parallel_format.h"
 #include "text/latin1.h"
 
 // Appends `number` as the JSON library writes a number of its own (the

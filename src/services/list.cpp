@@ -13,9 +13,9 @@
 #include "datafile/line_format.h"
 #include "datafile/line_scan.h"
 #include "datafile/usual_line.h"
+#include "platform/parallel_format.h"
 #include "platform/work_pieces.h"
 #include "services/common.h"
-#include "services/parallel_format.h"
 #include "text/latin1.h"
 
 // Appends `number`'s decimal digits.

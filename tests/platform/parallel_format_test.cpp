@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services/parallel_format.h"
+#include "platform/parallel_format.h"
 
 namespace {
 

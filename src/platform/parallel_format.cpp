@@ -1,4 +1,4 @@
-#include "services/parallel_format.h"
+#include "platform/parallel_format.h"
 
 #include <algorithm>
 #include <condition_variable>
