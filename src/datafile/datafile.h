@@ -114,8 +114,10 @@ typedef void (*line_observer)(void* context, long line, const line_report* repor
 block* load_blocks_observed(std::FILE* stream, block_pool* pool, load_report* report, line_observer observer,
                             void* context, bool in_place = true, bool hash = false);
 
-// Writes one line per record of the list that starts at `first` to `stream`.
-// Failures show in the stream's error flag.
+// Writes one line per record of the list that starts at `first` to `stream`,
+// the lines formatted in pieces on a thread a processor
+// (platform/parallel_format.h), or, without memory for those, in batches on
+// this thread.  Failures show in the stream's error flag.
 void write_blocks(std::FILE* stream, const block* first);
 
 // What a quiet save did.

@@ -4,37 +4,112 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "datafile/line_format.h"
+#include "platform/parallel_format.h"
+#include "platform/process.h"
 
-void write_blocks(std::FILE* stream, const block* first)
+namespace {
+
+// How far a write has come, for the hints that let the disk work while the
+// rest is formatted.
+struct write_progress {
+    long synced;
+    std::size_t unsynced;
+};
+
+} // namespace
+
+// Writes `length` bytes of lines; false when the write failed.
+static bool put_lines(std::FILE* stream, const char* text, std::size_t length, write_progress* progress)
 {
-    // Lines are formatted in the file's own form into one large batch, which
-    // goes to the stream in one call; without memory for it a small one does.
+    if (text_put(stream, text, length) == 0) {
+        return false;
+    }
+    progress->unsynced += length;
+    if (progress->unsynced >= (std::size_t{4} << 20)) {
+        text_start_writeback(stream, &progress->synced);
+        progress->unsynced = 0;
+    }
+    return true;
+}
+
+// Writes the records from `first` on formatted into batches in this thread,
+// a large batch or, without memory for it, a small one.
+static void write_in_batches(std::FILE* stream, const block* first, write_progress* progress)
+{
     static constexpr std::size_t large_batch = std::size_t{1} << 20;
     std::unique_ptr<char[]> large(new (std::nothrow) char[large_batch]);
     char small[1 << 14];
     char* batch = large != nullptr ? large.get() : small;
     std::size_t batch_size = large != nullptr ? large_batch : sizeof small;
     std::size_t used = 0;
-    long synced = 0;
-    std::size_t unsynced = 0;
     for (const block* record = first; record != nullptr; record = record->next) {
         std::size_t length = format_record(record, batch + used);
         used = static_cast<std::size_t>(text_end_line(batch + used + length - 1) - batch);
         if (used + RECORD_TEXT_MAX + 1 <= batch_size && record->next != nullptr) {
             continue;
         }
-        if (text_put(stream, batch, used) == 0) {
+        if (!put_lines(stream, batch, used, progress)) {
             return;
         }
-        unsynced += used;
         used = 0;
-        if (unsynced >= (std::size_t{4} << 20)) {
-            text_start_writeback(stream, &synced); // lets the disk work while the rest is formatted
-            unsynced = 0;
-        }
     }
+}
+
+// The record `count` records after `first`, or null.
+static const block* record_after(const block* first, std::size_t count)
+{
+    for (; first != nullptr && count > 0; --count) {
+        first = first->next;
+    }
+    return first;
+}
+
+// Appends the lines of the piece that begins at `record` to `room`.
+static std::string format_piece(const block* record, std::string room)
+{
+    char line[RECORD_TEXT_MAX + 1];
+    for (std::size_t n = 0; record != nullptr && n < RECORDS_A_PIECE; ++n, record = record->next) {
+        std::size_t length = format_record(record, line);
+        room.append(line, static_cast<std::size_t>(text_end_line(line + length - 1) - line));
+    }
+    return room;
+}
+
+void write_blocks(std::FILE* stream, const block* first)
+{
+    write_progress progress{0, 0};
+    if (process_processors() < 2) {
+        write_in_batches(stream, first, &progress); // no helpers to share the pieces out to
+        return;
+    }
+    std::size_t written = 0; // the pieces written
+    try {
+        std::vector<const block*> starts;
+        std::size_t count = 0;
+        for (const block* record = first; record != nullptr; record = record->next, ++count) {
+            if (count % RECORDS_A_PIECE == 0) {
+                starts.push_back(record);
+            }
+        }
+        auto format = [&starts](std::size_t piece, std::string room) {
+            return format_piece(starts[piece], std::move(room));
+        };
+        auto put = [&](const std::string& text) {
+            bool sound = put_lines(stream, text.data(), text.size(), &progress);
+            written += sound ? 1 : 0;
+            return sound;
+        };
+        format_pieces(starts.size(), format, put);
+        return;
+    } catch (const std::bad_alloc&) {
+        // Without memory for the pieces the records not yet written go out in batches from this
+        // thread: a save must not fail for want of memory it can do without.
+    }
+    write_in_batches(stream, record_after(first, written * RECORDS_A_PIECE), &progress);
 }
 
 // Whether what stands at the target's name is no longer the file loaded:

@@ -37,7 +37,8 @@ namespace {
 // handed on.
 struct piece_ring {
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable ready_wait; // this thread waits for the piece it hands on next
+    std::condition_variable room_wait;  // the helpers wait for a free slot
     std::vector<std::string> texts;
     std::vector<bool> ready;
     std::size_t pieces = 0;
@@ -56,7 +57,7 @@ static void format_in_ring(piece_ring* ring, const piece_format& format)
     std::unique_lock<std::mutex> hold(ring->lock);
     std::size_t window = ring->texts.size();
     for (;;) {
-        ring->changed.wait(hold, [&] {
+        ring->room_wait.wait(hold, [&] {
             return ring->stop || ring->next >= ring->pieces || ring->next < ring->handed + window;
         });
         if (ring->stop || ring->next >= ring->pieces) {
@@ -72,13 +73,17 @@ static void format_in_ring(piece_ring* ring, const piece_format& format)
             hold.lock();
             ring->failure = ring->failure ? ring->failure : std::current_exception();
             ring->stop = true;
-            ring->changed.notify_all();
+            ring->ready_wait.notify_all();
+            ring->room_wait.notify_all();
             return;
         }
         hold.lock();
         ring->texts[k % window] = std::move(text);
         ring->ready[k % window] = true;
-        ring->changed.notify_all();
+        // Only the piece handed on next is waited for; a later one is found ready when its turn comes.
+        if (k == ring->handed) {
+            ring->ready_wait.notify_one();
+        }
     }
 }
 
@@ -89,7 +94,7 @@ static bool hand_on_in_order(piece_ring* ring, const std::function<bool(const st
     std::size_t window = ring->texts.size();
     for (std::size_t k = 0; k < ring->pieces; ++k) {
         std::unique_lock<std::mutex> hold(ring->lock);
-        ring->changed.wait(hold, [&] { return ring->ready[k % window] || ring->stop; });
+        ring->ready_wait.wait(hold, [&] { return ring->ready[k % window] || ring->stop; });
         if (!ring->ready[k % window]) {
             return false; // a piece failed
         }
@@ -100,7 +105,7 @@ static bool hand_on_in_order(piece_ring* ring, const std::function<bool(const st
         hold.lock();
         ring->texts[k % window] = std::move(text); // its room kept for the piece a ring later
         ++ring->handed;
-        ring->changed.notify_all();
+        ring->room_wait.notify_one(); // one slot is free: one helper may take a piece into it
         if (!going) {
             return false;
         }
@@ -115,7 +120,8 @@ static void end_ring(piece_ring* ring, std::vector<std::thread>* helpers)
         std::lock_guard<std::mutex> hold(ring->lock);
         ring->stop = true;
     }
-    ring->changed.notify_all();
+    ring->ready_wait.notify_all();
+    ring->room_wait.notify_all();
     for (std::thread& helper : *helpers) {
         helper.join();
     }

@@ -1,4 +1,4 @@
-// The long outputs (list, export, check) formatted in pieces of records on
+// The long outputs (list, export, check, the save) formatted in pieces of records on
 // helper threads, one a processor this process may run on, and handed on
 // in order: the same bytes as formatting them one after the other, in a
 // fraction of the time.  On one processor, or for a short output, the

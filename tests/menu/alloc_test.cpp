@@ -1,5 +1,6 @@
-// Installation while record allocations fail, made by a replaced nothrow
-// operator new that fails the k-th allocation, once or from then on.
+// Installation, loads and saves while allocations fail, made by a replaced
+// nothrow operator new that fails the k-th allocation, once or from then
+// on, and a replaced ordinary one that throws at the k-th.
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -26,8 +27,50 @@
 namespace {
 long allocations_left = -1; // -1: never fail
 bool fail_from_then_on = false;
+long throws_left = -1; // the same for the ordinary operator new, which throws
+bool throw_from_then_on = false;
 std::mutex counting; // a load's helper threads allocate too
 } // namespace
+
+// The ordinary operator new, from the C library's heap, throwing when told
+// to; the operator delete that pairs with it.
+void* operator new(std::size_t size)
+{
+    {
+        std::lock_guard<std::mutex> hold(counting);
+        if (throws_left == 0) {
+            throws_left = throw_from_then_on ? 0 : -1;
+            throw std::bad_alloc();
+        }
+        if (throws_left > 0) {
+            --throws_left;
+        }
+    }
+    void* memory = std::malloc(size > 0 ? size : 1);
+    if (memory == nullptr) {
+        throw std::bad_alloc();
+    }
+    return memory;
+}
+
+// GCC, once it inlines the replaced pair, takes a delete of what the new
+// made for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
@@ -56,11 +99,20 @@ static void fail_allocation(long k, bool permanently)
     fail_from_then_on = permanently;
 }
 
+static void throw_at_allocation(long k, bool permanently)
+{
+    std::lock_guard<std::mutex> hold(counting);
+    throws_left = k - 1;
+    throw_from_then_on = permanently;
+}
+
 static void stop_failing()
 {
     std::lock_guard<std::mutex> hold(counting);
     allocations_left = -1;
     fail_from_then_on = false;
+    throws_left = -1;
+    throw_from_then_on = false;
 }
 
 static const std::string track = "150\nf\nc\n30\nn\nn\nn\nn\nn\n";
@@ -223,6 +275,32 @@ TEST(AllocationFailure, ALargeLoadCutShortKeepsTheLinesBeforeInOrder)
         EXPECT_GE(names.size() + 1, static_cast<std::size_t>(k > 2 ? 100 : 1));
         for (std::size_t i = 0; i < names.size(); ++i) {
             ASSERT_EQ(names[i], "R" + std::to_string(i));
+        }
+    }
+}
+
+// The save formats its lines in pieces on helper threads where it has
+// memory for them; without, it writes the lines not yet written itself.
+// Whichever allocation fails, once or from then on, the bytes are the same.
+TEST(AllocationFailure, ASaveWithoutMemoryForItsPiecesWritesEveryLine)
+{
+    // More pieces than the ring holds, so that a piece's first text can be made after others are
+    // written, and the lines not yet written follow them.
+    const int count = 64 * 1024;
+    std::string file = numbered_records(count, "   150.00 FEET");
+    test_pool pool;
+    block* first = load_bytes(&pool, file);
+    ASSERT_EQ(save_bytes(first), file);
+    for (bool permanently : {false, true}) {
+        for (long k : {1L, 2L, 3L, 4L, 5L, 6L, 8L, 10L, 15L, 20L, 30L, 50L, 80L, 120L, 200L, 300L}) {
+            SCOPED_TRACE("allocation " + std::to_string(k) + (permanently ? " and all after it" : " once"));
+            std::string saved = bytes_written([&](std::FILE* stream) {
+                throw_at_allocation(k, permanently);
+                write_blocks(stream, first);
+                stop_failing();
+            });
+            ASSERT_EQ(saved.size(), file.size());
+            ASSERT_TRUE(saved == file);
         }
     }
 }

@@ -1606,6 +1606,38 @@ TEST(Commands, ALargeFileListsExportsAndChecksTheSameOnOneTwoOrAllProcessors)
     std::filesystem::remove_all(folder);
 }
 
+// The save formats its lines in pieces on every processor, and on one in
+// batches of its own: the file saved is the same bytes either way.
+TEST(Commands, ALargeFileIsSavedTheSameOnOneTwoOrAllProcessors)
+{
+    SKIP_UNDER_LAUNCHER("taskset is a Linux tool");
+    if (shell_output("command -v taskset").empty()) {
+        GTEST_SKIP() << "taskset is not installed";
+    }
+    std::string folder = make_session_folder();
+    std::filesystem::path data = std::filesystem::path(folder) / "RAILDATA.DAT";
+    std::string bytes = varied_layout("A,\"", true);
+    std::string in_folder = "cd " + shell_quoted(folder) + " && ";
+    std::string saved_on_all;
+    for (const char* processors : {"", "0", "0,1"}) {
+        ASSERT_TRUE(write_whole_file(data, bytes));
+        std::string pin = processors[0] == '\0' ? "" : std::string("taskset -c ") + processors + " ";
+        std::string said = shell_output(in_folder + "printf '\\n4\\ny\\n' | " + pin +
+                                        shell_quoted(RAILBLOCKS_BINARY) + " 2>&1");
+        if (said.rfind("taskset:", 0) == 0) {
+            continue; // that processor is not this process's to run on
+        }
+        std::string saved = read_whole_file(data);
+        if (processors[0] == '\0') {
+            saved_on_all = saved;
+            EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 7000 + 2 * 1400 + 7) << said;
+            continue;
+        }
+        EXPECT_TRUE(saved == saved_on_all) << "saved on processors " << processors;
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(Commands, ALargeJsonImportReadsTheSameOnOneTwoOrAllProcessors)
 {
     // An export of 8,400 records is several megabytes of JSON, read in pieces where there are
