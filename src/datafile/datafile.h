@@ -26,14 +26,15 @@ inline constexpr const char* DEFAULT_FILE_NAME = "RAILDATA.DAT ";
 
 // What a load found.
 struct load_report {
-    int complete;          // 0 when memory ran out or a read failed before the end
-    int read_error;        // the errno of a failed read, else 0
-    long lines_lost;       // lines not read exactly as they stand
-    long first_lost;       // the number of the first of them (from 1), else 0
-    int after_mark;        // text after the end mark (Ctrl-Z) was not read
-    long lines;            // lines read, blank ones included
-    long mark_line;        // the line the end mark stands on, when text follows it; else 0
-    int hashed;            // the load was asked to hash, and read every byte of the file from the first
+    int complete;    // 0 when memory ran out or a read failed before the end
+    int read_error;  // the errno of a failed read, else 0
+    long lines_lost; // lines not read exactly as they stand
+    long first_lost; // the number of the first of them (from 1), else 0
+    int after_mark;  // text after the end mark (Ctrl-Z) was not read
+    long lines;      // lines read, blank ones included
+    long mark_line;  // the line the end mark stands on, when text follows it; else 0
+    int hashed; // the load was asked to hash, and read every byte of the file from the first (or a save wrote
+                // them)
     std::uint64_t content; // then their hash (text/content_hash.h)
 };
 
@@ -117,8 +118,9 @@ block* load_blocks_observed(std::FILE* stream, block_pool* pool, load_report* re
 // Writes one line per record of the list that starts at `first` to `stream`,
 // the lines formatted in pieces on a thread a processor
 // (platform/parallel_format.h), or, without memory for those, in batches on
-// this thread.  Failures show in the stream's error flag.
-void write_blocks(std::FILE* stream, const block* first);
+// this thread.  The bytes written are added to `hasher`, when not null.
+// Failures show in the stream's error flag.
+void write_blocks(std::FILE* stream, const block* first, content_hasher* hasher = nullptr);
 
 // What a quiet save did.
 struct save_outcome {
@@ -151,6 +153,8 @@ struct save_outcome {
 // the file could not be opened again after the move); `file->loaded` and
 // `file->keep_backup` then ask for no backup, so that a run that saves
 // twice keeps as .bak the file as it was loaded, never its own first save;
-// `steps`, when not null, notes what the save did.
+// a file whose load was hashed keeps in `file->loaded` the hash of the
+// bytes saved, as a load of them would learn it (none when there was no
+// memory for it); `steps`, when not null, notes what the save did.
 int save_blocks_quietly(const char* path, data_file* file, const block* first, save_outcome* outcome,
                         save_steps* steps = nullptr);

@@ -10,14 +10,16 @@
 #include "datafile/line_format.h"
 #include "platform/parallel_format.h"
 #include "platform/process.h"
+#include "text/content_hash.h"
 
 namespace {
 
 // How far a write has come, for the hints that let the disk work while the
-// rest is formatted.
+// rest is formatted, and the hash of what it wrote, when asked for.
 struct write_progress {
     long synced;
     std::size_t unsynced;
+    content_hasher* hasher;
 };
 
 } // namespace
@@ -27,6 +29,9 @@ static bool put_lines(std::FILE* stream, const char* text, std::size_t length, w
 {
     if (text_put(stream, text, length) == 0) {
         return false;
+    }
+    if (progress->hasher != nullptr) {
+        content_hash_add(progress->hasher, text, length);
     }
     progress->unsynced += length;
     if (progress->unsynced >= (std::size_t{4} << 20)) {
@@ -79,9 +84,9 @@ static std::string format_piece(const block* record, std::string room)
     return room;
 }
 
-void write_blocks(std::FILE* stream, const block* first)
+void write_blocks(std::FILE* stream, const block* first, content_hasher* hasher)
 {
-    write_progress progress{0, 0};
+    write_progress progress{0, 0, hasher};
     if (process_processors() < 2) {
         write_in_batches(stream, first, &progress); // no helpers to share the pieces out to
         return;
@@ -153,7 +158,13 @@ int save_blocks_quietly(const char* path, data_file* file, const block* first, s
     if (!file_begin_replace(target, loaded, &replacement, &outcome->failure, steps)) {
         return keep_failure(outcome);
     }
-    write_blocks(replacement.stream, first);
+    // A file whose load was hashed is hashed as it is saved, for whoever would read it again for it.
+    std::unique_ptr<content_hasher> hasher(file->loaded.hashed != 0 ? new (std::nothrow) content_hasher
+                                                                    : nullptr);
+    if (hasher != nullptr) {
+        content_hash_start(hasher.get());
+    }
+    write_blocks(replacement.stream, first, hasher.get());
     bool present = false;
     outcome->changed = opened && changed_on_disk(file, &present);
     present = present || !opened;
@@ -173,6 +184,8 @@ int save_blocks_quietly(const char* path, data_file* file, const block* first, s
     file->loaded.first_lost = 0;
     file->loaded.after_mark = 0;
     file->loaded.mark_line = 0;
+    file->loaded.hashed = hasher != nullptr ? 1 : 0;
+    file->loaded.content = hasher != nullptr ? content_hash_of(hasher.get()) : 0;
     if (file->stream != nullptr) {
         (void)file_state_of_stream(file->stream, &file->state); // the file saved is the one held now
     }

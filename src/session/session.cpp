@@ -207,7 +207,8 @@ static void note_saved(edit_session* session, bool held)
         session->taken_recovery.clear();
     }
     if (held && session->keeps_unsaved_work) {
-        place_recovery(session, nullptr);
+        const load_report& saved = session->file.file.loaded; // what the save wrote, as a load of it
+        place_recovery(session, saved.hashed != 0 ? &saved.content : nullptr);
     }
 }
 

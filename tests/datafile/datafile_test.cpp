@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 #include <string>
 #include <sys/file.h>
@@ -25,6 +26,7 @@ using namespace std::string_literals;
 #include "support/folder.h"
 #include "support/lists.h"
 #include "support/memory_file.h"
+#include "text/content_hash.h"
 
 // The 27 integers of a record in column order.
 static std::vector<int> integers_of(const block& r)
@@ -1025,6 +1027,40 @@ TEST_F(DataFileTest, AFileChangedByAnotherProgramIsKeptAsBackup)
                       "'x.dat.bak'.\n");
     EXPECT_EQ(file("x.dat"), mine);
     EXPECT_EQ(file("x.dat.bak"), theirs);
+}
+
+// A file whose load was hashed is hashed as it is saved, in pieces on
+// every processor: the hash is that of the bytes on disk, as a load of them
+// would learn it.  A load not asked to hash leaves its saves unhashed.
+TEST_F(DataFileTest, ASaveOfAHashedLoadKnowsTheHashOfTheBytesSaved)
+{
+    std::string bytes;
+    for (int i = 0; i < 5000; ++i) {
+        bytes += "R" + std::to_string(i) + "   150.00 FEET" + zeros27 + "\r\n";
+    }
+    for (bool hash : {true, false}) {
+        test_pool pool;
+        put_file("x.dat", bytes);
+        data_file opened{};
+        converse("", [&] { open_data_file("x.dat", &opened); });
+        ASSERT_NE(opened.stream, nullptr);
+        block* list =
+            load_blocks_observed(opened.stream, &pool, &opened.loaded, nullptr, nullptr, true, hash);
+        ASSERT_EQ(opened.loaded.hashed, hash ? 1 : 0);
+        std::snprintf(list->name, sizeof list->name, "%s", "FIRST");
+        save_outcome outcome{};
+        ASSERT_EQ(save_blocks_quietly("x.dat", &opened, list, &outcome), 1);
+        std::fclose(opened.stream);
+        std::string saved = file("x.dat");
+        ASSERT_EQ(saved.size(), bytes.size() + 3);
+        auto hasher = std::make_unique<content_hasher>();
+        content_hash_start(hasher.get());
+        content_hash_add(hasher.get(), saved.data(), saved.size());
+        EXPECT_EQ(opened.loaded.hashed, hash ? 1 : 0);
+        if (hash) {
+            EXPECT_EQ(opened.loaded.content, content_hash_of(hasher.get()));
+        }
+    }
 }
 
 TEST_F(DataFileTest, TheRunHoldsTheFileItSavedFromOneSaveToTheNext)
