@@ -84,6 +84,30 @@ static std::string format_piece(const block* record, std::string room)
     return room;
 }
 
+// Writes the records from `first` formatted in pieces on every processor,
+// counting in `*written` the pieces written.  Throws std::bad_alloc when
+// memory for the pieces runs out, the pieces written before it written.
+static void write_in_pieces(std::FILE* stream, const block* first, write_progress* progress,
+                            std::size_t* written)
+{
+    std::vector<const block*> starts;
+    std::size_t count = 0;
+    for (const block* record = first; record != nullptr; record = record->next, ++count) {
+        if (count % RECORDS_A_PIECE == 0) {
+            starts.push_back(record);
+        }
+    }
+    auto format = [&starts](std::size_t piece, std::string room) {
+        return format_piece(starts[piece], std::move(room));
+    };
+    auto put = [&](const std::string& text) {
+        bool sound = put_lines(stream, text.data(), text.size(), progress);
+        *written += sound ? 1 : 0;
+        return sound;
+    };
+    format_pieces(starts.size(), format, put);
+}
+
 void write_blocks(std::FILE* stream, const block* first, content_hasher* hasher)
 {
     write_progress progress{0, 0, hasher};
@@ -91,30 +115,14 @@ void write_blocks(std::FILE* stream, const block* first, content_hasher* hasher)
         write_in_batches(stream, first, &progress); // no helpers to share the pieces out to
         return;
     }
-    std::size_t written = 0; // the pieces written
+    std::size_t written = 0;
     try {
-        std::vector<const block*> starts;
-        std::size_t count = 0;
-        for (const block* record = first; record != nullptr; record = record->next, ++count) {
-            if (count % RECORDS_A_PIECE == 0) {
-                starts.push_back(record);
-            }
-        }
-        auto format = [&starts](std::size_t piece, std::string room) {
-            return format_piece(starts[piece], std::move(room));
-        };
-        auto put = [&](const std::string& text) {
-            bool sound = put_lines(stream, text.data(), text.size(), &progress);
-            written += sound ? 1 : 0;
-            return sound;
-        };
-        format_pieces(starts.size(), format, put);
-        return;
+        write_in_pieces(stream, first, &progress, &written);
     } catch (const std::bad_alloc&) {
-        // Without memory for the pieces the records not yet written go out in batches from this
-        // thread: a save must not fail for want of memory it can do without.
+        // The records not yet written go out in batches from this thread: a save must not fail for
+        // want of memory it can do without.
+        write_in_batches(stream, record_after(first, written * RECORDS_A_PIECE), &progress);
     }
-    write_in_batches(stream, record_after(first, written * RECORDS_A_PIECE), &progress);
 }
 
 // Whether what stands at the target's name is no longer the file loaded:
