@@ -91,7 +91,7 @@ block* load_blocks_observed(std::FILE* stream, block_pool* pool, load_report* re
     }
     // A load cut short stops reading where it was.
     found.hashed = found.complete != 0 && load.lines.reader.hashing ? 1 : 0;
-    found.content = content_hash_of(&load.lines.reader.hashed);
+    found.content = found.hashed != 0 ? content_hash_of(&load.lines.reader.hashed) : 0;
     if (report != nullptr) {
         *report = found;
     }

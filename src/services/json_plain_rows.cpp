@@ -5,6 +5,7 @@
 
 #include "services/json_pieces.h"
 #include "services/json_row_events.h"
+#include "text/latin1.h"
 
 namespace {
 
@@ -39,15 +40,6 @@ static bool take(plain_scan* s, char c)
     return false;
 }
 
-// Whether a Latin-1 letter as UTF-8 (two bytes, the first C2 or C3)
-// stands at `at`.
-static bool latin1_letter_at(std::string_view text, std::size_t at)
-{
-    auto lead = static_cast<unsigned char>(text[at]);
-    return (lead == 0xC2 || lead == 0xC3) && at + 1 < text.size() &&
-           (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80;
-}
-
 // A string without escapes of printable ASCII and Latin-1 letters, its
 // quotes passed; false for any other.
 static bool plain_string(plain_scan* s, std::string_view* inside)
@@ -63,7 +55,7 @@ static bool plain_string(plain_scan* s, std::string_view* inside)
             ++s->at;
             return true;
         }
-        if (latin1_letter_at(s->text, s->at)) {
+        if (c >= 0x80 && latin1_character_at(s->text.data() + s->at, s->text.size() - s->at) == 2) {
             ++s->at;
         } else if (c < 0x20 || c >= 0x7F || c == '\\') {
             return false;

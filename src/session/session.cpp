@@ -20,12 +20,14 @@ static void refresh_index(edit_session* session)
     session_move_to(session, session->cursor);
 }
 
-// Where unsaved work of the version loaded or saved last would go; `content`
-// the hash of its bytes, when known.
-static void place_recovery(edit_session* session, const std::uint64_t* content)
+// Where unsaved work of the version loaded or saved last would go, named by
+// the hash of its bytes that the load or the save took, when it took one.
+static void place_recovery(edit_session* session)
 {
     // Named from the file opened, whose name the open fixed: a link at the path may point elsewhere by now.
     const file_state& state = session->file.file.state;
+    const load_report& read = session->file.file.loaded;
+    const std::uint64_t* content = read.hashed != 0 ? &read.content : nullptr;
     session->recovery_placed = recovery_place_of(state.target, &state.identity, content, &session->recovery,
                                                  &session->recovery_failure);
 }
@@ -48,8 +50,7 @@ static void begin(edit_session* session, const open_options& options)
     if (!session->keeps_unsaved_work) {
         return;
     }
-    // The load read every byte it hashed: the file need not be read again for it.
-    place_recovery(session, report->hashed != 0 ? &report->content : nullptr);
+    place_recovery(session);
     if (!session->recovery_placed) {
         std::string warning = recovery_unplaced_text(&session->recovery, &session->recovery_failure);
         session->message = session->message.empty() ? warning : session->message + "; " + warning;
@@ -207,8 +208,7 @@ static void note_saved(edit_session* session, bool held)
         session->taken_recovery.clear();
     }
     if (held && session->keeps_unsaved_work) {
-        const load_report& saved = session->file.file.loaded; // what the save wrote, as a load of it
-        place_recovery(session, saved.hashed != 0 ? &saved.content : nullptr);
+        place_recovery(session);
     }
 }
 

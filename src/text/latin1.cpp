@@ -35,18 +35,31 @@ static bool is_continuation(unsigned char c)
     return (c & 0xC0) == 0x80;
 }
 
+std::size_t latin1_character_at(const char* text, std::size_t left)
+{
+    if (left == 0) {
+        return 0;
+    }
+    auto c = static_cast<unsigned char>(text[0]);
+    if (c < 0x80) {
+        return 1;
+    }
+    return (c == 0xC2 || c == 0xC3) && left > 1 && is_continuation(static_cast<unsigned char>(text[1])) ? 2
+                                                                                                        : 0;
+}
+
 bool utf8_to_latin1(std::string_view text, std::string* out)
 {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            *out += static_cast<char>(c);
-        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size() &&
-                   is_continuation(static_cast<unsigned char>(text[i + 1]))) {
-            *out += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
-        } else {
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = latin1_character_at(text.data() + i, text.size() - i);
+        if (length == 0) {
             return false;
         }
+        auto c = static_cast<unsigned char>(text[i]);
+        *out += length == 1
+                    ? static_cast<char>(c)
+                    : static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
+        i += length;
     }
     return true;
 }

@@ -14,6 +14,12 @@ std::string latin1_to_utf8(const char* text);
 // The same appended to `*out`.  This function can't fail, but for memory.
 void append_latin1_as_utf8(std::string* out, const char* text);
 
+// The length of the Latin-1 character in UTF-8 that begins `text`, of
+// which `left` bytes may be read: 1 for an ASCII byte, 2 for a character
+// from U+0080 to U+00FF (a lead byte 0xC2 or 0xC3 and a continuation
+// byte), 0 for anything else.  This function can't fail.
+std::size_t latin1_character_at(const char* text, std::size_t left);
+
 // UTF-8 back to bytes, each character one Latin-1 byte, appended to
 // `*out`.  Returns false for a character beyond Latin-1 or text that is
 // not UTF-8.
