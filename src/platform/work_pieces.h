@@ -13,3 +13,13 @@
 // fail otherwise: where no helper can be started, the pieces are worked in
 // this thread.
 void work_pieces(std::size_t pieces, const std::function<void(std::size_t piece)>& work);
+
+// The threads `work_pieces_by_worker` may share `pieces` among, this one
+// counted.  This function can't fail.
+std::size_t workers_for(std::size_t pieces);
+
+// As `work_pieces`, and tells each call which of the `workers_for(pieces)`
+// threads makes it, so that every thread can work in room of its own: no
+// two calls with the same `worker` run at once.
+void work_pieces_by_worker(std::size_t pieces,
+                           const std::function<void(std::size_t piece, std::size_t worker)>& work);
