@@ -51,6 +51,10 @@ block_chunk* new_chunk(std::size_t records)
     if (chunk == nullptr) {
         return nullptr;
     }
+    std::size_t bytes = head_size + records * sizeof(block);
+    if (bytes >= large_chunk_bytes) {
+        process_prefer_large_pages(chunk, bytes);
+    }
     auto* head = static_cast<chunk_head*>(chunk);
     head->older = nullptr;
     head->records = records;
@@ -67,10 +71,6 @@ static bool grow(block_pool* pool)
     void* chunk = new_chunk(records);
     if (chunk == nullptr) {
         return false;
-    }
-    std::size_t bytes = head_size + records * sizeof(block);
-    if (bytes >= large_chunk_bytes) {
-        process_prefer_large_pages(chunk, bytes);
     }
     static_cast<chunk_head*>(chunk)->older = pool->chunks;
     HIDE_RECORDS(records_of(chunk), records * sizeof(block));
