@@ -73,7 +73,9 @@ block* load_blocks_observed(std::FILE* stream, block_pool* pool, load_report* re
     load.list = block_chain{nullptr, nullptr};
     data_lines_start(&load.lines, stream, hash);
     load.lines.in_place = in_place;
-    scan_helpers team{nullptr, 0, false, false};
+    // A file that can be read at any place is scanned in stretches first, else in rounds of the reader's
+    // buffer.
+    scan_helpers team{nullptr, 0, false, in_place && load_stretches(&load)};
     bool going = true;
     while (going) {
         going = load_in_parallel(&load, &team) && load_line(&load);

@@ -21,19 +21,6 @@
 // so that from the first other line on the file is read one line at a
 // time, as if no helper had been there.
 
-namespace {
-
-// The usual lines of one part, as a helper scanned them.
-struct scan_part {
-    const char* from;    // a line start
-    const char* to;      // no line that starts here or later is scanned
-    block_chunk* chunk;  // the records, linked in file order; null when none
-    std::size_t count;   // usual lines scanned from `from` on
-    const char* stopped; // where scanning stopped: `to`, or a line that is not usual
-};
-
-} // namespace
-
 // One helper thread and the part it is given.
 struct scan_helper {
     std::thread thread;
@@ -55,22 +42,13 @@ static constexpr std::size_t parallel_stretch = std::size_t{64} << 10;
 // beside its own.
 static constexpr int most_helpers = 15;
 
-static void scan_part_lines(scan_part* part)
+void scan_lines_into(scan_part* part)
 {
     const char* p = part->from;
     part->count = 0;
-    part->stopped = p;
-    // Room for as many lines as start in the part, and no more: memory a
-    // record does not fill would stay taken to the end of the run.
-    std::size_t room = static_cast<std::size_t>(std::count(part->from, part->to, '\n')) + 1;
-    part->chunk = new_chunk(room);
-    if (part->chunk == nullptr) {
-        return; // the lines are read one at a time, where the lack of memory is told
-    }
-    block* records = chunk_records(part->chunk);
     block* previous = nullptr;
-    while (p < part->to && part->count < room) {
-        block* record = &records[part->count];
+    while (p < part->to && part->count < part->room) {
+        block* record = &part->records[part->count];
         *record = block{};
         std::size_t taken = scan_usual_line(p, record);
         if (taken == 0) {
@@ -85,6 +63,24 @@ static void scan_part_lines(scan_part* part)
         p += taken;
     }
     part->stopped = p;
+}
+
+std::size_t lines_starting(const char* from, const char* to)
+{
+    return static_cast<std::size_t>(std::count(from, to, '\n')) + 1;
+}
+
+void scan_part_lines(scan_part* part)
+{
+    // Room for as many lines as start in the part, and no more: memory a
+    // record does not fill would stay taken to the end of the run.
+    part->room = lines_starting(part->from, part->to);
+    part->chunk = new_chunk(part->room);
+    part->records = part->chunk != nullptr ? chunk_records(part->chunk) : nullptr;
+    if (part->chunk == nullptr) {
+        part->room = 0; // the lines are read one at a time, where the lack of memory is told
+    }
+    scan_lines_into(part);
 }
 
 static void run_helper(scan_helper* helper)
@@ -177,19 +173,16 @@ static const char* next_line_start(const char* at, const char* end)
     return feed != nullptr ? static_cast<const char*>(feed) + 1 : end;
 }
 
-// Hands the chunk of `part` to the pool and its records, one line each,
-// to the end of the list.
-static void add_part(loading* load, scan_part* part)
+void add_part(loading* load, scan_part* part)
 {
-    if (part->chunk == nullptr) {
-        return;
+    if (part->chunk != nullptr) {
+        adopt_chunk(load->pool, part->chunk);
+        part->chunk = nullptr;
     }
-    block* records = chunk_records(part->chunk);
-    adopt_chunk(load->pool, part->chunk);
-    part->chunk = nullptr;
     if (part->count == 0) {
         return;
     }
+    block* records = part->records;
     for (std::size_t i = 0; i < part->count; ++i) {
         tell_usual(load, load->lines.number + 1 + static_cast<long>(i), &records[i]);
     }
@@ -198,8 +191,7 @@ static void add_part(loading* load, scan_part* part)
     chain_append(&load->list, &records[0], &records[part->count - 1]);
 }
 
-// Releases the chunk of a part that is not taken.
-static void drop_part(scan_part* part)
+void drop_part(scan_part* part)
 {
     free_chunk(part->chunk);
     part->chunk = nullptr;

@@ -259,3 +259,22 @@ std::vector<std::string> file_names_starting(const char* folder, const char* pre
 // /dev/null in place of any that is closed, so that no file the program
 // opens later can become one of them.  This function can't fail.
 void file_guard_standard_streams();
+
+// Reading a regular file at any place, for a load whose threads each read
+// a stretch of it of their own.
+
+// When `stream` reads a regular file that can be read at any place, sets
+// `*size` to its size and `*next` to the place of the stream's next byte and
+// returns true; returns false for anything else (a pipe, a terminal), and
+// where the system reads no file at a place.  This function can't fail.
+bool file_reads_at(std::FILE* stream, std::int64_t* size, std::int64_t* next);
+
+// Reads up to `size` bytes from place `offset` of the file `stream` reads
+// into `into`, without moving the stream, and may be called from several
+// threads at once.  Returns the bytes read, fewer than `size` only at the
+// end of the file, or -1 when a read failed (errno tells why).
+long long file_read_at(std::FILE* stream, std::int64_t offset, char* into, std::size_t size);
+
+// Moves `stream` to place `offset` of its file.  Returns false when it
+// cannot (errno tells why).
+bool file_seek(std::FILE* stream, std::int64_t offset);

@@ -1,5 +1,7 @@
 #include "platform/textfile.h"
 
+#include "platform/files.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -35,6 +37,9 @@ static bool refill(text_reader* reader)
 {
     if (reader->position < reader->end) {
         return true;
+    }
+    if (reader->failed) {
+        return false; // the place the stream stands at is no longer known
     }
     reader->position = 0;
     errno = 0;
@@ -165,6 +170,30 @@ std::size_t text_window(text_reader* reader, const char** text)
 void text_skip(text_reader* reader, std::size_t count)
 {
     reader->position += count;
+}
+
+bool text_reader_reads_at(const text_reader* reader, std::int64_t* size, std::int64_t* next)
+{
+    bool untouched = reader->end == 0 && !reader->at_mark && !reader->failed;
+    return untouched && file_reads_at(reader->stream, size, next);
+}
+
+void text_reader_hash(text_reader* reader, const char* bytes, std::size_t size)
+{
+    if (reader->hashing) {
+        content_hash_add(&reader->hashed, bytes, size);
+    }
+}
+
+void text_reader_move(text_reader* reader, std::int64_t offset)
+{
+    reader->position = 0;
+    reader->end = 0;
+    errno = 0;
+    if (!file_seek(reader->stream, offset)) {
+        reader->failed = true;
+        reader->error = errno != 0 ? errno : EIO;
+    }
 }
 
 char* text_end_line(char* out)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "text/content_hash.h"
@@ -69,6 +70,24 @@ std::size_t text_window(text_reader* reader, const char** text);
 // Moves past `count` bytes of the window `text_window` gave, which must hold
 // them, and none of which may be a Ctrl-Z.  This function can't fail.
 void text_skip(text_reader* reader, std::size_t count);
+
+// When the reader has read nothing yet and its file can be read at any
+// place (`file_reads_at`), sets `*size` to the file's size and `*next` to the
+// place of the stream's next byte and returns true: the bytes from there on
+// may then be read apart from the reader (`file_read_at`), given to its hash
+// in order (`text_reader_hash`), and passed (`text_reader_move`).  Returns
+// false otherwise.  This function can't fail.
+bool text_reader_reads_at(const text_reader* reader, std::int64_t* size, std::int64_t* next);
+
+// Adds `size` bytes read apart, the next of the file, to the reader's hash
+// when it takes one.  This function can't fail.
+void text_reader_hash(text_reader* reader, const char* bytes, std::size_t size);
+
+// Moves the reader to place `offset` of its file, its buffer emptied, as if
+// it had read every byte before it (none of them a Ctrl-Z).  Where the
+// stream cannot move, the reader fails as on a read error (`failed`).
+// This function can't fail otherwise.
+void text_reader_move(text_reader* reader, std::int64_t offset);
 
 // Hands what has been written to `stream` so far to the system and asks it
 // to start writing to disk what was handed over since the last call (from

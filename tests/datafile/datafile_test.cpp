@@ -5,6 +5,7 @@
 #include "dialogue/file_question.h"
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -1302,4 +1303,76 @@ TEST(ParallelLoad, NothingAfterTheEndMarkIsLoadedHoweverMuchFollows)
     // And a file whose first line is the mark holds no record.
     test_pool other;
     EXPECT_EQ(load_bytes(&other, "\x1a" + lines, &report), nullptr);
+}
+
+// The bytes of `file` with the line that holds byte `at` replaced by `line`.
+static std::string with_line_at(const std::string& file, std::size_t at, const std::string& line)
+{
+    std::size_t start = file.rfind('\n', at == 0 ? 0 : at - 1);
+    start = start == std::string::npos || at == 0 ? 0 : start + 1;
+    std::size_t end = file.find('\n', at);
+    return file.substr(0, start) + line + file.substr(end + 1);
+}
+
+TEST(ParallelLoad, AFileReadInStretchesReadsAsTheGeneralPathAndHashesItsBytes)
+{
+    // Files read in stretches of a MiB side by side, with the first line of another shape (which ends
+    // the stretches: the rest is read line by line) where two stretches meet, just before and after,
+    // near the end, or in the stretch before the last; a line longer than a stretch; an end mark.
+    constexpr std::size_t mib = std::size_t{1} << 20;
+    const std::string usual = large_file_with_odd_lines(48000, 0, 2027);
+    const std::string odd = "ODD 1 FEET\r\n";
+    const std::string huge = "HUGE 150.00 FEET" + std::string(mib + mib / 2, ' ') + "1" + zeros26 + "\r\n";
+    struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"usual lines only", usual},
+        {"an odd line across where two stretches meet", with_line_at(usual, mib, odd)},
+        {"an odd line just before", with_line_at(usual, mib - 1, odd)},
+        {"an odd line that begins where the second stretch begins",
+         with_line_at(usual, usual.find('\n', mib - 1) + 1, odd)},
+        {"an odd first line", with_line_at(usual, 0, odd)},
+        {"an odd line in the last stretch", with_line_at(usual, usual.size() - 3 * USUAL_LINE_WINDOW, odd)},
+        {"an odd last line", usual + odd},
+        {"a line longer than a stretch", with_line_at(usual, mib - 10, huge)},
+        {"an end mark with lines after it", with_line_at(usual, 2 * mib, "\x1a" + odd)},
+        {"lines that end with a line feed alone",
+         [&] {
+             std::string lf = usual;
+             lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+             return lf;
+         }()},
+    };
+    for (const auto& c : cases) {
+        content_hasher hasher;
+        content_hash_start(&hasher);
+        content_hash_add(&hasher, c.bytes.data(), c.bytes.size());
+        test_pool pool;
+        load_report fast{};
+        load_report slow{};
+        std::vector<told_line> fast_told;
+        std::vector<told_line> slow_told;
+        block* lists[2] = {nullptr, nullptr};
+        for (bool in_place : {true, false}) {
+            std::FILE* stream = scratch_stream();
+            ASSERT_NE(stream, nullptr);
+            std::fwrite(c.bytes.data(), 1, c.bytes.size(), stream);
+            std::rewind(stream);
+            lists[in_place ? 0 : 1] =
+                load_blocks_observed(stream, &pool, in_place ? &fast : &slow, note_told,
+                                     in_place ? &fast_told : &slow_told, in_place, true);
+            std::fclose(stream);
+        }
+        EXPECT_EQ(save_bytes(lists[0]), save_bytes(lists[1])) << c.name;
+        EXPECT_EQ(list_names(lists[0]), list_names(lists[1])) << c.name;
+        EXPECT_TRUE(fast_told == slow_told) << c.name;
+        EXPECT_EQ(fast.lines, slow.lines) << c.name;
+        EXPECT_EQ(fast.lines_lost, slow.lines_lost) << c.name;
+        EXPECT_EQ(fast.after_mark, slow.after_mark) << c.name;
+        EXPECT_EQ(fast.mark_line, slow.mark_line) << c.name;
+        EXPECT_EQ(fast.hashed, 1) << c.name;
+        EXPECT_EQ(fast.content, content_hash_of(&hasher)) << c.name;
+        EXPECT_EQ(slow.content, content_hash_of(&hasher)) << c.name;
+    }
 }

@@ -1,0 +1,197 @@
+#include "datafile/loading.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "datafile/usual_line.h"
+#include "platform/files.h"
+#include "platform/textfile.h"
+#include "platform/work_pieces.h"
+
+// ---- a regular file read in stretches ---------------------------------------
+//
+// Each thread reads stretches of the file on its own and scans them, so that
+// the reading is shared out as the scanning is.  A stretch is taken in its
+// turn, in file order, where the lines taken before it end: its bytes then
+// reach the hash in order while the threads after it go on scanning.  The
+// first stretch that does not follow on, or stops at a line of another
+// shape, ends the scan; the reader goes on from there line by line.
+
+// The bytes of the file a thread reads and scans at a time: few enough to
+// stay in its processor's cache from the read to the scan.
+static constexpr std::int64_t stretch_bytes = std::int64_t{1} << 20;
+
+// The room a thread reads a stretch into: the stretch, the byte before it,
+// the window a line's scan may look at past its end, and two bytes more.
+static constexpr std::size_t stretch_room = static_cast<std::size_t>(stretch_bytes) + USUAL_LINE_WINDOW + 3;
+
+// The records a thread makes at a time for the stretches it scans: enough
+// to be worth large pages.
+static constexpr std::size_t records_at_a_time = BLOCK_CHUNK_LARGEST;
+
+namespace {
+
+// A thread's own room: for the bytes of a stretch, and for records.
+struct stretch_worker {
+    char* bytes;      // `stretch_room` of them
+    block* records;   // the next unused record of the chunk the thread made last
+    std::size_t left; // and how many are left there
+};
+
+// What the threads of one scan share.
+struct stretch_scan {
+    text_reader* reader; // its stream is read, and its hash taken
+    std::int64_t first;  // the place of the first stretch, a line start
+    std::int64_t limit;  // no line that starts here or later is scanned
+    stretch_worker* workers;
+    scan_part* parts;   // each stretch's lines
+    block_chunk** made; // the chunk of records made for each stretch, if any
+    bool* taken;        // each stretch's, set in its turn
+    std::mutex lock;
+    std::condition_variable turned;
+    std::size_t turn = 0;           // the stretch whose turn it is
+    std::int64_t end = 0;           // where the lines taken so far end
+    std::atomic<bool> ended{false}; // no later stretch will be taken
+};
+
+} // namespace
+
+// Takes stretch `k`, whose lines run from place `start` to `stopped` and
+// stand at `bytes`, in its turn, if they follow on from those taken before:
+// scanned up to `to`, it lets the next stretch follow on.
+static void take_in_turn(stretch_scan* scan, std::size_t k, std::int64_t start, std::int64_t stopped,
+                         std::int64_t to, const char* bytes)
+{
+    std::unique_lock<std::mutex> hold(scan->lock);
+    scan->turned.wait(hold, [scan, k] { return scan->turn == k || scan->ended; });
+    if (!scan->ended && start == scan->end) {
+        text_reader_hash(scan->reader, bytes, static_cast<std::size_t>(stopped - start));
+        scan->end = stopped;
+        scan->taken[k] = true;
+    }
+    if (!scan->taken[k] || stopped < to) {
+        scan->ended = true;
+    }
+    scan->turn = k + 1;
+    hold.unlock();
+    scan->turned.notify_all();
+}
+
+// Room in the thread's records for the `lines` of stretch `k`, its chunk
+// made when the one before is full; false when no memory is left.
+static bool make_room(stretch_scan* scan, std::size_t k, stretch_worker* worker, std::size_t lines)
+{
+    if (worker->left < lines) {
+        std::size_t records = lines < records_at_a_time ? records_at_a_time : lines;
+        scan->made[k] = new_chunk(records);
+        if (scan->made[k] == nullptr) {
+            return false;
+        }
+        worker->records = chunk_records(scan->made[k]);
+        worker->left = records;
+    }
+    return true;
+}
+
+// Reads stretch `k` into the thread's room and scans the usual lines that
+// begin in it, then takes them in their turn.
+static void scan_stretch(stretch_scan* scan, std::size_t k, stretch_worker* worker)
+{
+    char* room = worker->bytes;
+    std::int64_t from = scan->first + static_cast<std::int64_t>(k) * stretch_bytes;
+    std::int64_t to = std::min(from + stretch_bytes, scan->limit);
+    // The byte before a stretch tells whether a line begins at its first.
+    std::int64_t begin = k == 0 ? from : from - 1;
+    auto wanted = static_cast<std::size_t>(to - begin) + USUAL_LINE_WINDOW;
+    if (scan->ended ||
+        file_read_at(scan->reader->stream, begin, room, wanted) != static_cast<long long>(wanted)) {
+        take_in_turn(scan, k, -1, -1, to,
+                     room); // a read that failed is read again by the reader, which tells why
+        return;
+    }
+    std::memset(room + wanted, 0, 2);
+    const char* stop = room + (to - begin);
+    const char* line = room;
+    if (k != 0) {
+        const void* feed = std::memchr(room, '\n', static_cast<std::size_t>(stop - room));
+        if (feed == nullptr) {
+            take_in_turn(scan, k, -1, -1, to, room); // no line begins in it: one longer than a usual line
+            return;
+        }
+        line = static_cast<const char*>(feed) + 1;
+    }
+    scan_part* part = &scan->parts[k];
+    part->from = line;
+    part->to = stop;
+    part->room = lines_starting(line, stop);
+    if (!make_room(scan, k, worker, part->room)) {
+        part->room = 0; // the reader meets the lack of memory, and tells it
+    }
+    part->records = worker->records;
+    scan_lines_into(part);
+    worker->records += part->count;
+    worker->left -= part->count;
+    take_in_turn(scan, k, begin + (line - room), begin + (part->stopped - room), to, line);
+}
+
+bool load_stretches(loading* load)
+{
+    std::int64_t size = 0;
+    std::int64_t first = 0;
+    text_reader* reader = &load->lines.reader;
+    if (!text_reader_reads_at(reader, &size, &first)) {
+        return false;
+    }
+    // A line scanned in place has USUAL_LINE_WINDOW bytes of the file after its start.
+    std::int64_t limit = size - static_cast<std::int64_t>(USUAL_LINE_WINDOW);
+    if (limit - first < 2 * stretch_bytes) {
+        return false;
+    }
+    auto count = static_cast<std::size_t>((limit - first + stretch_bytes - 1) / stretch_bytes);
+    std::size_t workers = workers_for(count);
+    if (workers < 2) {
+        return false;
+    }
+    std::unique_ptr<char[]> rooms(new (std::nothrow) char[workers * stretch_room]);
+    std::unique_ptr<stretch_worker[]> each(new (std::nothrow) stretch_worker[workers]());
+    std::unique_ptr<scan_part[]> parts(new (std::nothrow) scan_part[count]());
+    std::unique_ptr<block_chunk*[]> made(new (std::nothrow) block_chunk*[count]());
+    std::unique_ptr<bool[]> taken(new (std::nothrow) bool[count]());
+    auto scan = std::unique_ptr<stretch_scan>(new (std::nothrow) stretch_scan);
+    if (rooms == nullptr || each == nullptr || parts == nullptr || made == nullptr || taken == nullptr ||
+        scan == nullptr) {
+        return false;
+    }
+    for (std::size_t w = 0; w < workers; ++w) {
+        each[w].bytes = rooms.get() + w * stretch_room;
+    }
+    scan->reader = reader;
+    scan->first = first;
+    scan->limit = limit;
+    scan->workers = each.get();
+    scan->parts = parts.get();
+    scan->made = made.get();
+    scan->taken = taken.get();
+    scan->end = first;
+    // One pointer for the work, so that handing it to the threads allocates nothing.
+    stretch_scan* shared = scan.get();
+    work_pieces_by_worker(count, [shared](std::size_t k, std::size_t worker) {
+        scan_stretch(shared, k, &shared->workers[worker]);
+    });
+    // Every chunk goes to the pool, records of stretches not taken unused in it.
+    for (std::size_t k = 0; k < count; ++k) {
+        if (made[k] != nullptr) {
+            adopt_chunk(load->pool, made[k]);
+        }
+        if (taken[k]) {
+            add_part(load, &parts[k]);
+        }
+    }
+    text_reader_move(reader, scan->end);
+    return true;
+}
