@@ -7,7 +7,7 @@
 bool file_reads_at(std::FILE* stream, std::int64_t* size, std::int64_t* next)
 {
     int fd = fileno(stream);
-    struct stat info {};
+    struct stat info = {};
     if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         return false;
     }
