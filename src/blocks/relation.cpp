@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "blocks/fields.h"
+#include "platform/process.h"
 #include "platform/work_pieces.h"
 
 static const char* const side_names[SIDE_COUNT] = {"left", "right", "top", "bottom"};
@@ -139,6 +140,8 @@ static std::vector<record_role> unworked(const block* from, long count)
         ++records;
     }
     std::vector<record_role> roles(static_cast<std::size_t>(records));
+    // Untouched yet: the helpers' first touch then takes large pages, a fraction of the faults.
+    process_prefer_large_pages(roles.data(), roles.size() * sizeof(record_role));
     work_pieces(starts.size(), [&](std::size_t piece) {
         long begin = static_cast<long>(piece) * ROLES_A_PIECE;
         long end = std::min(records, begin + ROLES_A_PIECE);
