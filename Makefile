@@ -86,7 +86,7 @@ format:
 	@scripts/need format
 	@clang-format -i $(SOURCES)
 
-# The data file's reader (its parallel path too, whose threshold the fuzz
+# The data file's reader (its parallel paths too, whose thresholds the fuzz
 # build lowers), then import's CSV and JSON readers, then the web server's
 # requests, FUZZ_SECONDS each.
 fuzz:

@@ -1,5 +1,6 @@
 // libFuzzer target for the data file reader: any bytes must load without a
-// fault, and the same by the in-place scan and the general path; what a
+// fault, and the same by the in-place scan, the general path and a read in
+// stretches side by side of a file that holds them (with their hash); what a
 // load gives, saved, must read back faithfully into the same
 // records and save again into the very same bytes; a load that called
 // itself faithful must have kept every field as the file held it; and what
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "services/exchange.h"
 #include "support/lists.h"
 #include "support/memory_file.h"
+#include "text/content_hash.h"
 
 static void fail(const char* what, const std::string& a, const std::string& b)
 {
@@ -68,6 +71,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         slowly.first_lost != loaded.first_lost || slowly.after_mark != loaded.after_mark ||
         slowly.lines != loaded.lines) {
         fail("the general path read otherwise than the in-place scan", bytes, save_bytes(general));
+    }
+    // A file that can be read at any place is read in stretches side by side: the same records again,
+    // and the hash of its bytes.
+    std::FILE* file = scratch_stream();
+    if (file != nullptr) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::rewind(file);
+        load_report stretched{};
+        block* read = load_blocks_observed(file, &pool, &stretched, nullptr, nullptr, true, true);
+        std::fclose(file);
+        auto hasher = std::make_unique<content_hasher>();
+        content_hash_start(hasher.get());
+        content_hash_add(hasher.get(), bytes.data(), bytes.size());
+        if (!same_records(read, general, false) || stretched.lines_lost != slowly.lines_lost ||
+            stretched.first_lost != slowly.first_lost || stretched.after_mark != slowly.after_mark ||
+            stretched.lines != slowly.lines || stretched.hashed != 1 ||
+            stretched.content != content_hash_of(hasher.get())) {
+            fail("a file read in stretches read otherwise than the general path", bytes, save_bytes(read));
+        }
     }
     load_report reloaded{};
     block* again = load_bytes(&pool, saved, &reloaded);

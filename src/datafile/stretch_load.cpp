@@ -24,7 +24,12 @@
 
 // The bytes of the file a thread reads and scans at a time: few enough to
 // stay in its processor's cache from the read to the scan.
+// (The fuzz build lowers it, so that its small inputs are read in stretches too.)
+#if defined(RAILBLOCKS_PARALLEL_STRETCH)
+static constexpr std::int64_t stretch_bytes = RAILBLOCKS_PARALLEL_STRETCH;
+#else
 static constexpr std::int64_t stretch_bytes = std::int64_t{1} << 20;
+#endif
 
 // The room a thread reads a stretch into: the stretch, the byte before it,
 // the window a line's scan may look at past its end, and two bytes more.
