@@ -50,13 +50,13 @@ struct stretch_worker {
 
 // What the threads of one scan share.
 struct stretch_scan {
-    text_reader* reader; // its stream is read, and its hash taken
-    std::int64_t first;  // the place of the first stretch, a line start
-    std::int64_t limit;  // no line that starts here or later is scanned
-    stretch_worker* workers;
-    scan_part* parts;   // each stretch's lines
-    block_chunk** made; // the chunk of records made for each stretch, if any
-    bool* taken;        // each stretch's, set in its turn
+    text_reader* reader;     // its stream is read, and its hash taken
+    std::int64_t first;      // the place of the first stretch, a line start
+    std::int64_t limit;      // no line that starts here or later is scanned
+    stretch_worker* workers; // each thread's own room, by `work_pieces_by_worker`'s number
+    scan_part* parts;        // each stretch's lines
+    block_chunk** made;      // the chunk of records made for each stretch, if any
+    bool* taken;             // each stretch's, set in its turn
     std::mutex lock;
     std::condition_variable turned;
     std::size_t turn = 0;           // the stretch whose turn it is
