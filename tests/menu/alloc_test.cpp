@@ -277,6 +277,39 @@ TEST(AllocationFailure, ALargeLoadCutShortKeepsTheLinesBeforeInOrder)
             ASSERT_EQ(names[i], "R" + std::to_string(i));
         }
     }
+    // A file is read in stretches side by side, with room and records of each thread's own: whichever
+    // of the load's allocations fails first, the records before it are kept in order and the load says
+    // it was cut short, until one k is past them all.
+    bool whole = false;
+    for (long k = 1; !whole && k < 1000; ++k) {
+        SCOPED_TRACE("a file, allocation " + std::to_string(k) + " and all after it");
+        std::FILE* stream = scratch_stream();
+        ASSERT_NE(stream, nullptr);
+        std::fwrite(file.data(), 1, file.size(), stream);
+        std::rewind(stream);
+        test_pool pool; // records in chunks, as the threads' own are: few allocations in all
+        block* first = nullptr;
+        load_report report{};
+        fail_allocation(k, true);
+        std::string output = converse("", [&] { first = load_blocks(stream, &pool, &report); });
+        stop_failing();
+        std::fclose(stream);
+        EXPECT_EQ(output, "");
+        whole = report.complete != 0;
+        if (whole) {
+            EXPECT_GT(k, 3);
+            EXPECT_EQ(save_bytes(first), file);
+            break;
+        }
+        // More records than list_names walks: each in order, linked both ways.
+        std::size_t kept = 0;
+        for (const block* record = first; record != nullptr; record = record->next, ++kept) {
+            ASSERT_EQ(record->name, "R" + std::to_string(kept));
+            ASSERT_EQ(record->next == nullptr || record->next->prev == record, true);
+        }
+        EXPECT_LT(kept, count);
+    }
+    EXPECT_TRUE(whole);
 }
 
 // The save formats its lines in pieces on helper threads where it has
