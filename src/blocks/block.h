@@ -94,10 +94,10 @@ void free_pool(block_pool* pool);
 // fill it while the pool's owner goes on, and then handed to the pool.
 struct block_chunk;
 
-// Makes a chunk of `records` records, their contents unspecified.  Writes
-// nothing; returns null when no memory is left.  May be called on any
-// thread.  The caller owns the chunk until it hands it to `adopt_chunk`, or
-// releases it with `free_chunk`.
+// Makes a chunk of `records` records, their contents unspecified, a large
+// one in large pages where the system has them.  Writes nothing; returns
+// null when no memory is left.  May be called on any thread.  The caller owns the chunk until it hands it to
+// `adopt_chunk`, or releases it with `free_chunk`.
 block_chunk* new_chunk(std::size_t records);
 
 // The first of the chunk's records.  This function can't fail.

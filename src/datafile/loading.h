@@ -35,7 +35,7 @@ struct scan_part {
     const char* to;      // no line that starts here or later is scanned
     block_chunk* chunk;  // the part's own chunk of `records`; null when they are in room of another's
     block* records;      // room for `room` records, filled with those scanned, linked in file order
-    std::size_t room;    //
+    std::size_t room;    // how many records `records` has room for
     std::size_t count;   // usual lines scanned from `from` on
     const char* stopped; // where scanning stopped: `to`, or a line that is not usual
 };
@@ -56,8 +56,8 @@ void scan_lines_into(scan_part* part);
 void scan_part_lines(scan_part* part);
 
 // Hands the chunk of `part`, if any, to the pool and its records, one line
-// each, to the end of the list, telling the observer of each.  This function can't
-// fail.
+// each, to the end of the list, telling the observer of each.  This
+// function can't fail.
 void add_part(loading* load, scan_part* part);
 
 // Releases the chunk of a part that is not taken.  This function can't

@@ -1,13 +1,13 @@
 #include "platform/textfile.h"
 
-#include "platform/files.h"
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #if defined(__linux__)
 #include <fcntl.h>
 #endif
+
+#include "platform/files.h"
 
 // The unlocked stdio calls spare a lock per call where the C library has
 // them; elsewhere the plain ones do the same work.
