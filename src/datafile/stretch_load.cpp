@@ -35,8 +35,8 @@ static constexpr std::int64_t stretch_bytes = std::int64_t{1} << 20;
 // the window a line's scan may look at past its end, and two bytes more.
 static constexpr std::size_t stretch_room = static_cast<std::size_t>(stretch_bytes) + USUAL_LINE_WINDOW + 3;
 
-// The records a thread makes at a time for the stretches it scans: enough
-// to be worth large pages.
+// The most records a thread makes at a time for the stretches it scans:
+// enough to be worth large pages.
 static constexpr std::size_t records_at_a_time = BLOCK_CHUNK_LARGEST;
 
 namespace {
@@ -53,6 +53,8 @@ struct stretch_scan {
     text_reader* reader;     // its stream is read, and its hash taken
     std::int64_t first;      // the place of the first stretch, a line start
     std::int64_t limit;      // no line that starts here or later is scanned
+    std::size_t count;       // stretches
+    std::size_t threads;     // that share them
     stretch_worker* workers; // each thread's own room, by `work_pieces_by_worker`'s number
     scan_part* parts;        // each stretch's lines
     block_chunk** made;      // the chunk of records made for each stretch, if any
@@ -88,11 +90,16 @@ static void take_in_turn(stretch_scan* scan, std::size_t k, std::int64_t start, 
 }
 
 // Room in the thread's records for the `lines` of stretch `k`, its chunk
-// made when the one before is full; false when no memory is left.
+// made when the one before is full, for as many stretches as a thread's
+// share of those left (a small file's threads make small chunks, whose
+// pages are not taken for records never made); false when no memory is
+// left.
 static bool make_room(stretch_scan* scan, std::size_t k, stretch_worker* worker, std::size_t lines)
 {
     if (worker->left < lines) {
-        std::size_t records = lines < records_at_a_time ? records_at_a_time : lines;
+        std::size_t stretches_left = scan->count - k;
+        std::size_t share = (stretches_left + scan->threads - 1) / scan->threads;
+        std::size_t records = std::max(lines, std::min(lines * share, records_at_a_time));
         scan->made[k] = new_chunk(records);
         if (scan->made[k] == nullptr) {
             return false;
@@ -178,6 +185,8 @@ bool load_stretches(loading* load)
     scan->reader = reader;
     scan->first = first;
     scan->limit = limit;
+    scan->count = count;
+    scan->threads = workers;
     scan->workers = each.get();
     scan->parts = parts.get();
     scan->made = made.get();
