@@ -74,10 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // A file that can be read at any place is read in stretches side by side: the same records again,
     // and the hash of its bytes.
-    std::FILE* file = scratch_stream();
+    std::FILE* file = open_bytes(bytes);
     if (file != nullptr) {
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::rewind(file);
         load_report stretched{};
         block* read = load_blocks_observed(file, &pool, &stretched, nullptr, nullptr, true, true);
         std::fclose(file);

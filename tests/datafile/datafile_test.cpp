@@ -456,10 +456,8 @@ TEST(LoadBlocks, ALargeFileReadsAsTheGeneralPathReadsIt)
         block* quick = nullptr;
         block* general = nullptr;
         for (bool in_place : {true, false}) {
-            std::FILE* stream = scratch_stream();
+            std::FILE* stream = open_bytes(bytes);
             ASSERT_NE(stream, nullptr);
-            std::fwrite(bytes.data(), 1, bytes.size(), stream);
-            std::rewind(stream);
             block*& list = in_place ? quick : general;
             list = load_blocks_observed(stream, &pool, in_place ? &fast : &slow, note_told,
                                         in_place ? &fast_told : &slow_told, in_place);
@@ -1355,10 +1353,8 @@ TEST(ParallelLoad, AFileReadInStretchesReadsAsTheGeneralPathAndHashesItsBytes)
         std::vector<told_line> slow_told;
         block* lists[2] = {nullptr, nullptr};
         for (bool in_place : {true, false}) {
-            std::FILE* stream = scratch_stream();
+            std::FILE* stream = open_bytes(c.bytes);
             ASSERT_NE(stream, nullptr);
-            std::fwrite(c.bytes.data(), 1, c.bytes.size(), stream);
-            std::rewind(stream);
             lists[in_place ? 0 : 1] =
                 load_blocks_observed(stream, &pool, in_place ? &fast : &slow, note_told,
                                      in_place ? &fast_told : &slow_told, in_place, true);

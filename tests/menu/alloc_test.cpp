@@ -283,10 +283,8 @@ TEST(AllocationFailure, ALargeLoadCutShortKeepsTheLinesBeforeInOrder)
     bool whole = false;
     for (long k = 1; !whole && k < 1000; ++k) {
         SCOPED_TRACE("a file, allocation " + std::to_string(k) + " and all after it");
-        std::FILE* stream = scratch_stream();
+        std::FILE* stream = open_bytes(file);
         ASSERT_NE(stream, nullptr);
-        std::fwrite(file.data(), 1, file.size(), stream);
-        std::rewind(stream);
         test_pool pool; // records in chunks, as the threads' own are: few allocations in all
         block* first = nullptr;
         load_report report{};

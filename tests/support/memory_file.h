@@ -44,6 +44,17 @@ inline std::FILE* scratch_stream()
 #endif
 }
 
+// A stream that reads `bytes`, from a scratch file; the caller closes it.
+inline std::FILE* open_bytes(const std::string& bytes)
+{
+    std::FILE* stream = scratch_stream();
+    if (stream != nullptr) {
+        std::fwrite(bytes.data(), 1, bytes.size(), stream);
+        std::rewind(stream);
+    }
+    return stream;
+}
+
 // Every byte that `write` writes to the stream it is given.
 template <class Write> std::string bytes_written(Write&& write)
 {
@@ -69,11 +80,7 @@ inline block* load_bytes(block_pool* pool, const std::string& bytes, load_report
                          bool in_place = true)
 {
 #if defined(_WIN32)
-    std::FILE* stream = scratch_stream(); // no stream over memory here: a scratch file instead
-    if (stream != nullptr) {
-        std::fwrite(bytes.data(), 1, bytes.size(), stream);
-        std::rewind(stream);
-    }
+    std::FILE* stream = open_bytes(bytes); // no stream over memory here: a scratch file instead
 #else
     std::string copy = bytes; // fmemopen reads the buffer in place
     std::FILE* stream = fmemopen(copy.data(), copy.size(), "r");
@@ -106,17 +113,6 @@ inline std::string save_bytes(const block* first)
     std::free(data);
     return text;
 #endif
-}
-
-// A stream that reads `bytes`, from a scratch file; the caller closes it.
-inline std::FILE* open_bytes(const std::string& bytes)
-{
-    std::FILE* stream = scratch_stream();
-    if (stream != nullptr) {
-        std::fwrite(bytes.data(), 1, bytes.size(), stream);
-        std::rewind(stream);
-    }
-    return stream;
 }
 
 // Makes the file at `path` hold exactly `bytes`; false when it cannot.
