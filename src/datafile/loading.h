@@ -4,6 +4,8 @@
 // file layer only.
 #pragma once
 
+#include <cstdint>
+
 #include "datafile/datafile.h"
 
 // Everything one load holds while it reads the file.
@@ -63,6 +65,16 @@ void add_part(loading* load, scan_part* part);
 // Releases the chunk of a part that is not taken.  This function can't
 // fail.
 void drop_part(scan_part* part);
+
+// The bytes of a file `load_stretches` has a thread read and scan at a
+// time: few enough to stay in its processor's cache from the read to the
+// scan.  (The fuzz build lowers it, so that its small inputs are read in
+// stretches too.)
+#if defined(RAILBLOCKS_PARALLEL_STRETCH)
+inline constexpr std::int64_t LOAD_STRETCH_BYTES = RAILBLOCKS_PARALLEL_STRETCH;
+#else
+inline constexpr std::int64_t LOAD_STRETCH_BYTES = std::int64_t{1} << 19;
+#endif
 
 // When the reader has read nothing yet and its stream is a regular file
 // that can be read at any place, large enough to share out, scans the usual

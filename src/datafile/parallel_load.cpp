@@ -183,7 +183,7 @@ void add_part(loading* load, scan_part* part)
         return;
     }
     block* records = part->records;
-    for (std::size_t i = 0; i < part->count; ++i) {
+    for (std::size_t i = 0; i < part->count && load->observer != nullptr; ++i) {
         tell_usual(load, load->lines.number + 1 + static_cast<long>(i), &records[i]);
     }
     load->lines.number += static_cast<long>(part->count);

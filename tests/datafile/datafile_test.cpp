@@ -1,5 +1,6 @@
 #include "datafile/datafile.h"
 #include "datafile/line_format.h"
+#include "datafile/loading.h"
 #include "datafile/usual_line.h"
 #include "dialogue/file_messages.h"
 #include "dialogue/file_question.h"
@@ -27,6 +28,7 @@ using namespace std::string_literals;
 #include "support/folder.h"
 #include "support/lists.h"
 #include "support/memory_file.h"
+#include "support/processors.h"
 #include "text/content_hash.h"
 
 // The 27 integers of a record in column order.
@@ -1312,29 +1314,35 @@ static std::string with_line_at(const std::string& file, std::size_t at, const s
     return file.substr(0, start) + line + file.substr(end + 1);
 }
 
+// More processors than any machine the tests run on has.
+static constexpr int every_processor = 1 << 16;
+
 TEST(ParallelLoad, AFileReadInStretchesReadsAsTheGeneralPathAndHashesItsBytes)
 {
-    // Files read in stretches of a MiB side by side, with the first line of another shape (which ends
-    // the stretches: the rest is read line by line) where two stretches meet, just before and after,
-    // near the end, or in the stretch before the last; a line longer than a stretch; an end mark.
-    constexpr std::size_t mib = std::size_t{1} << 20;
+    // Files read in stretches side by side, with the first line of another shape (which ends the
+    // stretches: the rest is read line by line) where two stretches meet, just before and after, near
+    // the end, or in the stretch before the last; a line longer than a stretch; an end mark.
+    constexpr auto stretch = static_cast<std::size_t>(LOAD_STRETCH_BYTES);
     const std::string usual = large_file_with_odd_lines(48000, 0, 2027);
+    ASSERT_GT(usual.size(), 6 * stretch);
     const std::string odd = "ODD 1 FEET\r\n";
-    const std::string huge = "HUGE 150.00 FEET" + std::string(mib + mib / 2, ' ') + "1" + zeros26 + "\r\n";
+    const std::string huge =
+        "HUGE 150.00 FEET" + std::string(stretch + stretch / 2, ' ') + "1" + zeros26 + "\r\n";
     struct {
         const char* name;
         std::string bytes;
     } cases[] = {
         {"usual lines only", usual},
-        {"an odd line across where two stretches meet", with_line_at(usual, mib, odd)},
-        {"an odd line just before", with_line_at(usual, mib - 1, odd)},
+        {"an odd line across where two stretches meet", with_line_at(usual, stretch, odd)},
+        {"an odd line just before", with_line_at(usual, stretch - 1, odd)},
         {"an odd line that begins where the second stretch begins",
-         with_line_at(usual, usual.find('\n', mib - 1) + 1, odd)},
+         with_line_at(usual, usual.find('\n', stretch - 1) + 1, odd)},
+        {"an odd line where the fifth stretch begins", with_line_at(usual, 4 * stretch, odd)},
         {"an odd first line", with_line_at(usual, 0, odd)},
         {"an odd line in the last stretch", with_line_at(usual, usual.size() - 3 * USUAL_LINE_WINDOW, odd)},
         {"an odd last line", usual + odd},
-        {"a line longer than a stretch", with_line_at(usual, mib - 10, huge)},
-        {"an end mark with lines after it", with_line_at(usual, 2 * mib, "\x1a" + odd)},
+        {"a line longer than a stretch", with_line_at(usual, stretch - 10, huge)},
+        {"an end mark with lines after it", with_line_at(usual, 4 * stretch, "\x1a" + odd)},
         {"lines that end with a line feed alone",
          [&] {
              std::string lf = usual;
@@ -1347,28 +1355,34 @@ TEST(ParallelLoad, AFileReadInStretchesReadsAsTheGeneralPathAndHashesItsBytes)
         content_hash_start(&hasher);
         content_hash_add(&hasher, c.bytes.data(), c.bytes.size());
         test_pool pool;
-        load_report fast{};
         load_report slow{};
-        std::vector<told_line> fast_told;
         std::vector<told_line> slow_told;
-        block* lists[2] = {nullptr, nullptr};
-        for (bool in_place : {true, false}) {
-            std::FILE* stream = open_bytes(c.bytes);
-            ASSERT_NE(stream, nullptr);
-            lists[in_place ? 0 : 1] =
-                load_blocks_observed(stream, &pool, in_place ? &fast : &slow, note_told,
-                                     in_place ? &fast_told : &slow_told, in_place, true);
-            std::fclose(stream);
-        }
-        EXPECT_EQ(save_bytes(lists[0]), save_bytes(lists[1])) << c.name;
-        EXPECT_EQ(list_names(lists[0]), list_names(lists[1])) << c.name;
-        EXPECT_TRUE(fast_told == slow_told) << c.name;
-        EXPECT_EQ(fast.lines, slow.lines) << c.name;
-        EXPECT_EQ(fast.lines_lost, slow.lines_lost) << c.name;
-        EXPECT_EQ(fast.after_mark, slow.after_mark) << c.name;
-        EXPECT_EQ(fast.mark_line, slow.mark_line) << c.name;
-        EXPECT_EQ(fast.hashed, 1) << c.name;
-        EXPECT_EQ(fast.content, content_hash_of(&hasher)) << c.name;
+        std::FILE* stream = open_bytes(c.bytes);
+        ASSERT_NE(stream, nullptr);
+        block* slow_list = load_blocks_observed(stream, &pool, &slow, note_told, &slow_told, false, true);
+        std::fclose(stream);
         EXPECT_EQ(slow.content, content_hash_of(&hasher)) << c.name;
+        // On every processor, and on two, whose threads each read several stretches one after another.
+        for (int processors : {every_processor, 2}) {
+            SCOPED_TRACE(std::string(c.name) + (processors == 2 ? ", on two processors" : ""));
+            load_report fast{};
+            std::vector<told_line> fast_told;
+            block* fast_list = nullptr;
+            on_processors(processors, [&] {
+                std::FILE* in_place = open_bytes(c.bytes);
+                ASSERT_NE(in_place, nullptr);
+                fast_list = load_blocks_observed(in_place, &pool, &fast, note_told, &fast_told, true, true);
+                std::fclose(in_place);
+            });
+            EXPECT_EQ(save_bytes(fast_list), save_bytes(slow_list));
+            EXPECT_EQ(list_names(fast_list), list_names(slow_list));
+            EXPECT_TRUE(fast_told == slow_told);
+            EXPECT_EQ(fast.lines, slow.lines);
+            EXPECT_EQ(fast.lines_lost, slow.lines_lost);
+            EXPECT_EQ(fast.after_mark, slow.after_mark);
+            EXPECT_EQ(fast.mark_line, slow.mark_line);
+            EXPECT_EQ(fast.hashed, 1);
+            EXPECT_EQ(fast.content, content_hash_of(&hasher));
+        }
     }
 }
