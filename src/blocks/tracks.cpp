@@ -11,18 +11,22 @@ int track_of_field(int field)
     return field >= first_side && field < FIELD_COUNT ? TRACK_CROSS + (field - first_side) / 4 : -1;
 }
 
+// The through track is always there; a side track as its field says.
+static std::int16_t exists_value(const block* record, int track)
+{
+    return track == TRACK_THROUGH ? std::int16_t{1} : record_integer(record, track_exists_field(track));
+}
+
 side_track track_of(const block* record, int track)
 {
-    bool through = track == TRACK_THROUGH;
-    return {through ? std::int16_t{1} : record_integer(record, track_exists_field(track)),
-            record_integer(record, track_signal_field(track)),
+    return {exists_value(record, track), record_integer(record, track_signal_field(track)),
             record_integer(record, track_speed_field(track)),
             record_integer(record, track_direction_field(track))};
 }
 
 bool track_exists(const block* record, int track)
 {
-    return track_of(record, track).exists != 0;
+    return exists_value(record, track) != 0;
 }
 
 bool field_of_absent_track(const block* record, int field)

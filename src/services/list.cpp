@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,10 +89,46 @@ static const char* short_track_name(int track)
     return names[static_cast<std::size_t>(track)].c_str();
 }
 
-// Appends the cells of the row of `role` to `cells`, each followed by a NUL.
+// A row's cells are kept one after the other, each after two bytes: its
+// length in bytes and its width in characters.  No cell is longer than a
+// few dozen bytes (a name of 11 characters takes 22 at most).
+static constexpr std::size_t cell_head = 2;
+
+// Makes room for the head of the cell about to be appended to `cells`;
+// returns where its text begins.
+static std::size_t begin_cell(std::string* cells)
+{
+    cells->append(cell_head, '\0');
+    return cells->size();
+}
+
+// Fills in the head of the cell whose text began at `from`.
+static void end_cell(std::string* cells, std::size_t from)
+{
+    std::string_view cell(cells->data() + from, cells->size() - from);
+    (*cells)[from - 2] = static_cast<char>(cell.size());
+    (*cells)[from - 1] = static_cast<char>(utf8_characters(cell));
+}
+
+// The cell at `at` in `cells`: its text, its width, and where the next begins.
+struct kept_cell {
+    std::string_view text;
+    std::size_t width;
+    std::size_t next;
+};
+
+static kept_cell cell_at(const std::string& cells, std::size_t at)
+{
+    auto bytes = static_cast<unsigned char>(cells[at]);
+    auto width = static_cast<unsigned char>(cells[at + 1]);
+    return {std::string_view(cells.data() + at + cell_head, bytes), width, at + cell_head + bytes};
+}
+
+// Appends the cells of the row of `role` to `cells`, each after its head.
 static void append_row_cells(std::string* cells, const record_role& role)
 {
     const block* r = role.record;
+    std::size_t from = begin_cell(cells);
     if (role.side < 0) {
         append_shown_latin1(cells, r->name);
     } else {
@@ -99,20 +136,25 @@ static void append_row_cells(std::string* cells, const record_role& role)
         *cells += side_name(role.side);
         *cells += " part";
     }
-    *cells += '\0';
+    end_cell(cells, from);
+    from = begin_cell(cells);
     char length[64];
     cells->append(length, format_length(r->length, length));
-    *cells += '\0';
+    end_cell(cells, from);
+    from = begin_cell(cells);
     append_shown_latin1(cells, r->unit);
-    *cells += '\0';
+    end_cell(cells, from);
+    from = begin_cell(cells);
     append_through_track(cells, r);
-    *cells += '\0';
+    end_cell(cells, from);
+    from = begin_cell(cells);
     auto adjoins = [r](int side) { return side_flag(r, side) != 0; };
     append_words_or_dash(cells, 0, SIDE_COUNT, adjoins, side_name);
-    *cells += '\0';
+    end_cell(cells, from);
+    from = begin_cell(cells);
     auto exists = [r](int track) { return track_exists(r, track); };
     append_words_or_dash(cells, TRACK_CROSS, TRACK_COUNT, exists, short_track_name);
-    *cells += '\0';
+    end_cell(cells, from);
 }
 
 std::vector<std::string> table_header()
@@ -126,15 +168,15 @@ std::vector<std::string> table_row(const record_role& role)
     append_row_cells(&cells, role);
     std::vector<std::string> row;
     for (std::size_t at = 0; at < cells.size();) {
-        std::size_t end = cells.find('\0', at);
-        row.emplace_back(cells, at, end - at);
-        at = end + 1;
+        kept_cell cell = cell_at(cells, at);
+        row.emplace_back(cell.text);
+        at = cell.next;
     }
     return row;
 }
 
-// The rows of a table kept compactly: every cell followed by a NUL, row
-// after row, and the widest cell of each column.
+// The rows of a table kept compactly: every cell after its head, row after
+// row, and the widest cell of each column.
 struct table_text {
     std::string cells;
     std::vector<std::size_t> widths;
@@ -144,10 +186,9 @@ struct table_text {
 static void widen_to_row(table_text* table, std::size_t from)
 {
     for (std::size_t column = 0; from < table->cells.size(); ++column) {
-        std::size_t end = table->cells.find('\0', from);
-        std::string_view cell(table->cells.data() + from, end - from);
-        table->widths[column] = std::max(table->widths[column], utf8_characters(cell));
-        from = end + 1;
+        kept_cell cell = cell_at(table->cells, from);
+        table->widths[column] = std::max(table->widths[column], cell.width);
+        from = cell.next;
     }
 }
 
@@ -161,34 +202,38 @@ static void add_row(table_text* table, const record_role& role)
 static void add_header(table_text* table)
 {
     for (const std::string& cell : table_header()) {
+        std::size_t from = begin_cell(&table->cells);
         table->cells += cell;
-        table->cells += '\0';
+        end_cell(&table->cells, from);
     }
     widen_to_row(table, 0);
 }
 
-// Appends the row of `columns` cells that begins at `*at` in `cells`,
-// padded to `widths` (the length column right-aligned, the last column not
-// padded), and moves `*at` past it.
+// Appends the row of cells that begins at `*at` in `cells`, padded to
+// `widths` (the length column right-aligned, the last column not padded),
+// and moves `*at` past it: the line's blanks first, then each cell into its
+// place.
 static void put_row(std::string* line, const table_text& table, std::size_t* at)
 {
     std::size_t columns = table.widths.size();
+    std::size_t bytes = 1; // the line feed
+    std::size_t from = *at;
     for (std::size_t i = 0; i < columns; ++i) {
-        std::size_t end = table.cells.find('\0', *at);
-        std::string_view cell(table.cells.data() + *at, end - *at);
-        *at = end + 1;
-        std::size_t pad = table.widths[i] - utf8_characters(cell);
-        bool last = i + 1 == columns;
-        if (i == 1) {
-            line->append(pad, ' ');
-        }
-        line->append(cell);
-        if (!last) {
-            line->append(i == 1 ? 0 : pad, ' ');
-            *line += "  ";
-        }
+        kept_cell cell = cell_at(table.cells, from);
+        bytes += cell.text.size() + (i + 1 < columns ? table.widths[i] - cell.width + 2 : 0);
+        from = cell.next;
     }
-    *line += '\n';
+    std::size_t place = line->size();
+    line->resize(place + bytes, ' ');
+    char* text = line->data() + place;
+    for (std::size_t i = 0; i < columns; ++i) {
+        kept_cell cell = cell_at(table.cells, *at);
+        std::size_t pad = table.widths[i] - cell.width;
+        std::memcpy(text + (i == 1 ? pad : 0), cell.text.data(), cell.text.size());
+        text += i + 1 < columns ? pad + cell.text.size() + 2 : 0;
+        *at = cell.next;
+    }
+    line->back() = '\n';
 }
 
 bool write_block_table(const block* first, bool bold, const text_sink& sink)
@@ -198,7 +243,9 @@ bool write_block_table(const block* first, bool bold, const text_sink& sink)
     // The cells of each piece of rows on the helpers, then the widest cell of every column.
     const table_text empty{"", std::vector<std::size_t>(header.size(), 0)};
     std::size_t pieces = pieces_of(roles.size());
-    std::vector<table_text> parts(pieces, empty);
+    // Made empty, holding no memory: a piece's widths made here would share a cache line with its
+    // neighbours', and a helper's next piece would be given the memory of one it let go.
+    std::vector<table_text> parts(pieces);
     work_pieces(pieces, [&](std::size_t k) {
         // Made apart and moved in at the end: neighbours in `parts` share a cache line.
         table_text part = empty;

@@ -1,6 +1,9 @@
 #include "text/latin1.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "text/convert.h"
 
@@ -128,10 +131,24 @@ bool holds_utf8_beyond_ascii(const std::string& text)
     return false;
 }
 
+// The printable ASCII bytes from `p` on, a run shown as it stands.
+static const char* plain_run_end(const char* p)
+{
+    while (*p >= ' ' && *p < '\x7f') {
+        ++p;
+    }
+    return p;
+}
+
 void append_shown_latin1(std::string* out, const char* bytes)
 {
     for (const char* p = bytes; *p != '\0';) {
-        append_latin1(out, next_shown(&p));
+        const char* plain = plain_run_end(p);
+        out->append(p, static_cast<std::size_t>(plain - p));
+        p = plain;
+        if (*p != '\0') {
+            append_latin1(out, next_shown(&p));
+        }
     }
 }
 
@@ -160,9 +177,17 @@ bool typed_to_latin1(const std::string& typed, bool utf8, std::string* bytes)
 
 std::size_t utf8_characters(std::string_view text)
 {
-    std::size_t count = 0;
-    for (char c : text) {
-        count += is_continuation(static_cast<unsigned char>(c)) ? 0U : 1U;
+    // Eight bytes at a time: a continuation byte's top bit is set and the next clear.
+    constexpr std::uint64_t tops = 0x8080808080808080ULL;
+    std::size_t count = text.size();
+    std::size_t at = 0;
+    for (; text.size() - at >= 8; at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, 8);
+        count -= static_cast<std::size_t>(std::popcount(word & ~(word << 1) & tops));
+    }
+    for (; at < text.size(); ++at) {
+        count -= is_continuation(static_cast<unsigned char>(text[at])) ? 1U : 0U;
     }
     return count;
 }

@@ -61,3 +61,47 @@ TEST(Latin1, APrefixOfUtf8NeverCutsACharacter)
         EXPECT_EQ(utf8_prefix(c.text, c.characters), c.prefix) << c.text << " " << c.characters;
     }
 }
+
+TEST(Latin1, ANameIsShownWithItsControlsMaskedWhereverTheyStand)
+{
+    const struct {
+        const char* bytes;
+        const char* shown;
+    } cases[] = {
+        {"MAIN", "MAIN"},
+        {"", ""},
+        {"\x01MAIN", "?MAIN"},
+        {"MA\x1bIN", "MA?IN"},
+        {"MAIN\x7f", "MAIN?"},
+        {"A\tB", "A\tB"},               // a tab is shown as it is
+        {"Z\xfcRICH", "Z\xc3\xbcRICH"}, // Latin-1 beyond ASCII becomes UTF-8
+        {"\x85SIDING", "?SIDING"},      // a C1 control alone
+        {"YARD\xc2\x85", "YARD?"},      // and in UTF-8: the pair is one '?'
+        {"\xc2"
+         "A",
+         "\xc3\x82"
+         "A"}, // 0xC2 before no C1 code is a character
+        {"WEST \xa0 \xff", "WEST \xc2\xa0 \xc3\xbf"},
+    };
+    for (const auto& c : cases) {
+        std::string shown = "before ";
+        append_shown_latin1(&shown, c.bytes);
+        EXPECT_EQ(shown, std::string("before ") + c.shown) << c.bytes;
+    }
+}
+
+TEST(Latin1, CharactersAreCountedWhereverTheirBytesFall)
+{
+    // Counted eight bytes at a time, and the rest one by one: characters of two, three and four
+    // bytes across every place where eight bytes end.
+    const std::string kinds[] = {"A", "\xc3\xbc", "\xe2\x82\xac", "\xf0\x9f\x9a\x82"};
+    for (std::size_t before = 0; before < 17; ++before) {
+        for (const std::string& kind : kinds) {
+            std::string text = std::string(before, 'x') + kind + kind + "yz";
+            EXPECT_EQ(utf8_characters(text), before + 4) << before << " " << kind.size();
+        }
+    }
+    EXPECT_EQ(utf8_characters(""), 0U);
+    EXPECT_EQ(utf8_characters("\x80\x80\x80\x80\x80\x80\x80\x80\x80"), 0U); // continuation bytes alone
+    EXPECT_EQ(utf8_characters("\xff\xff\xff\xff\xff\xff\xff\xff"), 8U);
+}
