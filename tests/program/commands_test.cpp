@@ -1603,6 +1603,13 @@ TEST(Commands, ALargeFileListsExportsAndChecksTheSameOnOneTwoOrAllProcessors)
     }
     std::string list = shell_output(in_folder + shell_quoted(RAILBLOCKS_BINARY) + " list big.dat");
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 7000 + 2 * 1400 + 7 + 1);
+    // Written a MiB or so at a time: every line once, in order, the last ones too.
+    std::string json =
+        shell_output(in_folder + shell_quoted(RAILBLOCKS_BINARY) + " export --format json big.dat");
+    EXPECT_GT(json.size(), std::size_t{2} << 20);
+    EXPECT_EQ(std::count(json.begin(), json.end(), '\n'),
+              7000 + 2 * 1400 + 7 + 2); // a record a line, and [ ]
+    EXPECT_EQ(json.compare(json.size() - 4, 4, "}\n]\n"), 0);
     std::filesystem::remove_all(folder);
 }
 
