@@ -20,8 +20,9 @@
 #include "text/convert.h"
 #include "text/latin1.h"
 
-// The pieces of a long output gathered into writes of a MiB or so: a file
-// takes many writes of a piece's hundred KiB a fifth slower.
+// The pieces of a long output gathered into writes of a MiB or so: written
+// a piece at a time (a hundred KiB, in three writes), a file took list's
+// rows 1.4 times as long.
 static constexpr std::size_t output_batch = std::size_t{1} << 20;
 
 // Standard output as a long output writes it: the text held for the next
