@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "datafile/datafile.h"
@@ -20,56 +19,18 @@
 #include "text/convert.h"
 #include "text/latin1.h"
 
-// The pieces of a long output gathered into writes of a MiB or so: written
-// a piece at a time (a hundred KiB, in three writes), a file took list's
-// rows 1.4 times as long.
-static constexpr std::size_t output_batch = std::size_t{1} << 20;
-
-// Standard output as a long output writes it: the text held for the next
-// write, and how the writes went.
-struct batched_output {
-    bool terminal;    // masked for a terminal: shown, never obeyed
-    std::string held; // whole lines not yet written
-    int status;       // the exit status of the writes so far
-    bool stopped;     // a write failed or the reader has gone
-};
-
-// Standard output; with `masked`, a terminal is shown the text, never
-// driven by it, while a file or a pipe gets every byte.  This function
-// can't fail.
-static batched_output standard_output(bool masked)
+// A sink onto standard output; with `masked`, a terminal is shown the
+// text, never driven by it, while a file or a pipe gets every byte.
+// `*status` is the exit status of the writes so far; the sink stops at the
+// first failure or when the reader has gone.
+static text_sink standard_output(int* status, bool masked)
 {
-    return {masked && console_is_terminal(), {}, 0, false};
-}
-
-// Writes what `out` holds.  Returns false at the first failure (told) or
-// when the reader has gone.
-static bool write_held(batched_output* out)
-{
-    bool reader_gone = false;
-    out->status = write_output(out->terminal ? shown_lines(out->held) : out->held, &reader_gone);
-    out->held.clear();
-    out->stopped = out->status != 0 || reader_gone;
-    return !out->stopped;
-}
-
-// A sink onto `out`, which stops at the first failure or when the reader
-// has gone.  What it holds last is written by `end_output`.
-static text_sink output_sink(batched_output* out)
-{
-    return [out](const std::string& piece) {
-        out->held += piece;
-        return out->held.size() < output_batch || write_held(out);
+    bool terminal = masked && console_is_terminal();
+    return [status, terminal](const std::string& piece) {
+        bool reader_gone = false;
+        *status = write_output(terminal ? shown_lines(piece) : piece, &reader_gone);
+        return *status == 0 && !reader_gone;
     };
-}
-
-// Writes what `out` still holds; returns the exit status of all its writes.
-static int end_output(batched_output* out)
-{
-    if (!out->stopped && !out->held.empty()) {
-        write_held(out);
-    }
-    return out->status;
 }
 
 int list_command(const char* path)
@@ -78,10 +39,10 @@ int list_command(const char* path)
     if (!open_command_file(path, command_use::READS, false, &file)) {
         return 2;
     }
+    int status = 0;
     // The table's names are shown masked already, and its bold header is meant for a terminal.
-    batched_output out = standard_output(false);
-    (void)write_block_table(file.list, console_is_terminal() && console_takes_sequences(), output_sink(&out));
-    int status = end_output(&out);
+    (void)write_block_table(file.list, console_is_terminal() && console_takes_sequences(),
+                            standard_output(&status, false));
     close_command_file(&file);
     return status;
 }
@@ -110,9 +71,9 @@ int check_command(const char* path)
         }
         return text;
     };
-    batched_output out = standard_output(false);
-    (void)format_pieces(pieces_of(problems.size()), format, output_sink(&out));
-    if (end_output(&out) != 0) {
+    int status = 0;
+    (void)format_pieces(pieces_of(problems.size()), format, standard_output(&status, false));
+    if (status != 0) {
         return 2;
     }
     std::fprintf(stderr, "%zu problem%s in %ld line%s\n", problems.size(), problems.size() == 1 ? "" : "s",
@@ -126,9 +87,9 @@ int export_command(const char* path, import_format format, char separator, bool 
     if (!open_command_file(path, command_use::READS, false, &file)) {
         return 2;
     }
-    batched_output out = standard_output(true);
-    (void)export_table(format, file.list, output_sink(&out), separator, words);
-    int status = end_output(&out);
+    int status = 0;
+    text_sink sink = standard_output(&status, true);
+    (void)export_table(format, file.list, sink, separator, words);
     close_command_file(&file);
     return status;
 }

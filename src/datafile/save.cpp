@@ -100,12 +100,8 @@ static void write_in_pieces(std::FILE* stream, const block* first, write_progres
     auto format = [&starts](std::size_t piece, std::string room) {
         return format_piece(starts[piece], std::move(room));
     };
-    auto put = [&](const std::string& text) {
-        bool sound = put_lines(stream, text.data(), text.size(), progress);
-        *written += sound ? 1 : 0;
-        return sound;
-    };
-    format_pieces(starts.size(), format, put);
+    auto put = [&](const std::string& text) { return put_lines(stream, text.data(), text.size(), progress); };
+    format_pieces(starts.size(), format, put, written);
 }
 
 void write_blocks(std::FILE* stream, const block* first, content_hasher* hasher)

@@ -14,19 +14,45 @@
 // once stay a few megabytes.
 static constexpr std::size_t PIECES_A_THREAD = 2;
 
-// The pieces one after the other in this thread, one text reused.
-static bool format_here(std::size_t pieces, const piece_format& format,
-                        const std::function<bool(const std::string&)>& sink)
-{
+// The text handed on at a time: the pieces gathered to a MiB or so, for a
+// file written a piece (a hundred KiB, in three writes) at a time took
+// list's rows 1.4 times as long.
+static constexpr std::size_t gathered_bytes = std::size_t{1} << 20;
+
+namespace {
+
+// Pieces' text gathered to be handed on.
+struct gathering {
     std::string text;
+    std::size_t pieces = 0; // whose text it holds
+    std::size_t* handed;    // the pieces the sink took
+};
+
+} // namespace
+
+// Hands the gathered text on, if any.  Returns false when the sink stopped.
+static bool hand_gathered(gathering* gathered, const std::function<bool(const std::string&)>& sink)
+{
+    bool going = gathered->text.empty() || sink(gathered->text);
+    *gathered->handed += going ? gathered->pieces : 0;
+    gathered->text.clear();
+    gathered->pieces = 0;
+    return going;
+}
+
+// The pieces one after the other in this thread, each appended to those
+// gathered before it.
+static bool format_here(std::size_t pieces, const piece_format& format,
+                        const std::function<bool(const std::string&)>& sink, gathering* gathered)
+{
     for (std::size_t k = 0; k < pieces; ++k) {
-        text.clear();
-        text = format(k, std::move(text));
-        if (!text.empty() && !sink(text)) {
+        gathered->text = format(k, std::move(gathered->text));
+        ++gathered->pieces;
+        if (gathered->text.size() >= gathered_bytes && !hand_gathered(gathered, sink)) {
             return false;
         }
     }
-    return true;
+    return hand_gathered(gathered, sink);
 }
 
 namespace {
@@ -87,9 +113,11 @@ static void format_in_ring(piece_ring* ring, const piece_format& format)
     }
 }
 
-// Hands the pieces of `ring` to `sink` in order as each is there.  Returns
-// false when the sink stopped, or when a piece failed (`ring->failure`).
-static bool hand_on_in_order(piece_ring* ring, const std::function<bool(const std::string&)>& sink)
+// Hands the pieces of `ring` to `sink` in order as each is there, gathered
+// to a MiB or so.  Returns false when the sink stopped, or when a piece
+// failed (`ring->failure`).
+static bool hand_on_in_order(piece_ring* ring, const std::function<bool(const std::string&)>& sink,
+                             gathering* gathered)
 {
     std::size_t window = ring->texts.size();
     for (std::size_t k = 0; k < ring->pieces; ++k) {
@@ -101,7 +129,18 @@ static bool hand_on_in_order(piece_ring* ring, const std::function<bool(const st
         std::string text = std::move(ring->texts[k % window]);
         ring->ready[k % window] = false;
         hold.unlock();
-        bool going = text.empty() || sink(text);
+        // A piece of a MiB or more is handed on where it stands, uncopied.
+        bool going = true;
+        if (gathered->text.empty() && text.size() >= gathered_bytes) {
+            gathered->pieces = 1;
+            std::swap(gathered->text, text);
+            going = hand_gathered(gathered, sink);
+            std::swap(gathered->text, text);
+        } else {
+            gathered->text += text;
+            ++gathered->pieces;
+            going = gathered->text.size() < gathered_bytes || hand_gathered(gathered, sink);
+        }
         hold.lock();
         ring->texts[k % window] = std::move(text); // its room kept for the piece a ring later
         ++ring->handed;
@@ -110,7 +149,7 @@ static bool hand_on_in_order(piece_ring* ring, const std::function<bool(const st
             return false;
         }
     }
-    return true;
+    return hand_gathered(gathered, sink);
 }
 
 // Stops the helpers of `ring` (none begins another piece) and waits for them.
@@ -128,12 +167,14 @@ static void end_ring(piece_ring* ring, std::vector<std::thread>* helpers)
 }
 
 bool format_pieces(std::size_t pieces, const piece_format& format,
-                   const std::function<bool(const std::string& text)>& sink)
+                   const std::function<bool(const std::string& text)>& sink, std::size_t* handed)
 {
+    std::size_t taken = 0;
+    gathering gathered{{}, 0, handed != nullptr ? handed : &taken};
     // Every processor formats, and this thread hands on what they made as soon as it is there.
     std::size_t helpers = static_cast<std::size_t>(std::max(process_processors(), 1));
     if (helpers < 2 || pieces < 2) {
-        return format_here(pieces, format, sink);
+        return format_here(pieces, format, sink, &gathered);
     }
     piece_ring ring;
     ring.texts.resize(helpers * PIECES_A_THREAD);
@@ -148,11 +189,11 @@ bool format_pieces(std::size_t pieces, const piece_format& format,
         }
     }
     if (started.empty()) {
-        return format_here(pieces, format, sink);
+        return format_here(pieces, format, sink, &gathered);
     }
     bool going = false;
     try {
-        going = hand_on_in_order(&ring, sink);
+        going = hand_on_in_order(&ring, sink, &gathered);
     } catch (...) {
         end_ring(&ring, &started); // a sink that throws (memory) leaves no helper running
         throw;

@@ -29,18 +29,20 @@ inline std::size_t piece_end(std::size_t piece, std::size_t count)
     return count - piece_begin(piece) < RECORDS_A_PIECE ? count : piece_begin(piece) + RECORDS_A_PIECE;
 }
 
-// What makes the text of piece `piece`: appended to `room`, an empty text
-// with the room an earlier piece's left, and returned.  A text of the
-// function's own, which no other write can touch, is appended to as fast as
-// one text of the whole output.
+// What makes the text of piece `piece`: appended to `room` (empty, or the
+// text of the pieces before it not yet handed on) and returned.  A text of
+// the function's own, which no other write can touch, is appended to as
+// fast as one text of the whole output.
 using piece_format = std::function<std::string(std::size_t piece, std::string room)>;
 
 // Has `format` make the text of each piece k below `pieces` (several at
 // once, on a thread a processor), and hands the texts to `sink` in the
-// order of the pieces as soon as each is there, a few megabytes under way
-// at most, so that the whole output is never held.  Returns false when the
-// sink stopped it: it is then asked for nothing more, and no more pieces
-// are begun.  An exception of `format` is thrown here.  This function
-// can't fail otherwise.
+// order of the pieces, the text of one or more pieces at a time, gathered
+// to a MiB or so (a piece's text of a MiB or more alone), a few megabytes
+// under way at most, so that the whole output is never held.  Counts in
+// `*handed`, when given, the pieces whose text the sink took, an exception
+// or not.  Returns false when the sink stopped it: it is then asked for
+// nothing more, and no more pieces are begun.  An exception of `format` or
+// of the sink is thrown here.  This function can't fail otherwise.
 bool format_pieces(std::size_t pieces, const piece_format& format,
-                   const std::function<bool(const std::string& text)>& sink);
+                   const std::function<bool(const std::string& text)>& sink, std::size_t* handed = nullptr);

@@ -1314,9 +1314,6 @@ static std::string with_line_at(const std::string& file, std::size_t at, const s
     return file.substr(0, start) + line + file.substr(end + 1);
 }
 
-// More processors than any machine the tests run on has.
-static constexpr int every_processor = 1 << 16;
-
 TEST(ParallelLoad, AFileReadInStretchesReadsAsTheGeneralPathAndHashesItsBytes)
 {
     // Files read in stretches side by side, with the first line of another shape (which ends the
@@ -1363,7 +1360,7 @@ TEST(ParallelLoad, AFileReadInStretchesReadsAsTheGeneralPathAndHashesItsBytes)
         std::fclose(stream);
         EXPECT_EQ(slow.content, content_hash_of(&hasher)) << c.name;
         // On every processor, and on two, whose threads each read several stretches one after another.
-        for (int processors : {every_processor, 2}) {
+        for (int processors : {EVERY_PROCESSOR, 2}) {
             SCOPED_TRACE(std::string(c.name) + (processors == 2 ? ", on two processors" : ""));
             load_report fast{};
             std::vector<told_line> fast_told;

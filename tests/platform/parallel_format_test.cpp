@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/parallel_format.h"
+#include "support/processors.h"
 
 namespace {
 
@@ -32,25 +33,39 @@ std::string numbers_in_order(std::size_t count)
 
 TEST(FormatPieces, EveryRecordOnceAndInOrderWhateverTheCount)
 {
+    // Gathered to a MiB or so: the largest count's 3.5 MB in several texts, each of whole pieces.
+    constexpr std::size_t mib = std::size_t{1} << 20;
     for (std::size_t count : {std::size_t{0}, std::size_t{1}, RECORDS_A_PIECE - 1, RECORDS_A_PIECE,
-                              RECORDS_A_PIECE + 1, 37 * RECORDS_A_PIECE + 5}) {
-        std::string joined;
-        std::size_t handed = 0;
-        bool whole = format_pieces(
-            pieces_of(count),
-            [&](std::size_t piece, std::string text) {
-                numbers(count, piece, &text);
-                return text;
-            },
-            [&](const std::string& piece) {
-                EXPECT_FALSE(piece.empty());
-                joined += piece;
-                ++handed;
-                return true;
+                              RECORDS_A_PIECE + 1, 37 * RECORDS_A_PIECE + 5, 500 * RECORDS_A_PIECE + 3}) {
+        for (int processors : {1, EVERY_PROCESSOR}) {
+            std::string joined;
+            std::vector<std::size_t> sizes;
+            std::size_t handed = 0;
+            bool whole = false;
+            on_processors(processors, [&] {
+                whole = format_pieces(
+                    pieces_of(count),
+                    [&](std::size_t piece, std::string text) {
+                        numbers(count, piece, &text);
+                        return text;
+                    },
+                    [&](const std::string& text) {
+                        EXPECT_EQ(text.back(), '\n');
+                        joined += text;
+                        sizes.push_back(text.size());
+                        return true;
+                    },
+                    &handed);
             });
-        EXPECT_TRUE(whole) << count;
-        EXPECT_EQ(joined, numbers_in_order(count)) << count;
-        EXPECT_EQ(handed, pieces_of(count)) << count;
+            EXPECT_TRUE(whole) << count;
+            EXPECT_EQ(joined, numbers_in_order(count)) << count;
+            EXPECT_EQ(handed, pieces_of(count)) << count;
+            EXPECT_EQ(sizes.size() > 1, joined.size() > mib + 16 * 1024) << count << " on " << processors;
+            for (std::size_t i = 0; i + 1 < sizes.size(); ++i) {
+                EXPECT_GE(sizes[i], mib) << count;
+                EXPECT_LT(sizes[i], mib + 16 * 1024) << count; // a MiB and the piece that reached it
+            }
+        }
     }
 }
 
@@ -84,10 +99,14 @@ TEST(FormatPieces, AFailureOfAPieceOrOfTheReaderReachesTheCaller)
                      },
                      [](const std::string&) { return true; }),
                  std::bad_alloc);
-    // A reader that fails (no memory for what it keeps) ends the run with every helper stopped.
+    // A reader that fails (no memory for what it keeps) ends the run with every helper stopped: pieces
+    // of 600 KiB, two to a text it is handed.
     int asked = 0;
     EXPECT_THROW(format_pieces(
-                     100, [](std::size_t piece, std::string text) { return text + std::to_string(piece); },
+                     100,
+                     [](std::size_t piece, std::string text) {
+                         return text + std::to_string(piece) + std::string(600 * 1024, 'x');
+                     },
                      [&](const std::string&) -> bool {
                          if (++asked == 2) {
                              throw std::bad_alloc();
