@@ -1,5 +1,6 @@
 #include "services/exchange.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -45,37 +46,74 @@ static const char* role_word(const record_role& role)
     return role.side < 0 ? "" : side_name(role.side);
 }
 
-// The cells of record `r`, whose role is `role`, indexed by column,
-// into `*cells` (reused from row to row): the name and unit as UTF-8, the
-// length with `decimal` as its mark, the integers as numbers or with
-// `words` as a form shows them.
-static void export_cells(std::vector<std::string>* cells, const block* r, const char* role, bool words,
-                         char decimal)
+// Appends the cell of `column` of record `r`, whose role is `role`: the
+// name and unit as UTF-8, the length with `decimal` as its mark, an integer
+// as a form shows it in words.
+static void append_export_cell(std::string* out, const block* r, int column, const char* role, char decimal)
 {
-    cells->resize(IMPORT_COLUMN_COUNT);
-    std::vector<std::string>& cell = *cells;
-    // Each cell made in the room the row before left it.
-    cell[NAME_FIELD].clear();
-    append_latin1_as_utf8(&cell[NAME_FIELD], r->name);
-    char length[64];
-    cell[LENGTH_FIELD].assign(length, format_length(r->length, length));
-    std::size_t point = cell[LENGTH_FIELD].find('.');
-    if (point != std::string::npos) {
-        cell[LENGTH_FIELD][point] = decimal;
+    if (column == NAME_FIELD || column == UNIT_FIELD) {
+        append_latin1_as_utf8(out, column == NAME_FIELD ? r->name : r->unit);
+        return;
     }
-    cell[UNIT_FIELD].clear();
-    append_latin1_as_utf8(&cell[UNIT_FIELD], r->unit);
-    for (int field = FIRST_INTEGER_FIELD; field < FIELD_COUNT; ++field) {
-        std::int16_t value = record_integer(r, field);
-        std::string& at = cell[static_cast<std::size_t>(field)];
-        if (words) {
-            at = field_word(field, value);
+    if (column == ROLE_FIELD) {
+        *out += role;
+        return;
+    }
+    if (column == LENGTH_FIELD) {
+        char length[64];
+        std::size_t size = format_length(r->length, length);
+        std::replace(length, length + size, '.', decimal);
+        out->append(length, size);
+        return;
+    }
+    *out +=
+        field_word(column, record_integer(r, column)); // an integer with words; without, see append_integers
+}
+
+// The integers stand last among the columns, in the fields' order.
+static constexpr std::size_t first_integer_column = IMPORT_COLUMN_COUNT - INTEGER_COUNT;
+static_assert(EXPORT_COLUMNS[first_integer_column] == FIRST_INTEGER_FIELD &&
+                  EXPORT_COLUMNS[IMPORT_COLUMN_COUNT - 1] == FIELD_COUNT - 1,
+              "an export's integers follow its other columns in the fields' order");
+
+// Appends the integers of `r` as numbers, each after `separator`, all at
+// once: they are most of a row.
+static void append_integers(std::string* out, const block* r, char separator)
+{
+    std::int16_t values[INTEGER_COUNT];
+    record_integers(r, values);
+    char text[INTEGER_COUNT * 7]; // "-32768" and its separator
+    char* end = text;
+    for (std::int16_t value : values) {
+        *end++ = separator;
+        end = std::to_chars(end, text + sizeof text, value).ptr;
+    }
+    out->append(text, end);
+}
+
+// Appends the row of `role`'s record, its cells in EXPORT_COLUMNS' order
+// after `separator`s, its text cells as `put_text` writes them; `text` is
+// room for a text cell.
+static void append_export_row(std::string* out, std::string* text, const record_role& role, char separator,
+                              bool words, char decimal, void (*put_text)(std::string*, const std::string&))
+{
+    std::size_t columns = words ? EXPORT_COLUMNS.size() : first_integer_column;
+    for (std::size_t i = 0; i < columns; ++i) {
+        int column = EXPORT_COLUMNS[i];
+        if (i != 0) {
+            *out += separator;
+        }
+        if (!is_text_column(column)) {
+            append_export_cell(out, role.record, column, role_word(role), decimal);
             continue;
         }
-        char digits[8];
-        at.assign(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+        text->clear();
+        append_export_cell(text, role.record, column, role_word(role), decimal);
+        put_text(out, *text);
     }
-    cell[FIELD_COUNT] = role;
+    if (!words) {
+        append_integers(out, role.record, separator);
+    }
 }
 
 bool export_csv(const block* first, const text_sink& sink, char separator, bool words)
@@ -89,21 +127,10 @@ bool export_csv(const block* first, const text_sink& sink, char separator, bool 
     // Where the semicolon parts the fields, the comma is the decimal mark.
     char decimal = separator == ';' ? ',' : '.';
     auto format = [&](std::size_t piece, std::string out) {
-        std::vector<std::string> cells;
+        std::string text;
         for (std::size_t k = piece_begin(piece); k < piece_end(piece, roles.size()); ++k) {
-            export_cells(&cells, roles[k].record, role_word(roles[k]), words, decimal);
-            for (int column : EXPORT_COLUMNS) {
-                if (column != EXPORT_COLUMNS[0]) {
-                    out += separator;
-                }
-                const std::string& cell = cells[static_cast<std::size_t>(column)];
-                // Names and units always quoted, so that a spreadsheet can keep them as text.
-                if (is_text_column(column)) {
-                    csv_put_text(&out, cell);
-                } else {
-                    out += cell;
-                }
-            }
+            // Names and units always quoted, so that a spreadsheet can keep them as text.
+            append_export_row(&out, &text, roles[k], separator, words, decimal, csv_put_text);
             out += "\r\n";
         }
         return out;
@@ -122,20 +149,9 @@ bool export_tsv(const block* first, const text_sink& sink, bool words)
     }
     std::vector<record_role> roles = roles_of(first);
     auto format = [&](std::size_t piece, std::string out) {
-        std::vector<std::string> cells;
+        std::string text;
         for (std::size_t k = piece_begin(piece); k < piece_end(piece, roles.size()); ++k) {
-            export_cells(&cells, roles[k].record, role_word(roles[k]), words, '.');
-            for (int column : EXPORT_COLUMNS) {
-                if (column != EXPORT_COLUMNS[0]) {
-                    out += '\t';
-                }
-                const std::string& cell = cells[static_cast<std::size_t>(column)];
-                if (is_text_column(column)) {
-                    put_spreadsheet_text(&out, cell);
-                } else {
-                    out += cell;
-                }
-            }
+            append_export_row(&out, &text, roles[k], '\t', words, '.', put_spreadsheet_text);
             out += '\n';
         }
         return out;
