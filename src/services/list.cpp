@@ -102,12 +102,14 @@ static std::size_t begin_cell(std::string* cells)
     return cells->size();
 }
 
-// Fills in the head of the cell whose text began at `from`.
-static void end_cell(std::string* cells, std::size_t from)
+// Fills in the head of the cell whose text began at `from`: one of names
+// or units from the file (`shown`) is counted in characters; the program's
+// own words and numbers are ASCII, a character a byte.
+static void end_cell(std::string* cells, std::size_t from, bool shown = false)
 {
     std::string_view cell(cells->data() + from, cells->size() - from);
     (*cells)[from - 2] = static_cast<char>(cell.size());
-    (*cells)[from - 1] = static_cast<char>(utf8_characters(cell));
+    (*cells)[from - 1] = static_cast<char>(shown ? utf8_characters(cell) : cell.size());
 }
 
 // The cell at `at` in `cells`: its text, its width, and where the next begins.
@@ -136,14 +138,14 @@ static void append_row_cells(std::string* cells, const record_role& role)
         *cells += side_name(role.side);
         *cells += " part";
     }
-    end_cell(cells, from);
+    end_cell(cells, from, true);
     from = begin_cell(cells);
     char length[64];
     cells->append(length, format_length(r->length, length));
     end_cell(cells, from);
     from = begin_cell(cells);
     append_shown_latin1(cells, r->unit);
-    end_cell(cells, from);
+    end_cell(cells, from, true);
     from = begin_cell(cells);
     append_through_track(cells, r);
     end_cell(cells, from);
@@ -238,27 +240,25 @@ static void put_row(std::string* line, const table_text& table, std::size_t* at)
 
 bool write_block_table(const block* first, bool bold, const text_sink& sink)
 {
-    std::vector<std::string> header = table_header();
     std::vector<record_role> roles = roles_of(first);
-    // The cells of each piece of rows on the helpers, then the widest cell of every column.
-    const table_text empty{"", std::vector<std::size_t>(header.size(), 0)};
+    // The widest cell of every column, piece by piece on the helpers.  The cells are made again as
+    // their rows are written: holding a table's cells took longer than making them twice.
+    const table_text empty{"", std::vector<std::size_t>(table_header().size(), 0)};
     std::size_t pieces = pieces_of(roles.size());
-    // Made empty, holding no memory: a piece's widths made here would share a cache line with its
-    // neighbours', and a helper's next piece would be given the memory of one it let go.
-    std::vector<table_text> parts(pieces);
+    std::vector<std::vector<std::size_t>> widths(pieces);
     work_pieces(pieces, [&](std::size_t k) {
-        // Made apart and moved in at the end: neighbours in `parts` share a cache line.
         table_text part = empty;
         for (std::size_t i = piece_begin(k); i < piece_end(k, roles.size()); ++i) {
+            part.cells.clear();
             add_row(&part, roles[i]);
         }
-        parts[k] = std::move(part);
+        widths[k] = std::move(part.widths);
     });
     table_text head = empty;
     add_header(&head);
-    for (const table_text& part : parts) {
+    for (const std::vector<std::size_t>& part : widths) {
         for (std::size_t i = 0; i < head.widths.size(); ++i) {
-            head.widths[i] = std::max(head.widths[i], part.widths[i]);
+            head.widths[i] = std::max(head.widths[i], part[i]);
         }
     }
     std::string top = bold ? "\x1b[1m" : "";
@@ -268,14 +268,15 @@ bool write_block_table(const block* first, bool bold, const text_sink& sink)
     if (!sink(top)) {
         return false;
     }
-    // Each piece's rows formatted as its cells are let go, so that no second copy of the table is held.
     return format_pieces(
         pieces,
         [&](std::size_t k, std::string text) {
-            table_text part = std::move(parts[k]);
-            part.widths = head.widths;
-            for (std::size_t from = 0; from < part.cells.size();) {
-                put_row(&text, part, &from);
+            table_text row{"", head.widths};
+            for (std::size_t i = piece_begin(k); i < piece_end(k, roles.size()); ++i) {
+                row.cells.clear();
+                append_row_cells(&row.cells, roles[i]);
+                std::size_t from = 0;
+                put_row(&text, row, &from);
             }
             return text;
         },

@@ -1,6 +1,5 @@
 #include "text/latin1.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -177,14 +176,16 @@ bool typed_to_latin1(const std::string& typed, bool utf8, std::string* bytes)
 
 std::size_t utf8_characters(std::string_view text)
 {
-    // Eight bytes at a time: a continuation byte's top bit is set and the next clear.
+    // Eight bytes at a time: a continuation byte's top bit is set and the next clear; the
+    // multiplication sums the eight marks into the top byte.
     constexpr std::uint64_t tops = 0x8080808080808080ULL;
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
     std::size_t count = text.size();
     std::size_t at = 0;
     for (; text.size() - at >= 8; at += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, text.data() + at, 8);
-        count -= static_cast<std::size_t>(std::popcount(word & ~(word << 1) & tops));
+        count -= static_cast<std::size_t>((((word & ~(word << 1) & tops) >> 7) * ones) >> 56);
     }
     for (; at < text.size(); ++at) {
         count -= is_continuation(static_cast<unsigned char>(text[at])) ? 1U : 0U;
