@@ -177,8 +177,8 @@ std::vector<std::string> table_row(const record_role& role)
     return row;
 }
 
-// The rows of a table kept compactly: every cell after its head, row after
-// row, and the widest cell of each column.
+// Rows of a table: every cell after its head, row after row, and the
+// widest cell of each column so far.
 struct table_text {
     std::string cells;
     std::vector<std::size_t> widths;
