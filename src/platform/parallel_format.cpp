@@ -129,9 +129,10 @@ static bool hand_on_in_order(piece_ring* ring, const std::function<bool(const st
         std::string text = std::move(ring->texts[k % window]);
         ring->ready[k % window] = false;
         hold.unlock();
-        // A piece of a MiB or more is handed on where it stands, uncopied.
+        // A piece of a quarter MiB or more (JSON's) is handed on where it stands, uncopied: the
+        // copy would cost more than its few writes.
         bool going = true;
-        if (gathered->text.empty() && text.size() >= gathered_bytes) {
+        if (gathered->text.empty() && text.size() >= gathered_bytes / 4) {
             gathered->pieces = 1;
             std::swap(gathered->text, text);
             going = hand_gathered(gathered, sink);

@@ -38,7 +38,8 @@ using piece_format = std::function<std::string(std::size_t piece, std::string ro
 // Has `format` make the text of each piece k below `pieces` (several at
 // once, on a thread a processor), and hands the texts to `sink` in the
 // order of the pieces, the text of one or more pieces at a time, gathered
-// to a MiB or so (a piece's text of a MiB or more alone), a few megabytes
+// to a MiB or so (a piece's text of a quarter MiB or more alone, where no
+// other waits), a few megabytes
 // under way at most, so that the whole output is never held.  Counts in
 // `*handed`, when given, the pieces whose text the sink took, an exception
 // or not.  Returns false when the sink stopped it: it is then asked for

@@ -69,6 +69,35 @@ TEST(FormatPieces, EveryRecordOnceAndInOrderWhateverTheCount)
     }
 }
 
+TEST(FormatPieces, LargePiecesAndSmallOnesMixedComeOnceAndInOrder)
+{
+    // Every third piece a quarter MiB and more, handed on alone where nothing is gathered before it.
+    auto text_of = [](std::size_t piece) {
+        std::string text = std::to_string(piece) + ":";
+        text.append(piece % 3 == 0 ? 300 * 1024 : 10, static_cast<char>('a' + piece % 26));
+        return text + "\n";
+    };
+    std::string expected;
+    for (std::size_t k = 0; k < 40; ++k) {
+        expected += text_of(k);
+    }
+    for (int processors : {1, EVERY_PROCESSOR}) {
+        std::string joined;
+        std::size_t handed = 0;
+        on_processors(processors, [&] {
+            EXPECT_TRUE(format_pieces(
+                40, [&](std::size_t piece, std::string text) { return text + text_of(piece); },
+                [&](const std::string& text) {
+                    joined += text;
+                    return true;
+                },
+                &handed));
+        });
+        EXPECT_TRUE(joined == expected) << processors;
+        EXPECT_EQ(handed, 40U) << processors;
+    }
+}
+
 TEST(FormatPieces, AReaderThatStopsIsAskedNoMoreAndFewPiecesAreFormatted)
 {
     std::size_t count = 1000 * RECORDS_A_PIECE;
