@@ -30,6 +30,7 @@ namespace {
 struct chunk_head {
     void* older;
     std::size_t records;
+    bool large; // made on a large page's bound, and let go as it was made
 };
 
 } // namespace
@@ -37,8 +38,11 @@ struct chunk_head {
 static constexpr std::size_t head_size =
     (sizeof(chunk_head) + alignof(block) - 1) / alignof(block) * alignof(block);
 static constexpr std::size_t first_chunk = 8;
-// From this size on a chunk is worth large pages.
+// From this size on a chunk is worth large pages, and is made on a large
+// page's bound: all of it then can be large pages, none of it left to small
+// pages' faults at its ends.
 static constexpr std::size_t large_chunk_bytes = std::size_t{4} << 20;
+static constexpr std::align_val_t large_page_bound{PROCESS_LARGE_PAGE_BYTES};
 
 static block* records_of(void* chunk)
 {
@@ -47,18 +51,31 @@ static block* records_of(void* chunk)
 
 block_chunk* new_chunk(std::size_t records)
 {
-    void* chunk = ::operator new(head_size + records * sizeof(block), std::nothrow);
+    std::size_t bytes = head_size + records * sizeof(block);
+    bool large = bytes >= large_chunk_bytes;
+    void* chunk =
+        large ? ::operator new(bytes, large_page_bound, std::nothrow) : ::operator new(bytes, std::nothrow);
     if (chunk == nullptr) {
         return nullptr;
     }
-    std::size_t bytes = head_size + records * sizeof(block);
-    if (bytes >= large_chunk_bytes) {
+    if (large) {
         process_prefer_large_pages(chunk, bytes);
     }
     auto* head = static_cast<chunk_head*>(chunk);
     head->older = nullptr;
     head->records = records;
+    head->large = large;
     return static_cast<block_chunk*>(chunk);
+}
+
+// Lets `chunk` go as it was made.
+static void delete_chunk(void* chunk)
+{
+    if (static_cast<chunk_head*>(chunk)->large) {
+        ::operator delete(chunk, large_page_bound);
+        return;
+    }
+    ::operator delete(chunk);
 }
 
 // Adds a new chunk to `pool`.  Returns false, with the pool as it was, when
@@ -129,7 +146,7 @@ static void free_chunks(void* chunk)
         auto* head = static_cast<chunk_head*>(chunk);
         void* older = head->older;
         SHOW_RECORDS(records_of(chunk), head->records * sizeof(block));
-        ::operator delete(chunk);
+        delete_chunk(chunk);
         chunk = older;
     }
 }
@@ -156,7 +173,9 @@ void adopt_chunk(block_pool* pool, block_chunk* chunk)
 
 void free_chunk(block_chunk* chunk)
 {
-    ::operator delete(static_cast<void*>(chunk));
+    if (chunk != nullptr) {
+        delete_chunk(chunk);
+    }
 }
 
 block* append_block(block* record, block* first)

@@ -14,6 +14,11 @@
 // they are not a terminal.  Call it first.  This function can't fail.
 void process_start();
 
+// The size of a large page where the system has them (2 MiB on the
+// processors railblocks is built for): memory meant for large pages is
+// best aligned to it, for only whole large pages inside it can be one.
+inline constexpr std::size_t PROCESS_LARGE_PAGE_BYTES = std::size_t{2} << 20;
+
 // Tells the system that the `bytes` at `start`, memory this process fills
 // in one go, are best kept in large pages where it has them: a large list
 // then costs far fewer page faults.  Only a hint; nothing changes for the

@@ -35,7 +35,7 @@ void process_prefer_large_pages(void* start, std::size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     // Only whole large pages inside the range can be one.
-    constexpr std::uintptr_t large = std::uintptr_t{2} << 20;
+    constexpr std::uintptr_t large = PROCESS_LARGE_PAGE_BYTES;
     auto address = reinterpret_cast<std::uintptr_t>(start);
     std::uintptr_t from = (address + large - 1) & ~(large - 1);
     std::uintptr_t to = (address + bytes) & ~(large - 1);

@@ -72,21 +72,42 @@ void operator delete(void* memory, std::size_t) noexcept
 #pragma GCC diagnostic pop
 #endif
 
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+// Counts a nothrow allocation; false for the one that is to fail.
+static bool nothrow_allocation_allowed()
 {
-    std::unique_lock<std::mutex> hold(counting);
+    std::lock_guard<std::mutex> hold(counting);
     if (allocations_left == 0) {
         if (!fail_from_then_on) {
             allocations_left = -1;
         }
-        return nullptr;
+        return false;
     }
     if (allocations_left > 0) {
         --allocations_left;
     }
-    hold.unlock();
+    return true;
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (!nothrow_allocation_allowed()) {
+        return nullptr;
+    }
     try {
         return ::operator new(size); // pairs with the ordinary operator delete
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// The aligned one (large chunks of records) fails in the same count.
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    if (!nothrow_allocation_allowed()) {
+        return nullptr;
+    }
+    try {
+        return ::operator new(size, alignment); // pairs with the aligned operator delete
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
