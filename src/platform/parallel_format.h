@@ -39,11 +39,11 @@ using piece_format = std::function<std::string(std::size_t piece, std::string ro
 // once, on a thread a processor), and hands the texts to `sink` in the
 // order of the pieces, the text of one or more pieces at a time, gathered
 // to a MiB or so (a piece's text of a quarter MiB or more alone, where no
-// other waits), a few megabytes
-// under way at most, so that the whole output is never held.  Counts in
-// `*handed`, when given, the pieces whose text the sink took, an exception
-// or not.  Returns false when the sink stopped it: it is then asked for
-// nothing more, and no more pieces are begun.  An exception of `format` or
-// of the sink is thrown here.  This function can't fail otherwise.
+// other waits), a few megabytes under way at most, so that the whole output
+// is never held.  Counts in `*handed`, when given, the pieces whose text
+// the sink took, an exception or not.  Returns false when the sink stopped
+// it: it is then asked for nothing more, and no more pieces are begun.  An
+// exception of `format` or of the sink is thrown here.  This function can't
+// fail otherwise.
 bool format_pieces(std::size_t pieces, const piece_format& format,
                    const std::function<bool(const std::string& text)>& sink, std::size_t* handed = nullptr);
