@@ -108,8 +108,8 @@ static std::size_t begin_cell(std::string* cells)
 static void end_cell(std::string* cells, std::size_t from, bool shown = false)
 {
     std::string_view cell(cells->data() + from, cells->size() - from);
-    (*cells)[from - 2] = static_cast<char>(cell.size());
-    (*cells)[from - 1] = static_cast<char>(shown ? utf8_characters(cell) : cell.size());
+    (*cells)[from - cell_head] = static_cast<char>(cell.size());
+    (*cells)[from - cell_head + 1] = static_cast<char>(shown ? utf8_characters(cell) : cell.size());
 }
 
 // The cell at `at` in `cells`: its text, its width, and where the next begins.
