@@ -104,7 +104,8 @@ class TmuxTest : public ::testing::Test {
     {
         return "";
     }
-    // The command the pane runs: the program itself, or a shell to start it from.
+    // The command line (for bash) the pane runs: the program itself, or a
+    // shell to start it from.
     virtual std::string command() const
     {
         return RAILBLOCKS_BINARY;
@@ -127,11 +128,20 @@ class TmuxTest : public ::testing::Test {
         // Panes start under bash whatever the user's login shell, as the tests' commands are written for it.
         std::ofstream(folder / "tmux.conf")
             << "set -g status off\nset -g remain-on-exit on\nset -g default-shell /bin/bash\n";
+        // Each pane's command is run under this script, which stays once the
+        // command has ended and marks its exit status in the pane's title,
+        // after every byte the command wrote: tmux may close a pane whose
+        // process has ended before it has read the last of its output (the
+        // terminal's restore), and may never learn the status. The shell
+        // outlives the keyboard's signals that reach the whole pane.
+        std::ofstream(folder / "pane.sh") << "trap : INT QUIT\nbash -c \"$1\"\n"
+                                             "printf '\\033]2;ended %d\\033\\\\' \"$?\"\n"
+                                             "exec sleep infinity\n";
         std::string start = "cd " + folder.string() + " && env " + environment() +
                             "XDG_STATE_HOME=" + (folder / ".state").string() + " LANG=" + locale() +
                             " LC_ALL=" + locale() + " tmux -u -L " + socket +
                             " -f tmux.conf new-session -d -x " + std::to_string(columns()) + " -y " +
-                            std::to_string(rows()) + " -s rb " + command();
+                            std::to_string(rows()) + " -s rb " + shell_quoted(in_pane(command()));
         ASSERT_EQ(std::system(start.c_str()), 0);
         started = true;
         // Ends the server should this test process die without its TearDown (a crash, a timeout).
@@ -154,6 +164,18 @@ class TmuxTest : public ::testing::Test {
     std::string tmux(const std::string& arguments) const
     {
         return shell_output("tmux -u -L " + socket + " " + arguments + " 2>/dev/null");
+    }
+
+    // What tmux runs for the command line `line`: the line under pane.sh.
+    std::string in_pane(const std::string& line) const
+    {
+        return "bash " + shell_quoted((folder / "pane.sh").string()) + " " + shell_quoted(line);
+    }
+
+    // Runs the command line `line` in the pane, in place of what ran there.
+    void respawn(const std::string& line) const
+    {
+        tmux("select-pane -t rb -T '' \\; respawn-pane -k -t rb " + shell_quoted(in_pane(line)));
     }
 
     void keys(const std::string& keys) const
@@ -243,29 +265,26 @@ class TmuxTest : public ::testing::Test {
         return pid.substr(0, pid.find('\n'));
     }
 
-    // Runs `command` in the pane under a shell that writes its exit status
-    // (128 + the signal that ended it) to the file "ended" of the folder:
-    // tmux itself may never learn how a program of a pane of its own ended.
-    void respawn_telling_the_end(const std::string& command) const
-    {
-        std::filesystem::remove(folder / "ended");
-        tmux("respawn-pane -k -t rb \"sh -c '" + command + "; echo \\$? >ended'\"");
-    }
-
-    // The exit status the shell of `respawn_telling_the_end` wrote, once written.
+    // The exit status of the pane's command (128 + the signal that ended
+    // it), once pane.sh has marked it, by which time the screen shows all
+    // that the command wrote; "" if it is still running after ten seconds.
     std::string how_it_ended() const
     {
-        std::string ended;
+        std::string title;
         eventually([&] {
-            ended = read_whole_file(folder / "ended");
-            return !ended.empty() && ended.back() == '\n';
+            title = tmux("display-message -p -t rb '#{pane_title}'");
+            return title.rfind("ended ", 0) == 0;
         });
-        return ended.empty() ? ended : ended.substr(0, ended.size() - 1);
+        if (title.rfind("ended ", 0) != 0) {
+            return "";
+        }
+        return title.substr(6, title.find('\n') - 6);
     }
 
+    // True once the pane's command has ended and its last output is shown.
     bool wait_for_exit() const
     {
-        return eventually([&] { return tmux("display-message -p -t rb '#{pane_dead}'") == "1\n"; });
+        return !how_it_ended().empty();
     }
 
     // Takes the default file and displays MAIN; true once the pause shows.
@@ -437,9 +456,7 @@ TEST_F(TmuxTest, TheDiagramFillsTheTerminalCellByCell)
     keys("4 Enter");
     ASSERT_TRUE(wait_for("('Y' to save, any other key to exit):"));
     keys("n Enter");
-    // (tmux does not always learn a dead pane's exit status; the session
-    // tests check it.)
-    ASSERT_TRUE(wait_for_exit());
+    ASSERT_EQ(how_it_ended(), "0");
     EXPECT_EQ(screen(true).find("\x1b[32m"), std::string::npos);
     // Once the run has let the file go, `railblocks draw` writes the very same cells.
     std::vector<std::u32string> drawn =
@@ -546,7 +563,7 @@ class TmuxShellTest : public TmuxTest {
   protected:
     std::string command() const override
     {
-        return "'env PS1=$ bash --norc --noprofile'";
+        return "env PS1=$ bash --norc --noprofile";
     }
 
     bool start_from_shell() const
@@ -793,7 +810,7 @@ class TmuxEditorTest : public TmuxTest {
             return false;
         }
         std::ofstream(folder / "RAILDATA.DAT", std::ios::binary) << bytes;
-        tmux("respawn-pane -k -t rb");
+        respawn(command());
         return true;
     }
 
@@ -1033,7 +1050,7 @@ TEST_F(TmuxEditorTest, ATerminalGoneWithoutASignalEndsTheEditorAsAHangUpDoes)
     keys("q");
     ASSERT_TRUE(wait_for_exit());
     // Started ignoring SIGHUP, as nohup starts a program: the closed terminal sends nothing it heeds.
-    tmux("respawn-pane -k -t rb \"sh -c \\\"trap '' HUP; exec " + command() + "\\\"\"");
+    respawn("sh -c \"trap '' HUP; exec " + command() + "\"");
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("G x y");
     ASSERT_TRUE(wait_for("4 records")) << screen();
@@ -1061,7 +1078,7 @@ TEST_F(TmuxEditorTest, QuittingWithUnsavedChangesAsksWhatToDo)
     keys("d");
     ASSERT_TRUE(wait_for_exit());
     EXPECT_EQ(data_file(), layout);
-    tmux("respawn-pane -k -t rb " + command());
+    respawn(command());
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("G x y q s");
     ASSERT_TRUE(wait_for_exit());
@@ -1097,7 +1114,7 @@ TEST_P(TmuxEditorFaultTest, NoFaultOfTheEditorLosesTheUnsavedWork)
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("q");
     ASSERT_TRUE(wait_for_exit());
-    respawn_telling_the_end("env RAILBLOCKS_PLANT_FAULT=" + std::string(GetParam()) + " " + command());
+    respawn("env RAILBLOCKS_PLANT_FAULT=" + std::string(GetParam()) + " " + command());
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("G x y");
     std::string ended = how_it_ended();
@@ -1117,7 +1134,7 @@ TEST_P(TmuxEditorFaultTest, NoFaultOfTheEditorLosesTheUnsavedWork)
     lines[0] = "MAIN  1234.50 FEET 1 40 0 1 1 1 0 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0 1 1 40 0\r\n";
     EXPECT_EQ(kept.begin()->second, lines[0] + lines[1] + lines[2] + lines[3]);
     // The next start offers it.
-    tmux("respawn-pane -k -t rb " + command());
+    respawn(command());
     EXPECT_TRUE(wait_for("An earlier run left blocks it did not save")) << screen();
 }
 
@@ -1135,8 +1152,7 @@ TEST_F(TmuxEditorTest, ASignalDuringASaveEndsTheEditorOnceTheSaveIsDone)
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("q");
     ASSERT_TRUE(wait_for_exit());
-    respawn_telling_the_end("strace -o trace.log -e trace=fsync -e inject=fsync:delay_enter=1000000 " +
-                            command());
+    respawn("strace -o trace.log -e trace=fsync -e inject=fsync:delay_enter=1000000 " + command());
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("G x y");
     ASSERT_TRUE(wait_for("4 records  [modified]")) << screen();
@@ -1162,7 +1178,7 @@ TEST_P(TmuxEditorEndingTest, TheUnsavedWorkIsKeptBeforeTheSignalEndsTheEditor)
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("q");
     ASSERT_TRUE(wait_for_exit());
-    respawn_telling_the_end(command());
+    respawn(command());
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("G x y");
     ASSERT_TRUE(wait_for("4 records")) << screen();
@@ -1192,8 +1208,7 @@ TEST_F(TmuxEditorTest, AClosedTerminalLeavesTheChangesForTheNextStart)
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("q");
     ASSERT_TRUE(wait_for_exit());
-    // Under a shell that says how the editor ended: tmux may be slow to learn it of a pane of its own.
-    tmux("respawn-pane -k -t rb \"sh -c '" + command() + "; echo ended \\$?'\"");
+    respawn(command());
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("G x y");
     ASSERT_TRUE(wait_for("4 records")) << screen();
@@ -1201,7 +1216,7 @@ TEST_F(TmuxEditorTest, AClosedTerminalLeavesTheChangesForTheNextStart)
     ASSERT_FALSE(pid.empty());
     ASSERT_EQ(std::system(("kill -HUP " + pid).c_str()), 0);
     // Ended as the hang-up ends a program, once its work is kept.
-    ASSERT_TRUE(wait_for("ended 129")) << screen();
+    ASSERT_EQ(how_it_ended(), std::to_string(128 + SIGHUP)) << screen();
     EXPECT_EQ(data_file(), layout);
     // In the user's own state folder, not beside the data file.
     EXPECT_FALSE(std::filesystem::exists(folder / "RAILDATA.DAT.recover"));
@@ -1218,7 +1233,7 @@ TEST_F(TmuxEditorTest, AClosedTerminalLeavesTheChangesForTheNextStart)
     }
     EXPECT_EQ(recovered, expected);
     // Esc leaves them for later.
-    tmux("respawn-pane -k -t rb " + command());
+    respawn(command());
     ASSERT_TRUE(wait_for("An earlier run left blocks it did not save: take them (y) or delete them (n)?"))
         << screen();
     keys("Escape");
@@ -1226,7 +1241,7 @@ TEST_F(TmuxEditorTest, AClosedTerminalLeavesTheChangesForTheNextStart)
     keys("q");
     ASSERT_TRUE(wait_for_exit());
     EXPECT_EQ(files_in(session_state_folder(folder.string())).size(), 1U);
-    tmux("respawn-pane -k -t rb " + command());
+    respawn(command());
     ASSERT_TRUE(wait_for("An earlier run left blocks it did not save: take them (y) or delete them (n)?"))
         << screen();
     keys("y");
@@ -1256,7 +1271,7 @@ TEST_F(TmuxEditorTest, ASignalWhileAQuestionIsAskedEndsTheRunWithTheWorkKept)
     for (const question_case& c : cases) {
         SCOPED_TRACE(c.question);
         std::filesystem::remove_all(session_state_folder(folder.string()));
-        tmux("respawn-pane -k -t rb \"exec " + command() + "\"");
+        respawn(command());
         ASSERT_TRUE(wait_for("5 records")) << screen();
         keys("G x y");
         ASSERT_TRUE(wait_for("4 records  [modified]")) << screen();
@@ -1330,13 +1345,13 @@ TEST_F(TmuxEditorTest, AMissingFileOpensAsAnEmptyLayout)
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("q");
     ASSERT_TRUE(wait_for_exit());
-    tmux("respawn-pane -k -t rb " + std::string(RAILBLOCKS_BINARY) + " edit new.dat");
+    respawn(std::string(RAILBLOCKS_BINARY) + " edit new.dat");
     ASSERT_TRUE(wait_for("new.dat  0 records")) << screen();
     keys("q");
     EXPECT_TRUE(wait_for_exit());
     // A name typed wrong leaves no file behind; one saved to stays.
     EXPECT_FALSE(std::filesystem::exists(folder / "new.dat"));
-    tmux("respawn-pane -k -t rb " + std::string(RAILBLOCKS_BINARY) + " edit new.dat");
+    respawn(std::string(RAILBLOCKS_BINARY) + " edit new.dat");
     ASSERT_TRUE(wait_for("new.dat  0 records")) << screen();
     keys("a");
     ASSERT_TRUE(wait_for("Name of the new block:")) << screen();
@@ -1356,7 +1371,7 @@ TEST_F(TmuxEditorTest, ASaveAfterALinkWasSwappedStillGoesToTheFileOpened)
     std::filesystem::rename(folder / "RAILDATA.DAT", folder / "A.dat");
     std::ofstream(folder / "B.dat", std::ios::binary) << "";
     std::filesystem::create_symlink("A.dat", folder / "L.dat");
-    tmux("respawn-pane -k -t rb \"exec " + std::string(RAILBLOCKS_BINARY) + " edit L.dat\"");
+    respawn(std::string(RAILBLOCKS_BINARY) + " edit L.dat");
     ASSERT_TRUE(wait_for("5 records")) << screen();
     std::filesystem::remove(folder / "L.dat");
     std::filesystem::create_symlink("B.dat", folder / "L.dat");
@@ -1600,17 +1615,16 @@ TEST_F(TmuxEditorTest, TheCommandLineEditsAndItsLogMakesTheSameFileAgain)
     keys("q");
     ASSERT_TRUE(wait_for_exit());
     // A log that cannot be made ends the run before it begins, as a failure.
-    tmux("respawn-pane -k -t rb \"sh -c '" + std::string(RAILBLOCKS_BINARY) +
-         " edit --log missing/session.sh; echo ended \\$?'\"");
-    ASSERT_TRUE(wait_for("ended 2")) << screen();
+    respawn(std::string(RAILBLOCKS_BINARY) + " edit --log missing/session.sh");
+    ASSERT_EQ(how_it_ended(), "2") << screen();
     // A session of no edits on a layout that is not there leaves neither the layout nor the log.
-    respawn_telling_the_end(std::string(RAILBLOCKS_BINARY) + " edit --log session.sh new.dat");
+    respawn(std::string(RAILBLOCKS_BINARY) + " edit --log session.sh new.dat");
     ASSERT_TRUE(wait_for("0 records")) << screen();
     keys("q");
     ASSERT_EQ(how_it_ended(), "0") << screen();
     EXPECT_FALSE(std::filesystem::exists(folder / "new.dat"));
     EXPECT_FALSE(std::filesystem::exists(folder / "session.sh"));
-    tmux("respawn-pane -k -t rb '" + std::string(RAILBLOCKS_BINARY) + " edit --log session.sh'");
+    respawn(std::string(RAILBLOCKS_BINARY) + " edit --log session.sh");
     ASSERT_TRUE(wait_for("5 records")) << screen();
     keys("-l ':set through_speed=45'");
     keys("Enter");
@@ -1695,8 +1709,7 @@ TEST_F(TmuxEditorTest, ATerminalTheEditorCannotUseIsRefusedAndNothingIsMade)
         {"xterm-256color", "adir", "railblocks: adir cannot be read: Is a directory"},
     };
     for (const auto& c : cases) {
-        respawn_telling_the_end("env TERM=" + std::string(c.term) + " " + RAILBLOCKS_BINARY + " edit " +
-                                c.file);
+        respawn("env TERM=" + std::string(c.term) + " " + RAILBLOCKS_BINARY + " edit " + c.file);
         EXPECT_EQ(how_it_ended(), "2") << c.term << "\n" << screen();
         EXPECT_NE(tmux("capture-pane -p -J -S - -t rb").find(c.said), std::string::npos) << screen();
         EXPECT_FALSE(std::filesystem::exists(folder / "nf.dat")) << c.term;
