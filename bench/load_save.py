@@ -12,7 +12,8 @@ its structure parts), then times, in one run and side by side:
 and also a copy synced to disk (dd conv=fsync), the load alone, and the
 program's peak memory per record (peak resident memory with the file, less
 that with an empty file); medians of RUNS (default 5) alternating runs,
-each command on the processors PIN names (taskset's list), or wherever the
+each ratio the median of the ratios of runs made side by side, each
+command on the processors PIN names (taskset's list), or wherever the
 system puts it when PIN is not set.
 Then `list` and `check` of the same file; a hand-edited file (the same
 records with tabs, aligned columns and a note after the last field, which
@@ -123,10 +124,34 @@ def median(values):
     return ordered[len(ordered) // 2]
 
 
+def median_ratio(times, floors):
+    """The median of the ratios of runs made one after the other: a command
+    and its floor timed side by side share the load the machine's
+    neighbours put on it at that moment, which a ratio of two medians taken
+    apart does not cancel."""
+    return median([t / f for t, f in zip(times, floors)])
+
+
+def output_beside_its_pipe(command, out, runs, cwd, pin=None, statuses=(0,)):
+    """Runs `command` with its output to the file `out`, then cat of that
+    output into a pipe, in turn, `runs` times.  Returns the median seconds
+    of each, the median of their ratios and the least peak memory."""
+    timed, piped, peaks = [], [], []
+    for _ in range(runs):
+        with open(out, "wb") as written:
+            seconds, peak = run(command, cwd=cwd, stdout=written, pin=pin, statuses=statuses)
+        timed.append(seconds)
+        peaks.append(peak)
+        piped.append(run(["sh", "-c", 'cat "$1" | cat >/dev/null', "sh", out], pin=pin)[0])
+    return median(timed), median(piped), median_ratio(timed, piped), min(peaks)
+
+
 def measure(program, source, work, runs, pin=None):
     """Times, alternating, runs of each: cat, the synced copy, the load alone
     and the load and save, on the processors `pin` names (PIN when None).
-    Returns the medians and the peak memory."""
+    Returns the medians, with the median ratios of the load to cat
+    ("load/cat") and of the load and save to the synced copy
+    ("save/synced"), and the peak memory."""
     data = os.path.join(work, "RAILDATA.DAT")
     times = {"cat": [], "synced": [], "load": [], "save": []}
     peaks = []
@@ -144,7 +169,10 @@ def measure(program, source, work, runs, pin=None):
         peaks.append(peak)
         if not filecmp.cmp(source, data, shallow=False):
             sys.exit("the saved file differs from the file loaded")
-    return {key: median(values) for key, values in times.items()}, min(peaks)
+    medians = {key: median(values) for key, values in times.items()}
+    medians["load/cat"] = median_ratio(times["load"], times["cat"])
+    medians["save/synced"] = median_ratio(times["save"], times["synced"])
+    return medians, min(peaks)
 
 
 def processor_sets():
@@ -156,6 +184,17 @@ def processor_sets():
     if len(allowed) > 2:
         sets.append(("all %d" % len(allowed), ",".join(str(p) for p in allowed)))
     return sets
+
+
+def checked_beside_cat(program, data, work, runs, pin=None):
+    """check of the data file, then cat of it, in turn, `runs` times: the
+    median seconds of each and the median of their ratios."""
+    checked, copied = [], []
+    for _ in range(runs):
+        checked.append(run([program, "check"], cwd=work, pin=pin, statuses=(0, 1))[0])
+        with open(os.path.join(work, "copy.dat"), "wb") as copy:
+            copied.append(run(["cat", data], stdout=copy, pin=pin)[0])
+    return median(checked), median(copied), median_ratio(checked, copied)
 
 
 def by_processors(program, source, work, runs):
@@ -180,27 +219,18 @@ def by_processors(program, source, work, runs):
     columns = []
     for label, pin in processor_sets():
         medians, _ = measure(program, source, work, runs, pin=pin)
-        ratios = {"load / cat of the file": medians["load"] / medians["cat"],
-                  "load and save / synced copy": medians["save"] / medians["synced"]}
+        ratios = {"load / cat of the file": medians["load/cat"],
+                  "load and save / synced copy": medians["save/synced"]}
         shutil.copyfile(source, data)
-        checked = median([run([program, "check"], cwd=work, pin=pin, statuses=(0, 1))[0] for _ in range(runs)])
-        ratios["check / cat of the file"] = checked / medians["cat"]
+        ratios["check / cat of the file"] = checked_beside_cat(program, data, work, runs, pin)[2]
         for name, command in outputs:
-            timed = []
-            for _ in range(runs):
-                with open(out, "wb") as written:
-                    timed.append(run(command, cwd=work, stdout=written, pin=pin)[0])
-            piped = median([run(["sh", "-c", 'cat "$1" | cat >/dev/null', "sh", out], pin=pin)[0]
-                            for _ in range(runs)])
-            ratios[name + " / its output piped"] = median(timed) / piped
-        imported = {}
-        for form, table in tables.items():
-            timed = []
-            for _ in range(runs):
+            ratios[name + " / its output piped"] = output_beside_its_pipe(command, out, runs, work, pin)[2]
+        imported = {form: [] for form in tables}
+        for _ in range(runs):
+            for form, table in tables.items():
                 shutil.copyfile(source, into)
-                timed.append(run([program, "import", "--as-is", table, into], cwd=work, pin=pin)[0])
-            imported[form] = median(timed)
-        ratios["import json / import csv"] = imported["json"] / imported["csv"]
+                imported[form].append(run([program, "import", "--as-is", table, into], cwd=work, pin=pin)[0])
+        ratios["import json / import csv"] = median_ratio(imported["json"], imported["csv"])
         columns.append((label, ratios))
     print("ratios to each floor, by processors (medians of %d):" % runs)
     print("  %-34s" % "" + "".join("%10s" % label for label, _ in columns))
@@ -233,49 +263,43 @@ def main():
         baseline = baseline_memory(program, work)
         per_record = (peak - baseline) * 1024.0 / count
         print("records:               %d (%d bytes, %.1f MB)" % (count, size, size / 1e6))
-        print("medians of %d alternating runs:" % runs)
+        print("medians of %d alternating runs (each ratio the median of the runs' own):" % runs)
         print("cat copy:              %.3f s" % medians["cat"])
         print("synced copy:           %.3f s (dd bs=1M conv=fsync over an existing copy)" % medians["synced"])
-        print("load alone:            %.3f s = %.1f x cat (Enter, 4, n)" % (medians["load"], medians["load"] / medians["cat"]))
+        print("load alone:            %.3f s = %.1f x cat (Enter, 4, n)" % (medians["load"], medians["load/cat"]))
         print("load and save:         %.3f s = %.2f x the synced copy (Enter, 4, y)" %
-              (medians["save"], medians["save"] / medians["synced"]))
+              (medians["save"], medians["save/synced"]))
         print("peak memory:           %d KiB (empty file: %d KiB), %.1f bytes a record" % (peak, baseline, per_record))
         data = os.path.join(work, "RAILDATA.DAT")
         shutil.copyfile(source, data)
         table = os.path.join(work, "list.txt")
-        listed_runs = []
-        for _ in range(runs):
-            with open(table, "wb") as out:
-                listed_runs.append(run([program, "list"], cwd=work, stdout=out)[0])
-        listed = median(listed_runs)
-        table_piped = median([run(["sh", "-c", 'cat "$1" | cat >/dev/null', "sh", table])[0] for _ in range(runs)])
-        checked = median([run([program, "check"], cwd=work, statuses=(0, 1))[0] for _ in range(runs)])
+        listed, _, listed_ratio, _ = output_beside_its_pipe([program, "list"], table, runs, work)
+        checked, _, checked_ratio = checked_beside_cat(program, data, work, runs)
         print("list:                  %.3f s (%.0f ns a record) = %.1f x cat of its %.0f MB into a pipe" % (
-            listed, listed * 1e9 / count, listed / table_piped, os.path.getsize(table) / 1e6))
-        print("check:                 %.3f s (%.0f ns a record)" % (checked, checked * 1e9 / count))
+            listed, listed * 1e9 / count, listed_ratio, os.path.getsize(table) / 1e6))
+        print("check:                 %.3f s (%.0f ns a record) = %.1f x cat of the file" % (
+            checked, checked * 1e9 / count, checked_ratio))
         empty_data = os.path.join(work, "empty", "RAILDATA.DAT")
         for form in ("csv", "tsv", "json"):
             exported = os.path.join(work, "export." + form)
-            timed = []
-            for _ in range(runs):
-                with open(exported, "wb") as out:
-                    timed.append(run([program, "export", "--format", form], cwd=work, stdout=out))
-            seconds = median([s for s, _ in timed])
-            peak = min(p for _, p in timed)
+            seconds, _, ratio, peak = output_beside_its_pipe([program, "export", "--format", form], exported,
+                                                             runs, work)
             empty_peak = run([program, "export", "--format", form, "-f", empty_data], cwd=work)[1]
-            piped = median([run(["sh", "-c", 'cat "$1" | cat >/dev/null', "sh", exported])[0] for _ in range(runs)])
             print("%-22s %.3f s = %.1f x cat of its %.0f MB into a pipe; peak %d KiB, %.0f bytes a record" % (
-                "export " + form + ":", seconds, seconds / piped, os.path.getsize(exported) / 1e6, peak,
+                "export " + form + ":", seconds, ratio, os.path.getsize(exported) / 1e6, peak,
                 (peak - empty_peak) * 1024.0 / count))
         edited = os.path.join(work, "edited.dat")
         hand_edit(source, edited)
         shutil.copyfile(edited, data)
         one = str(sorted(os.sched_getaffinity(0))[0])
         # The load warns of the notes and pauses: one more Enter.
-        loaded_all = median([run([program], b"\n\n4\nn\n", cwd=work, pin="")[0] for _ in range(runs)])
-        loaded_one = median([run([program], b"\n\n4\nn\n", cwd=work, pin=one)[0] for _ in range(runs)])
+        loaded_all, loaded_one = [], []
+        for _ in range(runs):
+            loaded_all.append(run([program], b"\n\n4\nn\n", cwd=work, pin="")[0])
+            loaded_one.append(run([program], b"\n\n4\nn\n", cwd=work, pin=one)[0])
         print("hand-edited file:      %d bytes; load on %d processors %.3f s, on one %.3f s (%.2f x)" % (
-            os.path.getsize(edited), len(os.sched_getaffinity(0)), loaded_all, loaded_one, loaded_all / loaded_one))
+            os.path.getsize(edited), len(os.sched_getaffinity(0)), median(loaded_all), median(loaded_one),
+            median_ratio(loaded_all, loaded_one)))
         if os.environ.get("PROCESSORS", "1") != "0":
             print()
             by_processors(program, source, work, runs)
