@@ -2,7 +2,9 @@
 // name them: their names, and the 27 integers by column number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +40,29 @@ inline constexpr int INTEGER_COUNT = FIELD_COUNT - FIRST_INTEGER_FIELD;
 void record_integers(const block* record, std::int16_t values[INTEGER_COUNT]);
 void set_record_integers(block* record, const std::int16_t values[INTEGER_COUNT]);
 
+// Where the integer of column `field` (3 to 29) is kept in a record: the
+// integers stand in two runs, the through track's three before the links and
+// the other 24 after them (fields.cpp asserts it).  This function can't fail.
+inline constexpr int THROUGH_INTEGERS = 3;
+constexpr std::size_t integer_offset(int field)
+{
+    auto index = static_cast<std::size_t>(field - FIRST_INTEGER_FIELD);
+    return index < THROUGH_INTEGERS
+               ? offsetof(block, through_signal) + index * sizeof(std::int16_t)
+               : offsetof(block, left_part) + (index - THROUGH_INTEGERS) * sizeof(std::int16_t);
+}
+
 // The 16-bit integer of column `field` (3 to 29) of `record`, and the way to
-// set it.  These functions can't fail.
-std::int16_t record_integer(const block* record, int field);
-void set_record_integer(block* record, int field, std::int16_t value);
+// set it; inline, as the checks of a large file read millions.  These
+// functions can't fail.
+inline std::int16_t record_integer(const block* record, int field)
+{
+    std::int16_t value = 0;
+    std::memcpy(&value, reinterpret_cast<const unsigned char*>(record) + integer_offset(field), sizeof value);
+    return value;
+}
+
+inline void set_record_integer(block* record, int field, std::int16_t value)
+{
+    std::memcpy(reinterpret_cast<unsigned char*>(record) + integer_offset(field), &value, sizeof value);
+}

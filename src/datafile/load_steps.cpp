@@ -7,8 +7,12 @@ void tell_usual(loading* load, long line, const block* record)
     if (load->observer == nullptr) {
         return;
     }
-    line_report clean{};
-    clean.fields = FIELD_COUNT;
+    // Made once: a report is a few hundred bytes, and a large file has millions of usual lines.
+    static const line_report clean = [] {
+        line_report report{};
+        report.fields = FIELD_COUNT;
+        return report;
+    }();
     load->observer(load->context, line, &clean, record);
 }
 

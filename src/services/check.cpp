@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <string_view>
 #include <unordered_map>
@@ -19,15 +20,32 @@
 
 namespace {
 
-// What the loader told of each record: its line, and how many fields it held.
+// Where a record stands: its line, and how many fields it held.
 struct record_line {
     long line;
     int fields;
 };
 
+// A record that does not stand where the one before it leaves off: on a
+// line other than the next (a line between them holds none), or with fewer
+// fields than a whole line.
+struct record_mark {
+    std::size_t record; // its number in the list, from 0
+    record_line place;
+};
+
+// Where the records of the list stand, told by the loader in file order: a
+// record without a mark stands, whole, on the line after the record before
+// it (the first on line 1), as nearly every record of a large file does.
+struct record_places {
+    std::vector<record_mark> marks; // by record number
+    std::size_t told = 0;           // records told so far
+    long last_line = 0;             // the line of the last of them
+};
+
 struct check_state {
     std::vector<file_problem>* problems;
-    std::vector<record_line> records; // in file order, which is the list's
+    record_places records;
 };
 
 } // namespace
@@ -71,9 +89,42 @@ static void observe_line(void* context, long line, const line_report* report, co
     for (int i = 0; i < report->count; ++i) {
         state->problems->push_back({line, problem_text(report->problems[i])});
     }
-    if (record != nullptr) {
-        state->records.push_back({line, report->fields});
+    if (record == nullptr) {
+        return;
     }
+    record_places& places = state->records;
+    if (line != places.last_line + 1 || report->fields != FIELD_COUNT) {
+        places.marks.push_back({places.told, {line, report->fields}});
+    }
+    places.last_line = line;
+    ++places.told;
+}
+
+// The number of marks of records before record `k`, where a walk of the
+// records from `k` on begins.  This function can't fail.
+static std::size_t marks_before(const record_places& places, std::size_t k)
+{
+    auto after =
+        std::lower_bound(places.marks.begin(), places.marks.end(), k,
+                         [](const record_mark& mark, std::size_t record) { return mark.record < record; });
+    return static_cast<std::size_t>(after - places.marks.begin());
+}
+
+// Where record `k` stands, for a walk of the records in order: `*next` is
+// the first mark not yet passed, as `marks_before` gives it for the first.
+// This function can't fail.
+static record_line place_of(const record_places& places, std::size_t* next, std::size_t k)
+{
+    const std::vector<record_mark>& marks = places.marks;
+    while (*next < marks.size() && marks[*next].record <= k) {
+        ++*next;
+    }
+    if (*next == 0) {
+        return {static_cast<long>(k) + 1, FIELD_COUNT};
+    }
+    const record_mark& mark = marks[*next - 1];
+    long line = mark.place.line + static_cast<long>(k - mark.record);
+    return {line, k == mark.record ? mark.place.fields : FIELD_COUNT};
 }
 
 // ---- values the dialogues never give -----------------------------------------
@@ -108,8 +159,7 @@ static void check_values(std::vector<file_problem>* problems, long line, int fie
 // For each block that is not the first of its name, the line of that first
 // block; 0 for every other record.  The names are shared out among the
 // processors by their hash, each keeping the first block of its own names.
-static std::vector<long> earlier_blocks(const std::vector<record_role>& roles,
-                                        const std::vector<record_line>& where)
+static std::vector<long> earlier_blocks(const std::vector<record_role>& roles, const record_places& where)
 {
     std::vector<long> earlier(roles.size(), 0);
     auto shares = static_cast<std::size_t>(std::max(process_processors(), 1));
@@ -117,16 +167,33 @@ static std::vector<long> earlier_blocks(const std::vector<record_role>& roles,
         std::unordered_map<std::string_view, long> first_block;
         first_block.reserve(roles.size() / shares + 1);
         std::hash<std::string_view> hash;
+        std::size_t next = 0;
         for (std::size_t k = 0; k < roles.size(); ++k) {
             std::string_view name = roles[k].record->name;
             if (roles[k].side >= 0 || hash(name) % shares != share) {
                 continue;
             }
-            auto [first, inserted] = first_block.emplace(name, where[k].line);
+            auto [first, inserted] = first_block.emplace(name, place_of(where, &next, k).line);
             earlier[k] = inserted ? 0 : first->second;
         }
     });
     return earlier;
+}
+
+// The words one after the other, in a string made once at its size: a
+// large file can have a problem on every other line.
+static std::string joined(std::initializer_list<std::string_view> words)
+{
+    std::size_t size = 0;
+    for (std::string_view word : words) {
+        size += word.size();
+    }
+    std::string text;
+    text.reserve(size);
+    for (std::string_view word : words) {
+        text += word;
+    }
+    return text;
 }
 
 // How record `role`, on line `line`, fits with the others: a part that does
@@ -152,16 +219,16 @@ static void check_structure(std::vector<file_problem>* problems, const record_ro
                                        " set, but no structure part of that name follows"});
     }
     if (earlier != 0) {
-        problems->push_back({line, "a second block named " + shown_latin1(r->name) +
-                                       ", which Display never finds (it finds the one on line " +
-                                       std::to_string(earlier) + ")"});
+        problems->push_back({line, joined({"a second block named ", shown_latin1(r->name),
+                                           ", which Display never finds (it finds the one on line ",
+                                           std::to_string(earlier), ")"})});
     }
 }
 
-// The values and the structure of the records of `roles`, `where[k]` being
-// where the record of `roles[k]` stands, each problem in line order among
+// The values and the structure of the records of `roles`, `where` telling
+// where the record of each role stands, each problem in line order among
 // those already in `*problems` (after those of its own line).
-static void check_roles(const std::vector<record_role>& roles, const std::vector<record_line>& where,
+static void check_roles(const std::vector<record_role>& roles, const record_places& where,
                         std::vector<file_problem>* problems)
 {
     std::vector<long> earlier = earlier_blocks(roles, where);
@@ -169,13 +236,20 @@ static void check_roles(const std::vector<record_role>& roles, const std::vector
     std::vector<std::vector<file_problem>> found(pieces_of(roles.size()));
     work_pieces(found.size(), [&](std::size_t piece) {
         std::vector<file_problem> own; // moved in at the end: neighbours in `found` share a cache line
+        std::size_t next = marks_before(where, piece_begin(piece));
         for (std::size_t k = piece_begin(piece); k < piece_end(piece, roles.size()); ++k) {
-            check_values(&own, where[k].line, where[k].fields, roles[k].record);
-            check_structure(&own, roles[k], where[k].line, earlier[k]);
+            record_line place = place_of(where, &next, k);
+            check_values(&own, place.line, place.fields, roles[k].record);
+            check_structure(&own, roles[k], place.line, earlier[k]);
         }
         found[piece] = std::move(own);
     });
     auto before = static_cast<std::ptrdiff_t>(problems->size());
+    std::size_t total = problems->size();
+    for (const std::vector<file_problem>& piece : found) {
+        total += piece.size();
+    }
+    problems->reserve(total); // grown once: a large file's problems are moved but once
     for (std::vector<file_problem>& piece : found) {
         problems->insert(problems->end(), std::make_move_iterator(piece.begin()),
                          std::make_move_iterator(piece.end()));
@@ -187,13 +261,8 @@ static void check_roles(const std::vector<record_role>& roles, const std::vector
 std::vector<file_problem> check_records(const block* first)
 {
     std::vector<record_role> roles = roles_of(first);
-    std::vector<record_line> where;
-    where.reserve(roles.size());
-    for (std::size_t k = 0; k < roles.size(); ++k) {
-        where.push_back({static_cast<long>(k) + 1, FIELD_COUNT}); // a save writes a record a line, whole
-    }
     std::vector<file_problem> problems;
-    check_roles(roles, where, &problems);
+    check_roles(roles, record_places{}, &problems); // a save writes a record a line, whole
     return problems;
 }
 

@@ -146,8 +146,46 @@ TEST_F(CheckTest, FindsEveryKindOfProblemOnItsLine)
         {"a second block of a name",
          other + sound_block + sound_part + other,
          {"4: a second block named YARD, which Display never finds (it finds the one on line 1)"}},
+        // The record after a short line holds every field again, and each is judged.
+        {"a whole line after a short one",
+         "SHORT 150 FEET 1 30\r\n" + line_with("A 150 FEET", {1, 30, 0, 0, 0, 0, 2}),
+         {"1: field 6 (through_direction) is missing", "2: bottom_part 2 is outside 0 to 1",
+          "2: block A has its bottom_part set, but no structure part of that name follows"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(check(c.contents), c.problems) << c.name;
     }
+}
+
+// A file of many pieces' records, with blank lines, short lines and
+// second blocks among them: each problem on its own line, wherever the
+// lines between have shifted the records.
+TEST_F(CheckTest, EveryProblemOfALargeFileIsOnItsLine)
+{
+    std::string contents;
+    std::vector<std::string> expected;
+    long line = 0;
+    for (int k = 0; k < 5000; ++k) {
+        std::string name = "B" + std::to_string(k);
+        if (k % 1500 == 700) {
+            contents += "\r\n";
+            expected.push_back(std::to_string(++line) + ": a blank line");
+        }
+        if (k % 1100 == 300) {
+            contents += name + " 150 FEET 1 30\r\n";
+            expected.push_back(std::to_string(++line) + ": field 6 (through_direction) is missing");
+            continue;
+        }
+        if (k % 900 == 450) {
+            contents += line_with(name + " 150 FEET", {1, 61});
+            expected.push_back(std::to_string(++line) + ": through_speed 61 is outside 5 to 60");
+            continue;
+        }
+        contents += line_with(name + " 150 FEET", {1, 30});
+        ++line;
+    }
+    contents += line_with("B0 150 FEET", {1, 30});
+    expected.push_back(std::to_string(++line) +
+                       ": a second block named B0, which Display never finds (it finds the one on line 1)");
+    EXPECT_EQ(check(contents), expected);
 }
