@@ -110,6 +110,13 @@ class TmuxTest : public ::testing::Test {
     {
         return RAILBLOCKS_BINARY;
     }
+    // Whether the command runs under pane.sh (below), which tells when it
+    // has ended; a shell the tests start the program from is the pane's own
+    // process, as a user's is, so that a closed terminal reaches it first.
+    virtual bool marks_its_end() const
+    {
+        return true;
+    }
 
     void SetUp() override
     {
@@ -141,7 +148,8 @@ class TmuxTest : public ::testing::Test {
                             "XDG_STATE_HOME=" + (folder / ".state").string() + " LANG=" + locale() +
                             " LC_ALL=" + locale() + " tmux -u -L " + socket +
                             " -f tmux.conf new-session -d -x " + std::to_string(columns()) + " -y " +
-                            std::to_string(rows()) + " -s rb " + shell_quoted(in_pane(command()));
+                            std::to_string(rows()) + " -s rb " +
+                            (marks_its_end() ? shell_quoted(in_pane(command())) : shell_quoted(command()));
         ASSERT_EQ(std::system(start.c_str()), 0);
         started = true;
         // Ends the server should this test process die without its TearDown (a crash, a timeout).
@@ -564,6 +572,10 @@ class TmuxShellTest : public TmuxTest {
     std::string command() const override
     {
         return "env PS1=$ bash --norc --noprofile";
+    }
+    bool marks_its_end() const override
+    {
+        return false;
     }
 
     bool start_from_shell() const
