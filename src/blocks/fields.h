@@ -40,10 +40,12 @@ inline constexpr int INTEGER_COUNT = FIELD_COUNT - FIRST_INTEGER_FIELD;
 void record_integers(const block* record, std::int16_t values[INTEGER_COUNT]);
 void set_record_integers(block* record, const std::int16_t values[INTEGER_COUNT]);
 
-// Where the integer of column `field` (3 to 29) is kept in a record: the
-// integers stand in two runs, the through track's three before the links and
-// the other 24 after them (fields.cpp asserts it).  This function can't fail.
+// The integers stand in two runs in a record (fields.cpp asserts it): the
+// through track's three before the links, and the other 24 after them.
 inline constexpr int THROUGH_INTEGERS = 3;
+
+// Where the integer of column `field` (3 to 29) is kept in a record.  This
+// function can't fail.
 constexpr std::size_t integer_offset(int field)
 {
     auto index = static_cast<std::size_t>(field - FIRST_INTEGER_FIELD);
