@@ -182,7 +182,10 @@ static void scan_stretch(stretch_scan* scan, std::size_t k, stretch_worker* work
     scan_part* part = &scan->parts[k];
     part->from = line;
     part->to = stop;
-    part->room = lines_starting(line, stop);
+    // Room for as many usual lines as could start in the stretch, found
+    // without a pass over it to count them: what the stretch leaves of the
+    // room goes to the thread's next stretch.
+    part->room = usual_lines_within(static_cast<std::size_t>(stop - line));
     if (!make_room(scan, k, worker, part->room)) {
         part->room = 0; // the reader meets the lack of memory, and tells it
     }

@@ -9,6 +9,17 @@
 // How many bytes `scan_usual_line` may look at.
 inline constexpr std::size_t USUAL_LINE_WINDOW = 192;
 
+// The fewest bytes a usual line takes: 30 words of a byte, the 29 blanks
+// between them, and its line feed.
+inline constexpr std::size_t USUAL_LINE_SHORTEST = 60;
+
+// The most usual lines that can start within `bytes` bytes: room enough
+// for them, found without reading the bytes.  This function can't fail.
+constexpr std::size_t usual_lines_within(std::size_t bytes)
+{
+    return bytes / USUAL_LINE_SHORTEST + 1;
+}
+
 // Scans the line at the start of `text` when it has the shape of the lines
 // railblocks writes: 30 words separated by runs of blanks, with no blank
 // first or last and no control code among them; a name of at most 11 and a

@@ -300,6 +300,17 @@ TEST(ScanUsualLine, TakesOnlyLinesTheGeneralScanReadsWithoutAProblem)
     }
 }
 
+// The load makes room for a stretch's usual lines by the shortest of them,
+// without counting its lines: no usual line is shorter.
+TEST(ScanUsualLine, TheShortestUsualLineIsTheOneTheRoomIsMadeBy)
+{
+    std::string shortest = "A 1 F 9" + zeros26 + "\n";
+    block record{};
+    EXPECT_EQ(scan_usual(shortest, &record), USUAL_LINE_SHORTEST);
+    EXPECT_EQ(scan_usual(shortest.substr(0, 4) + shortest.substr(5), &record), 0U); // a word less
+    EXPECT_EQ(usual_lines_within(3 * USUAL_LINE_SHORTEST - 1), 3U);
+}
+
 TEST(ScanUsualLine, ReadsRandomSavedLinesAsTheGeneralScanDoes)
 {
     std::mt19937 random(20261222);
