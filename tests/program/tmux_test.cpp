@@ -162,6 +162,15 @@ class TmuxTest : public ::testing::Test {
     void TearDown() override
     {
         if (started) {
+            // A program still running is killed before its terminal closes:
+            // under pane.sh the hang-up of the script can reach it as it ends
+            // of the input it lost, and a sanitizer's leak check that a signal
+            // comes into then never ends, spinning on a processor.
+            std::string leader = pane_leader();
+            if (!leader.empty()) {
+                [[maybe_unused]] int killed =
+                    std::system(("pkill -KILL -x railblocks -s " + leader + " 2>/dev/null").c_str());
+            }
             tmux("kill-server");
         }
         if (!folder.empty()) {
@@ -267,10 +276,16 @@ class TmuxTest : public ::testing::Test {
     // first process leads the session all of them are in.
     std::string program_pid() const
     {
+        std::string pid = shell_output("pgrep -x railblocks -s " + pane_leader());
+        return pid.substr(0, pid.find('\n'));
+    }
+
+    // The pane's first process, which leads the session of all of them.
+    std::string pane_leader() const
+    {
         std::string leader = tmux("display-message -p -t rb '#{pane_pid}'");
         leader.erase(leader.find_last_not_of('\n') + 1);
-        std::string pid = shell_output("pgrep -x railblocks -s " + leader);
-        return pid.substr(0, pid.find('\n'));
+        return leader;
     }
 
     // The exit status of the pane's command (128 + the signal that ended
