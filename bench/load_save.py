@@ -132,17 +132,36 @@ def median_ratio(times, floors):
     return median([t / f for t, f in zip(times, floors)])
 
 
-def output_beside_its_pipe(command, out, runs, cwd, pin=None, statuses=(0,)):
+def in_turn(runs, first, second):
+    """Calls `first` and then `second`, each timing a command and returning
+    its seconds, `runs` times; returns the lists of the seconds of each."""
+    firsts, seconds = [], []
+    for _ in range(runs):
+        firsts.append(first())
+        seconds.append(second())
+    return firsts, seconds
+
+
+def copied_by_cat(path, work, pin=None):
+    """The seconds of cat copying the file `path` to a file of `work`."""
+    with open(os.path.join(work, "copy.dat"), "wb") as copy:
+        return run(["cat", path], stdout=copy, pin=pin)[0]
+
+
+def output_beside_its_pipe(command, out, runs, cwd, pin=None):
     """Runs `command` with its output to the file `out`, then cat of that
     output into a pipe, in turn, `runs` times.  Returns the median seconds
     of each, the median of their ratios and the least peak memory."""
-    timed, piped, peaks = [], [], []
-    for _ in range(runs):
+    peaks = []
+
+    def timed_command():
         with open(out, "wb") as written:
-            seconds, peak = run(command, cwd=cwd, stdout=written, pin=pin, statuses=statuses)
-        timed.append(seconds)
+            seconds, peak = run(command, cwd=cwd, stdout=written, pin=pin)
         peaks.append(peak)
-        piped.append(run(["sh", "-c", 'cat "$1" | cat >/dev/null', "sh", out], pin=pin)[0])
+        return seconds
+
+    timed, piped = in_turn(runs, timed_command,
+                           lambda: run(["sh", "-c", 'cat "$1" | cat >/dev/null', "sh", out], pin=pin)[0])
     return median(timed), median(piped), median_ratio(timed, piped), min(peaks)
 
 
@@ -156,8 +175,7 @@ def measure(program, source, work, runs, pin=None):
     times = {"cat": [], "synced": [], "load": [], "save": []}
     peaks = []
     for _ in range(runs):
-        with open(os.path.join(work, "copy.dat"), "wb") as copy:
-            times["cat"].append(run(["cat", source], stdout=copy, pin=pin)[0])
+        times["cat"].append(copied_by_cat(source, work, pin))
         # The synced copy replaces an existing file, as the save does.
         shutil.copyfile(source, os.path.join(work, "synced.dat"))
         times["synced"].append(run(["dd", "if=" + source, "of=" + os.path.join(work, "synced.dat"),
@@ -189,11 +207,8 @@ def processor_sets():
 def checked_beside_cat(program, data, work, runs, pin=None):
     """check of the data file, then cat of it, in turn, `runs` times: the
     median seconds of each and the median of their ratios."""
-    checked, copied = [], []
-    for _ in range(runs):
-        checked.append(run([program, "check"], cwd=work, pin=pin, statuses=(0, 1))[0])
-        with open(os.path.join(work, "copy.dat"), "wb") as copy:
-            copied.append(run(["cat", data], stdout=copy, pin=pin)[0])
+    checked, copied = in_turn(runs, lambda: run([program, "check"], cwd=work, pin=pin, statuses=(0, 1))[0],
+                              lambda: copied_by_cat(data, work, pin))
     return median(checked), median(copied), median_ratio(checked, copied)
 
 
@@ -225,12 +240,12 @@ def by_processors(program, source, work, runs):
         ratios["check / cat of the file"] = checked_beside_cat(program, data, work, runs, pin)[2]
         for name, command in outputs:
             ratios[name + " / its output piped"] = output_beside_its_pipe(command, out, runs, work, pin)[2]
-        imported = {form: [] for form in tables}
-        for _ in range(runs):
-            for form, table in tables.items():
-                shutil.copyfile(source, into)
-                imported[form].append(run([program, "import", "--as-is", table, into], cwd=work, pin=pin)[0])
-        ratios["import json / import csv"] = median_ratio(imported["json"], imported["csv"])
+        def imported(form):
+            shutil.copyfile(source, into)
+            return run([program, "import", "--as-is", tables[form], into], cwd=work, pin=pin)[0]
+
+        from_json, from_csv = in_turn(runs, lambda: imported("json"), lambda: imported("csv"))
+        ratios["import json / import csv"] = median_ratio(from_json, from_csv)
         columns.append((label, ratios))
     print("ratios to each floor, by processors (medians of %d):" % runs)
     print("  %-34s" % "" + "".join("%10s" % label for label, _ in columns))
@@ -293,10 +308,8 @@ def main():
         shutil.copyfile(edited, data)
         one = str(sorted(os.sched_getaffinity(0))[0])
         # The load warns of the notes and pauses: one more Enter.
-        loaded_all, loaded_one = [], []
-        for _ in range(runs):
-            loaded_all.append(run([program], b"\n\n4\nn\n", cwd=work, pin="")[0])
-            loaded_one.append(run([program], b"\n\n4\nn\n", cwd=work, pin=one)[0])
+        loaded_all, loaded_one = in_turn(runs, lambda: run([program], b"\n\n4\nn\n", cwd=work, pin="")[0],
+                                         lambda: run([program], b"\n\n4\nn\n", cwd=work, pin=one)[0])
         print("hand-edited file:      %d bytes; load on %d processors %.3f s, on one %.3f s (%.2f x)" % (
             os.path.getsize(edited), len(os.sched_getaffinity(0)), median(loaded_all), median(loaded_one),
             median_ratio(loaded_all, loaded_one)))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -149,7 +150,7 @@ class TmuxTest : public ::testing::Test {
                             " LC_ALL=" + locale() + " tmux -u -L " + socket +
                             " -f tmux.conf new-session -d -x " + std::to_string(columns()) + " -y " +
                             std::to_string(rows()) + " -s rb " +
-                            (marks_its_end() ? shell_quoted(in_pane(command())) : shell_quoted(command()));
+                            shell_quoted(marks_its_end() ? in_pane(command()) : command());
         ASSERT_EQ(std::system(start.c_str()), 0);
         started = true;
         // Ends the server should this test process die without its TearDown (a crash, a timeout).
@@ -162,14 +163,15 @@ class TmuxTest : public ::testing::Test {
     void TearDown() override
     {
         if (started) {
-            // A program still running is killed before its terminal closes:
-            // under pane.sh the hang-up of the script can reach it as it ends
-            // of the input it lost, and a sanitizer's leak check that a signal
-            // comes into then never ends, spinning on a processor.
-            std::string leader = pane_leader();
-            if (!leader.empty()) {
-                [[maybe_unused]] int killed =
-                    std::system(("pkill -KILL -x railblocks -s " + leader + " 2>/dev/null").c_str());
+            // A program still running under pane.sh is killed, with the
+            // script, before its terminal closes: the hang-up of the script
+            // can reach it as it ends of the input it lost, and a sanitizer's
+            // leak check that a signal comes into then never ends, spinning on
+            // a processor.  The script leads the pane's process group, which
+            // the program (and the leak check's tracer) stays in.
+            pid_t leader = std::atoi(pane_leader().c_str());
+            if (marks_its_end() && leader > 1) {
+                kill(-leader, SIGKILL);
             }
             tmux("kill-server");
         }

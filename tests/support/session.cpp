@@ -107,27 +107,6 @@ std::map<std::string, std::string> files_in(const std::string& folder)
     return files;
 }
 
-static session_result run_session_once(const std::string& input_text, const session_options& options);
-
-// Wine now and then ends without starting the program at all: status 1
-// and not a byte on either stream, which railblocks never ends with.  Such
-// a run is the launcher's, not the program's, and is made again.
-static bool launcher_did_not_start(const session_result& result)
-{
-    const char* launcher = std::getenv("RAILBLOCKS_TEST_LAUNCHER");
-    return launcher != nullptr && launcher[0] != '\0' && result.status == 1 && result.output.empty() &&
-           result.errors.empty();
-}
-
-session_result run_session(const std::string& input_text, const session_options& options)
-{
-    session_result result = run_session_once(input_text, options);
-    for (int again = 0; again < 2 && launcher_did_not_start(result); ++again) {
-        result = run_session_once(input_text, options);
-    }
-    return result;
-}
-
 static session_result run_session_once(const std::string& input_text, const session_options& options)
 {
     session_result result;
@@ -254,6 +233,24 @@ static session_result run_session_once(const std::string& input_text, const sess
     }
     if (options.folder.empty()) {
         std::filesystem::remove_all(folder);
+    }
+    return result;
+}
+
+// Wine now and then ends without starting the program at all: status 1
+// and not a byte on either stream, which railblocks never ends with.  Such
+// a run is the launcher's, not the program's, and is made again.
+static bool launcher_did_not_start(const session_result& result)
+{
+    return !session_launcher().empty() && result.status == 1 && result.output.empty() &&
+           result.errors.empty();
+}
+
+session_result run_session(const std::string& input_text, const session_options& options)
+{
+    session_result result = run_session_once(input_text, options);
+    for (int again = 0; again < 2 && launcher_did_not_start(result); ++again) {
+        result = run_session_once(input_text, options);
     }
     return result;
 }
